@@ -113,6 +113,11 @@ struct SwitchCase {
     bool expected;
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os)
+{
+    *os << '"' << c.line << "\" -> " << (c.expected ? "on" : "off");
+}
+
 class TPDVConfigSwitchTest : public TPDVConfigTest, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(TPDVConfigSwitchTest, SwitchFollowsUpperCaseAndTrimRule)

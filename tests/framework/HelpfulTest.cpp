@@ -100,6 +100,11 @@ struct VersionCase {
     int expected;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << '"' << c.first << "\" vs \"" << c.second << "\" -> " << c.expected;
+}
+
 class CompareVersionTest : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(CompareVersionTest, FollowsThePaddingRule)
