@@ -1,5 +1,6 @@
 #include "support/CentralSimFixture.h"
 #include "support/QtPrinting.h"
+#include "support/TempProgramFolder.h"
 #include "web/Tavo.Web.Resource.h"
 #include "web/Tavo.Web.ServiceKey.h"
 
@@ -447,12 +448,12 @@ TEST_F(ResourceTest, TransportFailuresReachTheCallerWithLibcurlsMessage)
 
 TEST_F(ResourceTest, OnlineAnswersFalseAndLogsWhenTheServiceCannotBeReached)
 {
+    TempProgramFolder folder;
     ClosedPort closed;
-    ::testing::internal::CaptureStderr();
-    const bool online = NewStatusResource(TWebSettings{QStringLiteral("127.0.0.1"), closed.port(), QString()})->Online();
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(online);
-    EXPECT_THAT(log, HasSubstr("TStatusResource.Online: Falha na comunicação com o servidor web: "));
+    EXPECT_FALSE(NewStatusResource(TWebSettings{QStringLiteral("127.0.0.1"), closed.port(), QString()})->Online());
+    const QString log = QString::fromUtf8(folder.read(QStringLiteral("Logs/Logs.txt")));
+    EXPECT_THAT(log.toStdString(), HasSubstr("[ERROR]"));
+    EXPECT_THAT(log.toStdString(), HasSubstr("TStatusResource.Online: Falha na comunicação com o servidor web: "));
 
     m_sim.FailWithStatus("/rest/status", 503, "manutenção");
     EXPECT_FALSE(NewStatusResource(Settings())->Online());
@@ -460,16 +461,26 @@ TEST_F(ResourceTest, OnlineAnswersFalseAndLogsWhenTheServiceCannotBeReached)
 
 TEST_F(ResourceTest, OnlineGivesUpAfterTheConnectionTimeOutWhenNobodyAnswers)
 {
+    TempProgramFolder folder;
     UnansweredPort silent;
-    ::testing::internal::CaptureStderr();
     const auto started = std::chrono::steady_clock::now();
     const bool online = NewStatusResource(TWebSettings{QStringLiteral("127.0.0.1"), silent.port(), QString()})->Online();
     const auto elapsed = std::chrono::steady_clock::now() - started;
-    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(online);
     EXPECT_GE(elapsed, std::chrono::milliseconds(2900));
     EXPECT_LT(elapsed, std::chrono::seconds(60));
-    EXPECT_THAT(log, HasSubstr("TStatusResource.Online: "));
+    EXPECT_THAT(folder.read(QStringLiteral("Logs/Logs.txt")).toStdString(), HasSubstr("TStatusResource.Online: "));
+}
+
+TEST_F(ResourceTest, FactoriesAddressTheServiceOfTavoWebProperties)
+{
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("TavoWeb.properties"),
+                 QStringLiteral("Web.Host=127.0.0.1\nWeb.Port=%1\nWeb.AppPath=/api\n").arg(m_port).toUtf8());
+    m_sim.SetAppPath("/api");
+    EXPECT_EQ(NewEventoResource()->FindAllByPontoVenda(WebKey()).size(), 3u);
+    EXPECT_TRUE(NewStatusResource()->Online());
+    EXPECT_THAT(RequestPaths(), ElementsAre("/api/rest/eventos/" + WebKey().toStdString(), "/api/rest/status"));
 }
 
 TEST(WebAddress, AHostWithASchemeKeepsItOtherwisePlainHttp)
