@@ -1,6 +1,7 @@
 #include "app/Tavo.PDV.Principal.View.h"
 
 #include "app/Tavo.Preloader.View.h"
+#include "app/Tavo.UpdateVersion.View.h"
 #include "cash/Tavo.PDV.Caixa.BC.h"
 #include "config/Tavo.PDV.Config.h"
 #include "config/Tavo.Server.Config.h"
@@ -264,6 +265,9 @@ void TPDVPrincipalView::FirstShow()
 {
     // 1. The terminal settings: their first use appends the missing defaults.
     TPDVConfig::Instance();
+    // 2. The offer of a newer version; its installer ends the program.
+    if (!TTavoUpdateVersionView::CheckVersion(TTavoAplicacao::appPDV))
+        return;
     ApplyPontoVenda();
 }
 

@@ -3,8 +3,10 @@
 #include "config/Tavo.Web.Config.h"
 #include "web/Tavo.Web.ServiceKey.h"
 
+#include <QIODevice>
 #include <QUrl>
 #include <curl/curl.h>
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -39,6 +41,67 @@ QString NormalizedPrefix(QString prefix)
     if (!prefix.isEmpty() && !prefix.startsWith(QLatin1Char('/')))
         prefix.prepend(QLatin1Char('/'));
     return prefix;
+}
+
+// State of one download, shared with libcurl's callbacks.
+struct DownloadContext {
+    QIODevice* sink = nullptr;
+    const TDownloadCallbacks* callbacks = nullptr;
+    qint64 received = 0;
+    qint64 reportedReceived = -1;
+    qint64 reportedTotal = -2;
+    bool connected = false;
+    bool sinkFailed = false;
+    std::exception_ptr failure; // raised by a callback of the caller
+};
+
+size_t WriteToSink(char* data, size_t size, size_t count, void* target)
+{
+    auto* context = static_cast<DownloadContext*>(target);
+    const auto bytes = static_cast<qint64>(size * count);
+    if (context->sink->write(data, bytes) != bytes) {
+        context->sinkFailed = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    context->received += bytes;
+    return size * count;
+}
+
+int ConnectionMade(void* target, char*, char*, int, int)
+{
+    auto* context = static_cast<DownloadContext*>(target);
+    if (context->connected)
+        return CURL_PREREQFUNC_OK; // the connection of a redirect
+    context->connected = true;
+    if (!context->callbacks->connected)
+        return CURL_PREREQFUNC_OK;
+    try {
+        context->callbacks->connected();
+    } catch (...) {
+        context->failure = std::current_exception();
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
+int TransferInfo(void* target, curl_off_t total, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* context = static_cast<DownloadContext*>(target);
+    const TDownloadCallbacks& callbacks = *context->callbacks;
+    if (callbacks.abort && callbacks.abort->load())
+        return 1;
+    const qint64 announced = total > 0 ? static_cast<qint64>(total) : -1;
+    if (!callbacks.progress || !context->connected || (context->received == context->reportedReceived && announced == context->reportedTotal))
+        return 0;
+    context->reportedReceived = context->received;
+    context->reportedTotal = announced;
+    try {
+        callbacks.progress(context->received, announced);
+    } catch (...) {
+        context->failure = std::current_exception();
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -125,6 +188,69 @@ THttpResponse TTavoHttpClient::Send(bool post, const QString& resourcePath, cons
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     return response;
+}
+
+TDownloadResult TTavoHttpClient::Download(const QString& url, QIODevice& sink, const TDownloadCallbacks& callbacks)
+{
+    GlobalInitOnce();
+    const auto fail = [&url](const QString& detail) {
+        return ETavoHttpException(QStringLiteral("Falha no download de %1: %2").arg(url, detail));
+    };
+    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    if (!curl)
+        throw fail(QStringLiteral("libcurl não iniciou"));
+
+    DownloadContext context;
+    context.sink = &sink;
+    context.callbacks = &callbacks;
+    const QByteArray address = url.toUtf8();
+    char error[CURL_ERROR_SIZE] = {};
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, address.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, ReadTimeoutMs);
+    // A transfer that delivers nothing for a minute has stalled.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToSink);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &context);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &ConnectionMade);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &context);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TransferInfo);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &context);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+    const CURLcode code = curl_easy_perform(h);
+    if (context.failure)
+        std::rethrow_exception(context.failure);
+    if (code == CURLE_ABORTED_BY_CALLBACK && callbacks.abort && callbacks.abort->load())
+        throw fail(QStringLiteral("interrompido"));
+    if (context.sinkFailed)
+        throw fail(QStringLiteral("não foi possível gravar o arquivo: %1").arg(sink.errorString()));
+    if (code != CURLE_OK)
+        throw fail(error[0] != '\0' ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(code)));
+
+    TDownloadResult result;
+    result.received = context.received;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+    if (result.status < 200 || result.status >= 300)
+        throw fail(QStringLiteral("o servidor respondeu com o status %1").arg(result.status));
+    curl_off_t announced = -1;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    result.announced = announced;
+    if (result.announced >= 0 && result.received != result.announced)
+        throw fail(QStringLiteral("recebidos %1 de %2 bytes").arg(result.received).arg(result.announced));
+    if (callbacks.progress && (context.reportedReceived != result.received || context.reportedTotal != result.announced))
+        callbacks.progress(result.received, result.announced);
+    return result;
 }
 
 } // namespace tavo

@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <functional>
+
+class QIODevice;
 
 namespace tavo {
 
@@ -29,6 +33,27 @@ struct THttpResponse {
     QString bodyText() const { return QString::fromUtf8(body); }
 };
 
+// What a download reports while it runs. Every callback is optional and is
+// called on the thread that runs the download.
+struct TDownloadCallbacks {
+    // The connection to the server is made (before the request goes out).
+    std::function<void()> connected;
+    // Bytes of the body arrived: `received` so far of `total` announced by
+    // the server (-1 while the size is not known). Called often; the caller
+    // thins it out as it sees fit.
+    std::function<void(qint64 received, qint64 total)> progress;
+    // Checked while the transfer runs; once it holds, the download ends with
+    // ETavoHttpException.
+    const std::atomic<bool>* abort = nullptr;
+};
+
+struct TDownloadResult {
+    long status = 0;
+    qint64 received = 0;
+    // Size the server announced, -1 when it did not.
+    qint64 announced = -1;
+};
+
 // The one HTTP client of the service link, over libcurl. Every request carries
 // the JSON accept/content headers and the fixed serviceKey header; a
 // connection attempt is abandoned after 3 s, an answer may take 12 hours.
@@ -43,6 +68,15 @@ public:
     // `resourcePath` starts with "/" and is already escaped (see PathSegment).
     THttpResponse Get(const QString& resourcePath);
     THttpResponse Post(const QString& resourcePath, const QByteArray& jsonBody);
+
+    // Streams the body at `url` (a full http or https address, redirects
+    // followed) into `sink`, without the service's headers: the installer
+    // links point anywhere. Returns only when the whole body arrived with a
+    // 2xx status; a refused or failed connection, an error status, a body
+    // shorter than announced, a stalled transfer (no byte for a minute), a
+    // sink that cannot take the bytes or an abort raise ETavoHttpException.
+    // Blocks the calling thread: run it off the user-interface thread.
+    static TDownloadResult Download(const QString& url, QIODevice& sink, const TDownloadCallbacks& callbacks = {});
 
     // Full address of a resource path: scheme, host, port, prefix and path.
     QString UrlFor(const QString& resourcePath) const;

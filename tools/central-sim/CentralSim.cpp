@@ -88,6 +88,12 @@ struct CentralSim::Impl {
     std::vector<RecordedRequest> requests;
     std::vector<FailureRule> failures;
 
+    struct PublishedFile {
+        std::shared_ptr<const QByteArray> content;
+        FileServing serving;
+    };
+    std::map<std::string, PublishedFile> files;
+
     std::mutex stopMutex;
     std::condition_variable stopSignal;
     bool stopping = false;
@@ -131,6 +137,7 @@ struct CentralSim::Impl {
         return result;
     }
 
+    void ServeFile(const PublishedFile& file, httplib::Response& res);
     Answer Store(QJsonArray& target, const QByteArray& body);
     Answer StoreSales(const QByteArray& body, std::optional<qint64> pontoVendaId);
     Answer SellBox(const QByteArray& body);
@@ -269,6 +276,18 @@ void CentralSim::ClearRequests()
     m->requests.clear();
 }
 
+void CentralSim::PublishFile(const std::string& path, const QByteArray& content, FileServing serving)
+{
+    std::lock_guard lock(m->mutex);
+    m->files[path] = Impl::PublishedFile{std::make_shared<const QByteArray>(content), serving};
+}
+
+void CentralSim::RemoveFiles()
+{
+    std::lock_guard lock(m->mutex);
+    m->files.clear();
+}
+
 void CentralSim::FailWithStatus(const std::string& path, int status, const std::string& body)
 {
     std::lock_guard lock(m->mutex);
@@ -327,6 +346,7 @@ void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& re
     std::vector<FailureRule> rules;
     std::string expectedKey;
     std::string prefix;
+    std::optional<PublishedFile> file;
     {
         std::lock_guard lock(mutex);
         requests.push_back(recorded);
@@ -335,6 +355,8 @@ void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& re
                 rules.push_back(rule);
         expectedKey = serviceKey;
         prefix = appPath;
+        if (const auto it = files.find(path); it != files.end() && req.method == "GET")
+            file = it->second;
     }
 
     for (const FailureRule& rule : rules) {
@@ -361,6 +383,11 @@ void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& re
         case FailureKind::Delay:
             break;
         }
+    }
+
+    if (file) {
+        ServeFile(*file, res);
+        return;
     }
 
     Answer answer;
@@ -469,6 +496,31 @@ Answer CentralSim::Impl::Route(const std::string& method, const QStringList& s, 
     }
 
     return Message(404, QStringLiteral("Recurso inexistente"));
+}
+
+void CentralSim::Impl::ServeFile(const PublishedFile& file, httplib::Response& res)
+{
+    const auto content = file.content;
+    const FileServing serving = file.serving;
+    const auto size = static_cast<std::size_t>(content->size());
+    const std::size_t limit =
+        serving.stopAfter < 0 ? size : std::min(size, static_cast<std::size_t>(serving.stopAfter));
+    res.status = 200;
+    res.set_content_provider(size, "application/octet-stream",
+                             [this, content, serving, limit](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 if (offset >= limit)
+                                     return false; // close the connection with the body cut short
+                                 const std::size_t piece =
+                                     std::min({length, std::max<std::size_t>(serving.chunkSize, 1), limit - offset});
+                                 if (!sink.write(content->constData() + offset, piece))
+                                     return false;
+                                 if (serving.chunkDelay.count() > 0) {
+                                     std::unique_lock lock(stopMutex);
+                                     if (stopSignal.wait_for(lock, serving.chunkDelay, [this] { return stopping; }))
+                                         return false;
+                                 }
+                                 return true;
+                             });
 }
 
 Answer CentralSim::Impl::Store(QJsonArray& target, const QByteArray& body)

@@ -72,6 +72,20 @@ public:
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
 
+    // Files offered for download (installers), served to GET at exactly
+    // `path`, outside the REST resources and without the service key.
+    struct FileServing {
+        // Bytes sent before the connection is closed; the whole size is still
+        // announced, so the client sees a body cut short. -1 sends everything.
+        long long stopAfter = -1;
+        // Size of each piece written and the pause after it (a slow line).
+        std::size_t chunkSize = 64 * 1024;
+        std::chrono::milliseconds chunkDelay{0};
+    };
+    void PublishFile(const std::string& path, const QByteArray& content, FileServing serving);
+    void PublishFile(const std::string& path, const QByteArray& content) { PublishFile(path, content, FileServing{}); }
+    void RemoveFiles();
+
     // Failures, matched on the request path as recorded ("*" matches every
     // path). Each one stays until ClearFailures().
     void FailWithStatus(const std::string& path, int status, const std::string& body = std::string());

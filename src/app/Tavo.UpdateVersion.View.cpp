@@ -1,0 +1,302 @@
+#include "app/Tavo.UpdateVersion.View.h"
+
+#include "app/Tavo.Preloader.View.h"
+#include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.Logger.h"
+#include "framework/Tavo.MessageContext.h"
+#include "ui/Tavo.Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+namespace tavo {
+
+namespace {
+
+const QString kCreate = QStringLiteral("TTavoUpdateVersionView.Create: ");
+const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+TTavoUpdateVersionView::TTavoUpdateVersionView(const QString& link, QWidget* parent) : TTavoBaseView(parent)
+{
+    setObjectName(QStringLiteral("TTavoUpdateVersionView"));
+    // Single border with the system menu only; the size is fixed.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("Tavo | Download e Instalação de Nova Versão"));
+    setFixedSize(691, 259);
+
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("PnlHeader"));
+    header->setAutoFillBackground(true);
+    header->setStyleSheet(QStringLiteral("#PnlHeader { background: white; }"));
+    auto* logo = new QLabel(header);
+    logo->setObjectName(QStringLiteral("ImgLogo"));
+    logo->setPixmap(style()->standardIcon(QStyle::SP_ArrowDown).pixmap(48, 48));
+    auto* title = new QLabel(QStringLiteral("Atualização Automática de Sistema"), header);
+    title->setObjectName(QStringLiteral("LblTitulo"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(20);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->addWidget(logo);
+    headerLayout->addWidget(title, 1);
+
+    auto* instruction = new QLabel(QStringLiteral("Clique em Download e aguarde a conclusão depois clique em Instalar"), this);
+    instruction->setObjectName(QStringLiteral("LblInstrucao"));
+
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ResetProgress();
+    m_progressBar->setTextVisible(false);
+
+    m_lblDownloadInfo = new QLabel(this);
+    m_lblDownloadInfo->setObjectName(QStringLiteral("LblDownloadInfo"));
+    m_lblDownloadInfo->setAlignment(Qt::AlignCenter);
+
+    m_btnDownload = new QPushButton(QStringLiteral("Download"), this);
+    m_btnDownload->setObjectName(QStringLiteral("BtnDownload"));
+    m_btnInstall = new QPushButton(QStringLiteral("Instalar"), this);
+    m_btnInstall->setObjectName(QStringLiteral("BtnInstall"));
+    m_btnDownload->setAutoDefault(false);
+    m_btnInstall->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_btnDownload);
+    buttons->addStretch(1);
+    buttons->addWidget(m_btnInstall);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(header);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 4, 12, 0);
+    body->addWidget(instruction);
+    body->addWidget(m_progressBar);
+    body->addWidget(m_lblDownloadInfo);
+    body->addStretch(1);
+    body->addLayout(buttons);
+    layout->addLayout(body, 1);
+
+    m_downloader = new TUpdateDownloader(this);
+    m_downloader->SetUrl(link);
+    m_downloader->SetDestination(UpdateInstallerPath());
+    connect(m_downloader, &TUpdateDownloader::Connected, this, &TTavoUpdateVersionView::DownloaderConnected);
+    connect(m_downloader, &TUpdateDownloader::Progress, this, &TTavoUpdateVersionView::DownloaderProgress);
+    connect(m_downloader, &TUpdateDownloader::Finished, this, &TTavoUpdateVersionView::DownloaderFinished);
+    connect(m_btnDownload, &QPushButton::clicked, this, &TTavoUpdateVersionView::BtnDownloadClick);
+    connect(m_btnInstall, &QPushButton::clicked, this, &TTavoUpdateVersionView::BtnInstallClick);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+TTavoUpdateVersionView::~TTavoUpdateVersionView()
+{
+    m_downloader->StopAndWait();
+}
+
+QString TTavoUpdateVersionView::UpdateMessage(const QString& runningVersion, const QString& newVersion)
+{
+    return QStringLiteral("Uma nova versão do sistema está disponível para atualização.") + kCrLf + kCrLf +
+           QStringLiteral("Versão Atual: ") + runningVersion + kCrLf + QStringLiteral("Versão Nova: ") + newVersion +
+           kCrLf + kCrLf + QStringLiteral("Clique OK para inciar o processo de atualização.");
+}
+
+bool TTavoUpdateVersionView::CheckVersion(TTavoAplicacao aplicacao)
+{
+    try {
+        return CheckVersion(aplicacao, ApplicationVersion().ToText());
+    } catch (const std::exception& e) {
+        Logger().Error(kCreate + messageOf(e));
+    }
+    return true;
+}
+
+bool TTavoUpdateVersionView::CheckVersion(TTavoAplicacao aplicacao, const QString& runningVersion)
+{
+    try {
+        if (!preloader::IsConnectedInternet() || !preloader::WebServerOnline())
+            return true;
+        const std::optional<TVersaoDTO> versao = NewVersaoResource()->FindUltimaVersao(aplicacao);
+        if (!versao) {
+            Logger().Error(kCreate + QStringLiteral("não foi poassível criar o objeto TVersaoDTO."));
+            return true;
+        }
+        if (CompareVersion(versao->versao, runningVersion) != 1)
+            return true;
+
+        const QString folder = UpdateInstallerFolder();
+        if (!QDir().mkpath(folder))
+            throw Exception(QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
+        QFile::remove(UpdateInstallerPath());
+        TMessageContext::Show(UpdateMessage(runningVersion, versao->versao), TSeverity::Information);
+
+        TTavoUpdateVersionView view(versao->link);
+        view.exec();
+        return !view.TerminationRequested();
+    } catch (const std::exception& e) {
+        Logger().Error(kCreate + messageOf(e));
+    } catch (...) {
+        Logger().Error(kCreate + QStringLiteral("Erro desconhecido."));
+    }
+    return true;
+}
+
+void TTavoUpdateVersionView::showEvent(QShowEvent* event)
+{
+    TTavoBaseView::showEvent(event);
+    m_lblDownloadInfo->clear();
+    m_btnDownload->setEnabled(!m_downloader->IsRunning());
+    m_btnInstall->setEnabled(m_isCompleteDownload);
+}
+
+void TTavoUpdateVersionView::done(int result)
+{
+    m_downloader->StopAndWait();
+    TTavoBaseView::done(result);
+}
+
+void TTavoUpdateVersionView::BtnDownloadClick()
+{
+    if (m_downloader->IsRunning())
+        return;
+    const QString installer = UpdateInstallerPath();
+    if (QFile::exists(installer) && !QFile::remove(installer)) {
+        TMessageContext::Show(QStringLiteral("Não foi possível apagar o instalador anterior: ") + installer,
+                              TSeverity::Error);
+        return;
+    }
+    m_isCompleteDownload = false;
+    m_btnInstall->setEnabled(false);
+    // Also before the connection is made, so that a second click cannot start
+    // a second download.
+    m_btnDownload->setEnabled(false);
+    m_downloader->StartDownload();
+}
+
+void TTavoUpdateVersionView::BtnInstallClick()
+{
+    const QString installer = UpdateInstallerPath();
+    if (!QFile::exists(installer)) {
+        TMessageContext::Show(QStringLiteral("O instalador da atualização não foi localizado.") + kCrLf +
+                                  QStringLiteral("O sistema será fechado."),
+                              TSeverity::Information);
+        EndProgram();
+        return;
+    }
+    TMessageContext::Show(QStringLiteral("O sistema será fechado para que a atualização seja inicializada."),
+                          TSeverity::Information);
+#ifdef Q_OS_UNIX
+    QFile::setPermissions(installer, QFile::permissions(installer) | QFileDevice::ExeOwner | QFileDevice::ExeUser |
+                                         QFileDevice::ExeGroup | QFileDevice::ExeOther);
+#endif
+    if (!TPlatform::StartProgram(installer, {QStringLiteral("/SILENT")})) {
+        // The program stays open: the operator can go on working and try
+        // again at the next start.
+        Logger().Error(QStringLiteral("TTavoUpdateVersionView.BtnInstallClick: não foi possível iniciar ") + installer);
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! Não foi possível iniciar o instalador da atualização: ") + installer,
+                              TSeverity::Error);
+        return;
+    }
+    EndProgram();
+}
+
+void TTavoUpdateVersionView::EndProgram()
+{
+    m_terminationRequested = true;
+    TPlatform::RequestTermination();
+    accept();
+}
+
+// ------------------------------------------------------------ downloader
+
+void TTavoUpdateVersionView::SetProgress(qint64 position, qint64 maximum)
+{
+    // The bar counts in int; very large files are shown in coarser steps.
+    qint64 unit = 1;
+    while (maximum / unit > INT_MAX)
+        unit *= 1024;
+    m_progressBar->setMaximum(static_cast<int>(std::max<qint64>(maximum, 0) / unit));
+    m_progressBar->setValue(static_cast<int>(std::clamp<qint64>(position, 0, std::max<qint64>(maximum, 0)) / unit));
+}
+
+void TTavoUpdateVersionView::ResetProgress()
+{
+    // An empty bar. (A zero maximum would make Qt show its busy animation,
+    // which is kept for a download whose size the server does not announce.)
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+}
+
+void TTavoUpdateVersionView::DownloaderConnected()
+{
+    m_progressBar->setValue(0);
+    m_btnDownload->setEnabled(false);
+}
+
+void TTavoUpdateVersionView::DownloaderProgress(qint64 received, qint64 total, double kilobytesPerSecond,
+                                                qint64 seconds)
+{
+    SetProgress(received, total);
+    m_lblDownloadInfo->setText(DownloadProgressText(received, total, kilobytesPerSecond, seconds));
+}
+
+void TTavoUpdateVersionView::DownloaderFinished(TUpdateDownloader::TDownloadState state, bool complete,
+                                                const QString& error)
+{
+    if (!error.isEmpty())
+        Logger().Error(QStringLiteral("TTavoUpdateVersionView.Download: ") + error);
+    SocketClosed(state, complete);
+    AfterDownload(state);
+}
+
+void TTavoUpdateVersionView::SocketClosed(TUpdateDownloader::TDownloadState state, bool complete)
+{
+    m_lblDownloadInfo->clear();
+    switch (state) {
+    case TUpdateDownloader::TDownloadState::Stopped:
+        m_progressBar->setValue(0);
+        m_btnDownload->setEnabled(true);
+        break;
+    case TUpdateDownloader::TDownloadState::Downloading:
+        // Complete only when every announced byte arrived and the file is in
+        // place, not merely when the bar shows 100 %.
+        if (complete) {
+            m_isCompleteDownload = true;
+            m_btnDownload->setEnabled(false);
+            m_btnInstall->setEnabled(true);
+        }
+        break;
+    case TUpdateDownloader::TDownloadState::Paused:
+        m_btnDownload->setEnabled(true);
+        break;
+    }
+}
+
+void TTavoUpdateVersionView::AfterDownload(TUpdateDownloader::TDownloadState state)
+{
+    m_lblDownloadInfo->clear();
+    if (state == TUpdateDownloader::TDownloadState::Downloading && m_isCompleteDownload) {
+        m_btnDownload->setEnabled(false);
+        m_btnInstall->setEnabled(true);
+        return;
+    }
+    ResetProgress();
+    m_btnDownload->setEnabled(true);
+    m_btnInstall->setEnabled(false);
+}
+
+} // namespace tavo

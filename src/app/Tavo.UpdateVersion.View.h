@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/Tavo.UpdateVersion.Downloader.h"
+#include "framework/Tavo.Base.View.h"
+#include "web/Tavo.Web.Resource.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tavo {
+
+// The start-up offer of a newer published version of the program: a small
+// window that downloads the installer into the folder "Temp" of the program's
+// folder and, on request, ends the program and starts the installer in
+// silent mode. Closing it lets the start go on.
+class TTavoUpdateVersionView : public TTavoBaseView {
+    Q_OBJECT
+public:
+    // The window for downloading the installer published at `link`.
+    explicit TTavoUpdateVersionView(const QString& link, QWidget* parent = nullptr);
+    ~TTavoUpdateVersionView() override;
+
+    // The version check of the start: when the internet and the central
+    // service are reachable and the service publishes a newer version of
+    // `aplicacao` than the running one, tells the operator and shows the
+    // window modally. Never raises: failures are logged and the start goes
+    // on. Returns false when the program is ending so that the installer can
+    // run; the caller then abandons the rest of the start.
+    static bool CheckVersion(TTavoAplicacao aplicacao);
+    // The same against a given running version.
+    static bool CheckVersion(TTavoAplicacao aplicacao, const QString& runningVersion);
+
+    // The information shown before the window (lines broken with CR LF).
+    static QString UpdateMessage(const QString& runningVersion, const QString& newVersion);
+
+    bool IsCompleteDownload() const { return m_isCompleteDownload; }
+    // Whether "Instalar" asked the program to end.
+    bool TerminationRequested() const { return m_terminationRequested; }
+    TUpdateDownloader& Downloader() { return *m_downloader; }
+
+    void BtnDownloadClick();
+    void BtnInstallClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Closing the window ends a running download first.
+    void done(int result) override;
+
+private:
+    void DownloaderConnected();
+    void DownloaderProgress(qint64 received, qint64 total, double kilobytesPerSecond, qint64 seconds);
+    void DownloaderFinished(TUpdateDownloader::TDownloadState state, bool complete, const QString& error);
+    void SocketClosed(TUpdateDownloader::TDownloadState state, bool complete);
+    void AfterDownload(TUpdateDownloader::TDownloadState state);
+    void SetProgress(qint64 position, qint64 maximum);
+    void ResetProgress();
+    void EndProgram();
+
+    TUpdateDownloader* m_downloader = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_lblDownloadInfo = nullptr;
+    QPushButton* m_btnDownload = nullptr;
+    QPushButton* m_btnInstall = nullptr;
+    bool m_isCompleteDownload = false;
+    bool m_terminationRequested = false;
+};
+
+} // namespace tavo

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "app/Tavo.UpdateVersion.View.h"
+#include "framework/Tavo.Helpful.h"
+#include "support/CentralSimFixture.h"
+#include "support/QtPrinting.h"
+#include "support/ScriptedMessageAppender.h"
+#include "support/TempProgramFolder.h"
+#include "support/WaitUntil.h"
+#include "ui/Tavo.Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace tavo::test {
+
+// Bytes that differ from position to position, so a shifted or repeated
+// piece of a download shows.
+inline QByteArray Installer(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 13 + i / 509) & 0xff);
+    return bytes;
+}
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The central-service simulator, a program folder whose TavoWeb.properties
+// points at it, the internet test pointed at it, scripted message boxes and
+// a platform that records the programs started and the end requested.
+class UpdateVersion : public CentralSimFixture {
+protected:
+    void SetUp() override
+    {
+        CentralSimFixture::SetUp();
+        m_folder = std::make_unique<TempProgramFolder>();
+        m_folder->write(QStringLiteral("TavoWeb.properties"),
+                        QStringLiteral("Web.Host=127.0.0.1\nWeb.Port=%1\nWeb.AppPath=\n").arg(m_port).toUtf8());
+        TInternetTest::SetTarget(QStringLiteral("127.0.0.1"), static_cast<quint16>(m_port));
+        TPlatform::Overrides overrides;
+        overrides.startProgram = [this](const QString& path, const QStringList& arguments) {
+            m_started.push_back({path, arguments});
+            return m_startSucceeds;
+        };
+        overrides.requestTermination = [this] { ++m_terminations; };
+        TPlatform::SetOverrides(overrides);
+    }
+
+    void TearDown() override
+    {
+        m_watcher.reset();
+        TPlatform::ResetOverrides();
+        m_folder.reset();
+        CentralSimFixture::TearDown();
+    }
+
+    // The service publishes `versao` of the terminal program at `link`.
+    void PublishVersion(const QString& versao, const QString& link)
+    {
+        QJsonObject seed = Seed();
+        seed.insert(QStringLiteral("versoes"),
+                    QJsonObject{{QStringLiteral("TavoPDV"),
+                                 QJsonObject{{QStringLiteral("versao"), versao}, {QStringLiteral("link"), link}}}});
+        m_sim.LoadSeed(seed);
+    }
+
+    // The service publishes no version of the terminal program (404).
+    void PublishNoVersion()
+    {
+        QJsonObject seed = Seed();
+        seed.remove(QStringLiteral("versoes"));
+        m_sim.LoadSeed(seed);
+    }
+
+    static QJsonObject Seed()
+    {
+        QFile file(SeedFile());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    QString Url(const std::string& path) const { return QString::fromStdString(m_sim.BaseUrl() + path); }
+    QString Log() const { return QString::fromUtf8(m_folder->read(QStringLiteral("Logs/Logs.txt"))); }
+    QString InstallerPath() const { return m_folder->file(QStringLiteral("Temp/ApplicationUpdateInstaller.exe")); }
+
+    std::vector<std::string> VersionRequests() const
+    {
+        std::vector<std::string> paths;
+        for (const std::string& path : RequestPaths())
+            if (path.rfind("/rest/versao/", 0) == 0)
+                paths.push_back(path);
+        return paths;
+    }
+
+    // Runs `action` once the update window is shown modally.
+    void OnUpdateWindow(std::function<void(TTavoUpdateVersionView&)> action)
+    {
+        m_watcher = std::make_unique<QTimer>();
+        m_watcher->setInterval(10);
+        QObject::connect(m_watcher.get(), &QTimer::timeout, [this, action] {
+            auto* view = qobject_cast<TTavoUpdateVersionView*>(QApplication::activeModalWidget());
+            if (view == nullptr || !view->isVisible())
+                return;
+            m_watcher->stop();
+            ++m_windowsShown;
+            action(*view);
+        });
+        m_watcher->start();
+    }
+
+    // Closes the update window as soon as it shows.
+    void CloseUpdateWindow()
+    {
+        OnUpdateWindow([](TTavoUpdateVersionView& view) { view.reject(); });
+    }
+
+    static QPushButton* Button(QWidget& view, const char* name)
+    {
+        auto* button = view.findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_NE(button, nullptr) << name;
+        return button;
+    }
+    static QString Status(QWidget& view) { return view.findChild<QLabel*>(QStringLiteral("LblDownloadInfo"))->text(); }
+    static QProgressBar* Bar(QWidget& view) { return view.findChild<QProgressBar*>(QStringLiteral("ProgressBar")); }
+
+    std::unique_ptr<TempProgramFolder> m_folder;
+    ScopedScriptedMessages m_messages;
+    std::unique_ptr<QTimer> m_watcher;
+    int m_windowsShown = 0;
+    struct Started {
+        QString path;
+        QStringList arguments;
+    };
+    std::vector<Started> m_started;
+    bool m_startSucceeds = true;
+    int m_terminations = 0;
+};
+
+} // namespace tavo::test
