@@ -24,7 +24,7 @@ public:
         std::function<QStringList()> installedPrinters;
         std::function<bool(const QString&)> openAddress;
         std::function<bool(const QString&, const QStringList&)> startProgram;
-        std::function<void()> requestTermination;
+        std::function<void()> requestTermination = {};
     };
     // Replaces the answers (an empty function keeps the real one).
     static void SetOverrides(Overrides overrides);
