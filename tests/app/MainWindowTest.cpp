@@ -1,6 +1,8 @@
 #include "app/Tavo.PDV.Principal.View.h"
 #include "app/Tavo.Preloader.View.h"
+#include "support/InternetSwitch.h"
 #include "support/LocalDatabaseFixture.h"
+#include "support/LocalSeed.h"
 #include "support/QtPrinting.h"
 
 #include <QAction>
@@ -34,7 +36,11 @@ protected:
     {
         LocalDatabaseFixture::SetUp();
         programFolder().write(QStringLiteral("TavoPDV.properties"), "PDV.Printer=\n");
+        // A bound terminal starting offline: the first show keeps the stored record.
+        test::SeedPontoVenda(1);
+        m_internet.set(false);
     }
+    test::InternetSwitch m_internet;
 };
 
 class SecondScreen : public TTavoBaseMDIChildView {
