@@ -47,6 +47,14 @@ void TTavoBaseDAO::OpenEmpty(TTavoRecordSet* recordSet) { FilterById(recordSet, 
 
 void TTavoBaseDAO::OpenEmpty(const QString& recordSetName) { OpenEmpty(RecordSet(recordSetName)); }
 
+std::vector<TTavoRow> TTavoBaseDAO::Query(const QString& text, const QVariantList& values)
+{
+    std::vector<TTavoRow> result;
+    for (auto& row : Connection().rows(text, values))
+        result.emplace_back(std::move(row));
+    return result;
+}
+
 void TTavoBaseDAO::AfterInsert(TTavoRecordSet&, TTavoRow&) {}
 
 TTavoRecordSet& TTavoBaseDAO::AddRecordSet(const QString& name, const QString& table, std::vector<TTavoField> fields)

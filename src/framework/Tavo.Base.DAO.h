@@ -36,6 +36,9 @@ public:
     void OpenEmpty(TTavoRecordSet* recordSet);
     void OpenEmpty(const QString& recordSetName);
 
+    // Rows of a query outside any record set, values bound in order.
+    std::vector<TTavoRow> Query(const QString& text, const QVariantList& values = {});
+
     // Called by a record set right after Insert appended a row.
     virtual void AfterInsert(TTavoRecordSet& recordSet, TTavoRow& row);
 

@@ -80,6 +80,7 @@ public:
     bool HasCurrent() const { return m_current >= 0 && m_current < RecordCount(); }
 
     void First() { m_current = 0; }
+    void Last() { m_current = RecordCount() - 1; }
     void Next() { ++m_current; }
     bool Eof() const { return m_current >= RecordCount(); }
     TTavoRow& Current();
