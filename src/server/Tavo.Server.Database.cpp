@@ -1,6 +1,10 @@
 #include "server/Tavo.Server.Database.h"
 
+#include "config/Tavo.Server.Config.h"
+#include "framework/Tavo.Aspect.Logging.h"
 #include "framework/Tavo.Currency.h"
+#include "framework/Tavo.ProgramFolder.h"
+#include "framework/Tavo.PropertiesFile.h"
 #include "server/Tavo.Server.Schema.h"
 
 #include <QSqlError>
@@ -48,8 +52,19 @@ QString ServerErrorText(const QSqlDatabase& database)
 
 TServerSettings TServerSettings::FromConfig()
 {
-    // Provisional: the settings objects are not in this build yet.
-    return {};
+    TServerSettings settings;
+    settings.database = TServerConfig::Instance().Database();
+    // The administrator login sits in the same file; the settings object
+    // leaves it alone, so it is read here, once, when the route is built.
+    const TPropertiesFile file =
+        TPropertiesFile::Load(ProgramFolder::file(QString::fromLatin1(TServerConfig::FileName)));
+    const QString userName = file.Value(QStringLiteral("Server.Usuario")).trimmed();
+    const QString password = file.Value(QStringLiteral("Server.Senha"));
+    if (!userName.isEmpty())
+        settings.credentials.userName = userName;
+    if (!password.isEmpty())
+        settings.credentials.password = password;
+    return settings;
 }
 
 // ------------------------------------------------------------ TServerDatabase
@@ -80,17 +95,20 @@ bool TServerDatabase::AutoConnect() { return g_autoConnect.load(); }
 
 void TServerDatabase::Configures(const QString& database)
 {
-    try {
-        Close();
-        // Local protocol: no server name, the file path only.
-        m_database = database;
-        if (AutoConnect())
-            Open();
-    } catch (const EServerDatabaseException&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw EServerDatabaseException(messageOf(e));
-    }
+    // Traced without parameters: the login never reaches the log.
+    TLoggingAspect::Invoke(this, "Configures", {}, [&] {
+        try {
+            Close();
+            // Local protocol: no server name, the file path only.
+            m_database = database;
+            if (AutoConnect())
+                Open();
+        } catch (const EServerDatabaseException&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw EServerDatabaseException(messageOf(e));
+        }
+    });
 }
 
 QString TServerDatabase::ConnectionName() const

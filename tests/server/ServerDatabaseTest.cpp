@@ -1,6 +1,8 @@
 #include "server/Tavo.Server.Reimpressao.BC.h"
 #include "server/Tavo.Server.Venda.BC.h"
+#include "framework/Tavo.Logger.h"
 #include "support/FirebirdFixture.h"
+#include "support/TempProgramFolder.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -208,4 +210,58 @@ TEST_F(ServerDatabaseTest, RouteThatCouldNotBeBuiltIsBuiltAgainByTheNextUse)
     EXPECT_EQ(route.Database().Database(), databasePath());
     EXPECT_TRUE(TableExists("FICHA_VIA"));
     EXPECT_EQ(&TServerConnection::Instance(), &route);
+}
+
+TEST_F(ServerDatabaseTest, SettingsComeFromTheServerPropertiesFile)
+{
+    struct Case {
+        const char* file;
+        const char* userName;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"Server.Database=/srv/venue/SERVIDOR.FDB\n", "SYSDBA", "masterkey"},
+        {"Server.Database=/srv/venue/SERVIDOR.FDB\nServer.Usuario=\nServer.Senha=\n", "SYSDBA", "masterkey"},
+        {"Server.Database=/srv/venue/SERVIDOR.FDB\nServer.Usuario=TAVO\nServer.Senha=c4ix4-Forte\n", "TAVO",
+         "c4ix4-Forte"},
+    };
+    for (const Case& c : cases) {
+        test::TempProgramFolder programFolder;
+        programFolder.write(QStringLiteral("TavoServer.properties"), c.file);
+
+        const TServerSettings settings = TServerSettings::FromConfig();
+
+        EXPECT_EQ(settings.database, "/srv/venue/SERVIDOR.FDB") << c.file;
+        EXPECT_EQ(settings.credentials.userName, c.userName) << c.file;
+        EXPECT_EQ(settings.credentials.password, c.password) << c.file;
+    }
+    test::TempProgramFolder empty;
+    EXPECT_TRUE(TServerSettings::FromConfig().database.isEmpty()) << "no file: not configured";
+}
+
+TEST_F(ServerDatabaseTest, ConfiguredRouteDeliversAndNeverLogsTheLogin)
+{
+    SeedCatalogue();
+    test::TempProgramFolder programFolder;
+    const QString password = QStringLiteral("s3nh4-d0-4dm1n");
+    programFolder.write(QStringLiteral("TavoServer.properties"),
+                        QStringLiteral("Server.Database=%1\nServer.Usuario=SYSDBA\nServer.Senha=%2\n")
+                            .arg(databasePath(), password)
+                            .toUtf8());
+
+    TServerVendaRecord sale;
+    sale.eventoId = 10;
+    sale.ingressoId = 100;
+    sale.pontoVendaId = 5;
+    sale.ean = QStringLiteral("4242");
+    TServerVendaBC::Deliver({sale});
+    EXPECT_THROW(TServerVendaBC::Deliver({TServerVendaRecord{}}), EServerVendaBCException);
+
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VEN_EAN = '4242'")).toLongLong(), 1);
+    QFile log(LoggerFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << LoggerFileName().toStdString();
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Classe: TServerDatabase > Método: Configures"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(password));
+    EXPECT_FALSE(text.contains(QStringLiteral("masterkey")));
 }
