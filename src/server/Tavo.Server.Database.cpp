@@ -126,6 +126,10 @@ void TServerDatabase::Open()
             QStringLiteral("O acesso ao Firebird (driver QIBASE do Qt) não está instalado neste computador."));
 
     const QString name = ConnectionName();
+    // A connection left by an ended thread whose id this one reuses belongs
+    // to no live thread: it is replaced.
+    if (QSqlDatabase::contains(name) && !QSqlDatabase::database(name, false).isValid())
+        QSqlDatabase::removeDatabase(name);
     QString failure;
     {
         QSqlDatabase database = QSqlDatabase::contains(name)
