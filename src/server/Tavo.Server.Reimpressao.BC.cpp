@@ -2,13 +2,13 @@
 
 namespace tavo {
 
-void TServerReimpressaoBC::Save(const std::vector<TServerReimpressaoRecord>& records)
+void TServerReimpressaoBC::Save(const std::vector<TIngressoReimpressaoDTO>& records)
 {
-    for (const TServerReimpressaoRecord& record : records)
+    for (const TIngressoReimpressaoDTO& record : records)
         Save(&record);
 }
 
-void TServerReimpressaoBC::Save(const TServerReimpressaoRecord* record)
+void TServerReimpressaoBC::Save(const TIngressoReimpressaoDTO* record)
 {
     if (!record)
         return;
@@ -29,7 +29,7 @@ void TServerReimpressaoBC::Save(const TServerReimpressaoRecord* record)
     });
 }
 
-void TServerReimpressaoBC::Deliver(const std::vector<TServerReimpressaoRecord>& records,
+void TServerReimpressaoBC::Deliver(const std::vector<TIngressoReimpressaoDTO>& records,
                                    TServerConnection* connection)
 {
     TServerConnection& target = connection ? *connection : TServerConnection::Instance();

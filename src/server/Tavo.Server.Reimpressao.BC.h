@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/Tavo.Base.BC.h"
-#include "server/Tavo.Server.Records.h"
 #include "server/Tavo.Server.Reimpressao.DAO.h"
+#include "web/Tavo.Web.DTO.h"
 
 #include <vector>
 
@@ -16,16 +16,16 @@ public:
 
     // Inserts each record in order; the first failure stops the list, leaving
     // the rows inserted before it in place.
-    void Save(const std::vector<TServerReimpressaoRecord>& records);
+    void Save(const std::vector<TIngressoReimpressaoDTO>& records);
     // Inserts one reprint, committed at once; nothing for a missing record.
     // Failures raise EServerReimpressaoBCException with the cause.
-    void Save(const TServerReimpressaoRecord* record);
-    void Save(const TServerReimpressaoRecord& record) { Save(&record); }
+    void Save(const TIngressoReimpressaoDTO* record);
+    void Save(const TIngressoReimpressaoDTO& record) { Save(&record); }
 
     // One delivery: opens the connection of `connection` (the process-wide
     // adapter when none), saves the list with a component of its own and
     // closes the connection, also when the save failed.
-    static void Deliver(const std::vector<TServerReimpressaoRecord>& records, TServerConnection* connection = nullptr);
+    static void Deliver(const std::vector<TIngressoReimpressaoDTO>& records, TServerConnection* connection = nullptr);
 };
 
 } // namespace tavo

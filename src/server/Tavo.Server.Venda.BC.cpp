@@ -4,13 +4,13 @@
 
 namespace tavo {
 
-void TServerVendaBC::Save(const std::vector<TServerVendaRecord>& records)
+void TServerVendaBC::Save(const std::vector<TVendaDTO>& records)
 {
-    for (const TServerVendaRecord& record : records)
+    for (const TVendaDTO& record : records)
         Save(&record);
 }
 
-void TServerVendaBC::Save(const TServerVendaRecord* record)
+void TServerVendaBC::Save(const TVendaDTO* record)
 {
     if (!record)
         return;
@@ -42,7 +42,7 @@ void TServerVendaBC::Save(const TServerVendaRecord* record)
     });
 }
 
-void TServerVendaBC::Deliver(const std::vector<TServerVendaRecord>& records, TServerConnection* connection)
+void TServerVendaBC::Deliver(const std::vector<TVendaDTO>& records, TServerConnection* connection)
 {
     TServerConnection& target = connection ? *connection : TServerConnection::Instance();
     TServerDelivery delivery(target);

@@ -165,14 +165,14 @@ TEST_F(ServerDatabaseTest, ProcessWideRouteIsBuiltOnceFromTheSettings)
         return settings;
     });
 
-    TServerVendaRecord sale;
+    TVendaDTO sale;
     sale.eventoId = 10;
     sale.ingressoId = 100;
     sale.pontoVendaId = 5;
     sale.ean = QStringLiteral("123");
     sale.dtHr = QDateTime(QDate(2020, 2, 2), QTime(20, 0));
     TServerVendaBC::Deliver({sale});
-    TServerReimpressaoRecord reprint{100, 5, QDateTime(QDate(2020, 2, 2), QTime(20, 5))};
+    TIngressoReimpressaoDTO reprint{100, 5, QDateTime(QDate(2020, 2, 2), QTime(20, 5))};
     TServerReimpressaoBC::Deliver({reprint});
 
     EXPECT_EQ(reads, 1);
@@ -249,13 +249,13 @@ TEST_F(ServerDatabaseTest, ConfiguredRouteDeliversAndNeverLogsTheLogin)
                             .arg(databasePath(), password)
                             .toUtf8());
 
-    TServerVendaRecord sale;
+    TVendaDTO sale;
     sale.eventoId = 10;
     sale.ingressoId = 100;
     sale.pontoVendaId = 5;
     sale.ean = QStringLiteral("4242");
     TServerVendaBC::Deliver({sale});
-    EXPECT_THROW(TServerVendaBC::Deliver({TServerVendaRecord{}}), EServerVendaBCException);
+    EXPECT_THROW(TServerVendaBC::Deliver({TVendaDTO{}}), EServerVendaBCException);
 
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VEN_EAN = '4242'")).toLongLong(), 1);
     QFile log(LoggerFileName());

@@ -6,9 +6,9 @@ using tavo::test::FirebirdFixture;
 
 namespace {
 
-TServerReimpressaoRecord Reprint(qint64 ingressoId, const QDateTime& moment)
+TIngressoReimpressaoDTO Reprint(qint64 ingressoId, const QDateTime& moment)
 {
-    TServerReimpressaoRecord record;
+    TIngressoReimpressaoDTO record;
     record.ingressoId = ingressoId;
     record.pontoVendaId = 5;
     record.dataHora = moment;
@@ -38,7 +38,7 @@ protected:
                                    "FROM INGRESSO_REIMPRESSAO ORDER BY IRE_ID"));
     }
 
-    void Deliver(const std::vector<TServerReimpressaoRecord>& records)
+    void Deliver(const std::vector<TIngressoReimpressaoDTO>& records)
     {
         TServerReimpressaoBC::Deliver(records, m_route.get());
     }
@@ -67,7 +67,7 @@ TEST_F(ServerReimpressaoTest, EveryReprintIsInsertedWithTheSequenceKeyAndNotYetS
 
 TEST_F(ServerReimpressaoTest, RepeatedDeliveryInsertsAgain)
 {
-    const std::vector<TServerReimpressaoRecord> reprints{Reprint(100, FirstReprint)};
+    const std::vector<TIngressoReimpressaoDTO> reprints{Reprint(100, FirstReprint)};
     Deliver(reprints);
     Deliver(reprints);
 

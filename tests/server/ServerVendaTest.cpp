@@ -11,9 +11,9 @@ namespace {
 
 const QDateTime SoldAt(QDate(2019, 12, 25), QTime(21, 5, 7));
 
-TServerVendaRecord Sale(const QString& ean, qint64 ingressoId = 100, Currency valor = Currency::fromCents(8000))
+TVendaDTO Sale(const QString& ean, qint64 ingressoId = 100, Currency valor = Currency::fromCents(8000))
 {
-    TServerVendaRecord record;
+    TVendaDTO record;
     record.eventoId = 10;
     record.ingressoId = ingressoId;
     record.pontoVendaId = 5;
@@ -59,7 +59,7 @@ protected:
                     {ean});
     }
 
-    void Deliver(const std::vector<TServerVendaRecord>& records) { TServerVendaBC::Deliver(records, m_route.get()); }
+    void Deliver(const std::vector<TVendaDTO>& records) { TServerVendaBC::Deliver(records, m_route.get()); }
 
     std::unique_ptr<TServerConnection> m_route;
 };
@@ -69,7 +69,7 @@ protected:
 TEST_F(ServerVendaTest, NewBarcodeIsInsertedWithTheSequenceKeyAndNotYetSent)
 {
     Exec(QStringLiteral("ALTER SEQUENCE SEQ_VEN_ID RESTART WITH 41"));
-    TServerVendaRecord record = Sale(QStringLiteral("5100101000012345678"), 100, Currency::fromCents(1999));
+    TVendaDTO record = Sale(QStringLiteral("5100101000012345678"), 100, Currency::fromCents(1999));
     record.tipo = QStringLiteral("Cortesia");
     record.qtdeEntrada = 2;
 
@@ -124,7 +124,7 @@ TEST_F(ServerVendaTest, BarcodeCheckedInIsLeftUntouchedAndTheDeliveryStillSuccee
 
 TEST_F(ServerVendaTest, RepeatedDeliveryKeepsOneRowPerBarcode)
 {
-    const std::vector<TServerVendaRecord> sales{Sale(QStringLiteral("111")), Sale(QStringLiteral("222"))};
+    const std::vector<TVendaDTO> sales{Sale(QStringLiteral("111")), Sale(QStringLiteral("222"))};
     Deliver(sales);
     Deliver(sales);
 
@@ -137,7 +137,7 @@ TEST_F(ServerVendaTest, SaleWithoutMomentIsStoredWithTheMomentOfDelivery)
 {
     const QDateTime deliveredAt(QDate(2020, 1, 2), QTime(3, 4, 5));
     ScopedClock clock(deliveredAt);
-    TServerVendaRecord record = Sale(QStringLiteral("333"));
+    TVendaDTO record = Sale(QStringLiteral("333"));
     record.dtHr = QDateTime();
 
     Deliver({record});
@@ -149,7 +149,7 @@ TEST_F(ServerVendaTest, SaleWithoutMomentIsStoredWithTheMomentOfDelivery)
 
 TEST_F(ServerVendaTest, EmptyBarcodeStopsTheDeliveryAfterTheSalesBeforeIt)
 {
-    const std::vector<TServerVendaRecord> sales{Sale(QStringLiteral("111")), Sale(QString()),
+    const std::vector<TVendaDTO> sales{Sale(QStringLiteral("111")), Sale(QString()),
                                                 Sale(QStringLiteral("222"))};
     try {
         Deliver(sales);
@@ -234,7 +234,7 @@ TEST_F(ServerVendaTest, RefusedSaleRaisesTheDatabaseMessageAndKeepsTheEarlierOne
 TEST_F(ServerVendaTest, MissingRecordIsIgnored)
 {
     TServerVendaBC bc(new TServerVendaDAO(m_route.get()));
-    EXPECT_NO_THROW(bc.Save(static_cast<const TServerVendaRecord*>(nullptr)));
+    EXPECT_NO_THROW(bc.Save(static_cast<const TVendaDTO*>(nullptr)));
     m_route->Close();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA")).toLongLong(), 0);
 }
@@ -243,7 +243,7 @@ TEST_F(ServerVendaTest, DeliveriesFromTwoThreadsWriteOneRowPerBarcode)
 {
     // The user-interface thread and the synchronizer deliver the same pending
     // sales at the same time.
-    std::vector<TServerVendaRecord> sales;
+    std::vector<TVendaDTO> sales;
     for (int i = 0; i < 20; ++i)
         sales.push_back(Sale(QStringLiteral("90%1").arg(i)));
     std::exception_ptr failure[2];
