@@ -32,21 +32,17 @@ QVariant boundValue(const QVariant& value)
     return value;
 }
 
+QString ErrorText(const QSqlError& error)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("Falha desconhecida no banco de dados do servidor local.") : text;
+}
+
 } // namespace
 
-QString ServerErrorText(const QSqlQuery& query)
-{
-    const QSqlError error = query.lastError();
-    const QString text = error.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("Falha desconhecida no banco de dados do servidor local.") : text;
-}
+QString ServerErrorText(const QSqlQuery& query) { return ErrorText(query.lastError()); }
 
-QString ServerErrorText(const QSqlDatabase& database)
-{
-    const QSqlError error = database.lastError();
-    const QString text = error.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("Falha desconhecida no banco de dados do servidor local.") : text;
-}
+QString ServerErrorText(const QSqlDatabase& database) { return ErrorText(database.lastError()); }
 
 // ------------------------------------------------------------ TServerSettings
 
@@ -210,7 +206,12 @@ TServerConnection& TServerConnection::Instance()
 {
     std::lock_guard lock(g_instanceMutex);
     if (!g_instance) {
-        const TServerSettings settings = g_settingsProvider ? g_settingsProvider() : TServerSettings::FromConfig();
+        TServerSettings settings;
+        try {
+            settings = g_settingsProvider ? g_settingsProvider() : TServerSettings::FromConfig();
+        } catch (const std::exception& e) {
+            throw EServerDatabaseException(messageOf(e));
+        }
         auto database = std::make_unique<TServerDatabase>(settings.credentials);
         if (!settings.database.isEmpty())
             database->Configures(settings.database);
