@@ -244,7 +244,7 @@ TEST_F(ServerVendaTest, DeliveriesFromTwoThreadsWriteOneRowPerBarcode)
     // The user-interface thread and the synchronizer deliver the same pending
     // sales at the same time.
     std::vector<TVendaDTO> sales;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 40; ++i)
         sales.push_back(Sale(QStringLiteral("90%1").arg(i)));
     std::exception_ptr failure[2];
     auto deliver = [&](int index) {
@@ -261,6 +261,6 @@ TEST_F(ServerVendaTest, DeliveriesFromTwoThreadsWriteOneRowPerBarcode)
 
     EXPECT_FALSE(failure[0]);
     EXPECT_FALSE(failure[1]);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA")).toLongLong(), 20);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(DISTINCT VEN_EAN) FROM VENDA")).toLongLong(), 20);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA")).toLongLong(), 40);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(DISTINCT VEN_EAN) FROM VENDA")).toLongLong(), 40);
 }
