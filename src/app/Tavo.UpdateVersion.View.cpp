@@ -4,6 +4,7 @@
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.MessageContext.h"
+#include "framework/Tavo.Termination.h"
 #include "ui/Tavo.Platform.h"
 
 #include <QDir>
@@ -146,7 +147,7 @@ bool TTavoUpdateVersionView::CheckVersion(TTavoAplicacao aplicacao, const QStrin
 
         TTavoUpdateVersionView view(versao->link);
         view.exec();
-        return !view.TerminationRequested();
+        return !view.EndsProgram();
     } catch (const std::exception& e) {
         Logger().Error(kCreate + messageOf(e));
     } catch (...) {
@@ -216,8 +217,8 @@ void TTavoUpdateVersionView::BtnInstallClick()
 
 void TTavoUpdateVersionView::EndProgram()
 {
-    m_terminationRequested = true;
-    TPlatform::RequestTermination();
+    m_endsProgram = true;
+    RequestTermination();
     accept();
 }
 

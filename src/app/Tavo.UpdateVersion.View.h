@@ -36,7 +36,7 @@ public:
 
     bool IsCompleteDownload() const { return m_isCompleteDownload; }
     // Whether "Instalar" asked the program to end.
-    bool TerminationRequested() const { return m_terminationRequested; }
+    bool EndsProgram() const { return m_endsProgram; }
     TUpdateDownloader& Downloader() { return *m_downloader; }
 
     void BtnDownloadClick();
@@ -63,7 +63,7 @@ private:
     QPushButton* m_btnDownload = nullptr;
     QPushButton* m_btnInstall = nullptr;
     bool m_isCompleteDownload = false;
-    bool m_terminationRequested = false;
+    bool m_endsProgram = false;
 };
 
 } // namespace tavo

@@ -1,6 +1,5 @@
 #include "ui/Tavo.Platform.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -48,13 +47,6 @@ bool TPlatform::StartProgram(const QString& path, const QStringList& arguments)
     if (auto hook = current().startProgram)
         return hook(path, arguments);
     return QProcess::startDetached(path, arguments);
-}
-
-void TPlatform::RequestTermination()
-{
-    if (auto hook = current().requestTermination)
-        return hook();
-    QCoreApplication::exit(0);
 }
 
 void TPlatform::SetOverrides(Overrides overrides)

@@ -16,15 +16,11 @@ public:
     static bool IsPrinterInstalled(const QString& name);
     static bool OpenAddress(const QString& address);
     static bool StartProgram(const QString& path, const QStringList& arguments = {});
-    // Asks the application to end: every running event loop returns and the
-    // program body finishes (QCoreApplication::exit).
-    static void RequestTermination();
 
     struct Overrides {
         std::function<QStringList()> installedPrinters;
         std::function<bool(const QString&)> openAddress;
         std::function<bool(const QString&, const QStringList&)> startProgram;
-        std::function<void()> requestTermination = {};
     };
     // Replaces the answers (an empty function keeps the real one).
     static void SetOverrides(Overrides overrides);

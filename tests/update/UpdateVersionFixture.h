@@ -2,10 +2,11 @@
 
 #include "app/Tavo.UpdateVersion.View.h"
 #include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.Termination.h"
 #include "support/CentralSimFixture.h"
 #include "support/QtPrinting.h"
 #include "support/ScriptedMessageAppender.h"
-#include "support/TempProgramFolder.h"
+#include "support/TerminalFixture.h"
 #include "support/WaitUntil.h"
 #include "ui/Tavo.Platform.h"
 
@@ -41,24 +42,19 @@ inline QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The central-service simulator, a program folder whose TavoWeb.properties
-// points at it, the internet test pointed at it, scripted message boxes and
-// a platform that records the programs started and the end requested.
-class UpdateVersion : public CentralSimFixture {
+// A terminal talking to the central-service simulator (see TerminalFixture),
+// scripted message boxes and a platform that records the programs started.
+class UpdateVersion : public TerminalFixture {
 protected:
     void SetUp() override
     {
-        CentralSimFixture::SetUp();
-        m_folder = std::make_unique<TempProgramFolder>();
-        m_folder->write(QStringLiteral("TavoWeb.properties"),
-                        QStringLiteral("Web.Host=127.0.0.1\nWeb.Port=%1\nWeb.AppPath=\n").arg(m_port).toUtf8());
-        TInternetTest::SetTarget(QStringLiteral("127.0.0.1"), static_cast<quint16>(m_port));
+        TerminalFixture::SetUp();
+        ResetTermination();
         TPlatform::Overrides overrides;
         overrides.startProgram = [this](const QString& path, const QStringList& arguments) {
             m_started.push_back({path, arguments});
             return m_startSucceeds;
         };
-        overrides.requestTermination = [this] { ++m_terminations; };
         TPlatform::SetOverrides(overrides);
     }
 
@@ -66,8 +62,8 @@ protected:
     {
         m_watcher.reset();
         TPlatform::ResetOverrides();
-        m_folder.reset();
-        CentralSimFixture::TearDown();
+        ResetTermination();
+        TerminalFixture::TearDown();
     }
 
     // The service publishes `versao` of the terminal program at `link`.
@@ -90,14 +86,22 @@ protected:
 
     static QJsonObject Seed()
     {
-        QFile file(SeedFile());
+        QFile file(CentralSimFixture::SeedFile());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
     QString Url(const std::string& path) const { return QString::fromStdString(m_sim.BaseUrl() + path); }
-    QString Log() const { return QString::fromUtf8(m_folder->read(QStringLiteral("Logs/Logs.txt"))); }
-    QString InstallerPath() const { return m_folder->file(QStringLiteral("Temp/ApplicationUpdateInstaller.exe")); }
+    QString Log() { return QString::fromUtf8(programFolder().read(QStringLiteral("Logs/Logs.txt"))); }
+    QString InstallerPath() { return programFolder().file(QStringLiteral("Temp/ApplicationUpdateInstaller.exe")); }
+
+    std::vector<std::string> RequestPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const auto& request : m_sim.Requests())
+            paths.push_back(request.path);
+        return paths;
+    }
 
     std::vector<std::string> VersionRequests() const
     {
@@ -139,7 +143,6 @@ protected:
     static QString Status(QWidget& view) { return view.findChild<QLabel*>(QStringLiteral("LblDownloadInfo"))->text(); }
     static QProgressBar* Bar(QWidget& view) { return view.findChild<QProgressBar*>(QStringLiteral("ProgressBar")); }
 
-    std::unique_ptr<TempProgramFolder> m_folder;
     ScopedScriptedMessages m_messages;
     std::unique_ptr<QTimer> m_watcher;
     int m_windowsShown = 0;
@@ -149,7 +152,6 @@ protected:
     };
     std::vector<Started> m_started;
     bool m_startSucceeds = true;
-    int m_terminations = 0;
 };
 
 } // namespace tavo::test

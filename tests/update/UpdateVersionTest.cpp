@@ -4,8 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QHostAddress>
-#include <QTcpServer>
 
 namespace tavo::test {
 namespace {
@@ -56,7 +54,7 @@ TEST_F(UpdateVersion, ANewerVersionIsOfferedDownloadedWholeAndInstalledSilently)
     EXPECT_EQ(m_started[0].path, InstallerPath());
     EXPECT_EQ(m_started[0].arguments, QStringList{QStringLiteral("/SILENT")});
     EXPECT_TRUE(QFileInfo(InstallerPath()).isExecutable());
-    EXPECT_EQ(m_terminations, 1);
+    EXPECT_TRUE(TerminationRequested());
     EXPECT_THAT(VersionRequests(), ElementsAre("/rest/versao/TavoPDV"));
 }
 
@@ -89,7 +87,7 @@ TEST_F(UpdateVersion, OnlyAVersionThatComparesNewerIsOffered)
         EXPECT_EQ(m_messages->texts().size(), c.offered ? 1 : 0);
     }
     EXPECT_TRUE(m_started.empty());
-    EXPECT_EQ(m_terminations, 0);
+    EXPECT_FALSE(TerminationRequested());
 }
 
 TEST_F(UpdateVersion, TheRunningProgramsOwnVersionIsComparedWhenNoneIsGiven)
@@ -153,11 +151,7 @@ TEST_F(UpdateVersion, WithoutInternetOrWithTheServiceDownNothingIsAsked)
     EXPECT_THAT(RequestPaths(), ElementsAre("/rest/status"));
 
     m_sim.ClearRequests();
-    {
-        QTcpServer closed; // a loopback port that is bound and then given back
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        TInternetTest::SetTarget(QStringLiteral("127.0.0.1"), closed.serverPort());
-    }
+    m_internet.set(false);
     EXPECT_TRUE(TTavoUpdateVersionView::CheckVersion(TTavoAplicacao::appPDV, QStringLiteral("1.0.0.0")));
     EXPECT_THAT(RequestPaths(), IsEmpty());
 
@@ -170,12 +164,12 @@ TEST_F(UpdateVersion, TheTempFolderIsMadeAndAnEarlierInstallerDeletedBeforeTheOf
 {
     PublishVersion(QStringLiteral("1.0.0.1"), Url("/downloads/TavoPDV.exe"));
     bool folderMade = false;
-    m_messages->onMessage = [&](const auto&) { folderMade = QFileInfo(m_folder->file(QStringLiteral("Temp"))).isDir(); };
+    m_messages->onMessage = [&](const auto&) { folderMade = QFileInfo(programFolder().file(QStringLiteral("Temp"))).isDir(); };
     CloseUpdateWindow();
     TTavoUpdateVersionView::CheckVersion(TTavoAplicacao::appPDV, QStringLiteral("1.0.0.0"));
     EXPECT_TRUE(folderMade);
 
-    m_folder->write(QStringLiteral("Temp/ApplicationUpdateInstaller.exe"), "installer of an earlier offer");
+    programFolder().write(QStringLiteral("Temp/ApplicationUpdateInstaller.exe"), "installer of an earlier offer");
     bool earlierGone = false;
     m_messages->onMessage = [&](const auto&) { earlierGone = !QFile::exists(InstallerPath()); };
     CloseUpdateWindow();
@@ -187,7 +181,7 @@ TEST_F(UpdateVersion, TheTempFolderIsMadeAndAnEarlierInstallerDeletedBeforeTheOf
 TEST_F(UpdateVersion, AFolderThatCannotBeMadeIsLoggedAndTheStartGoesOn)
 {
     PublishVersion(QStringLiteral("1.0.0.1"), Url("/downloads/TavoPDV.exe"));
-    m_folder->write(QStringLiteral("Temp"), "a file where the folder should be");
+    programFolder().write(QStringLiteral("Temp"), "a file where the folder should be");
     EXPECT_TRUE(TTavoUpdateVersionView::CheckVersion(TTavoAplicacao::appPDV, QStringLiteral("1.0.0.0")));
     EXPECT_THAT(m_messages->texts(), IsEmpty());
     EXPECT_THAT(Log().toStdString(), HasSubstr("TTavoUpdateVersionView.Create: "));
@@ -195,24 +189,23 @@ TEST_F(UpdateVersion, AFolderThatCannotBeMadeIsLoggedAndTheStartGoesOn)
 
 // --- the main window's first show -------------------------------------------
 
-TEST_F(UpdateVersion, TheFirstShowRunsTheCheckAfterTheSettingsAndGoesOnAfterA404)
+TEST_F(UpdateVersion, TheFirstShowRunsTheCheckAndGoesOnAfterA404)
 {
+    bind(WebKey());
     PublishNoVersion();
-    m_folder->write(QStringLiteral("TavoPDV.properties"), "PDV.Printer=\n");
     TPDVPrincipalView window;
     window.show();
     EXPECT_TRUE(waitUntil([&] { return window.windowTitle().contains(QStringLiteral(" | Tavo | Ponto de Venda ")); }, 60000))
         << "the first show went on to the caption";
     EXPECT_THAT(Log().toStdString(), HasSubstr(kNotFoundLine));
     EXPECT_THAT(VersionRequests(), ElementsAre("/rest/versao/TavoPDV"));
-    EXPECT_TRUE(QFileInfo::exists(m_folder->file(QStringLiteral("TavoPDV.properties"))));
+    EXPECT_FALSE(TerminationRequested());
 }
 
 TEST_F(UpdateVersion, InstallingFromTheFirstShowAbandonsTheRestOfTheStart)
 {
     m_sim.PublishFile("/downloads/TavoPDV.exe", Installer(64 * 1024));
     PublishVersion(QStringLiteral("999"), Url("/downloads/TavoPDV.exe"));
-    m_folder->write(QStringLiteral("TavoPDV.properties"), "PDV.Printer=\n");
     OnUpdateWindow([&](TTavoUpdateVersionView& view) {
         Button(view, "BtnDownload")->click();
         ASSERT_TRUE(waitUntil([&] { return Button(view, "BtnInstall")->isEnabled(); }, 60000));
@@ -220,9 +213,10 @@ TEST_F(UpdateVersion, InstallingFromTheFirstShowAbandonsTheRestOfTheStart)
     });
     TPDVPrincipalView window;
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return m_terminations == 1; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return TerminationRequested(); }, 60000));
     QTest::qWait(50);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tavo | Ponto de Venda")) << "no caption of the point of sale";
+    EXPECT_EQ(requestsTo("/rest/ponto-venda"), 0) << "the binding check never ran";
     ASSERT_EQ(m_started.size(), 1u);
     EXPECT_EQ(m_started[0].arguments, QStringList{QStringLiteral("/SILENT")});
 }

@@ -32,9 +32,9 @@ protected:
     }
 
     // Files left in the folder "Temp" (no half-written installer may stay).
-    QStringList TempFiles() const
+    QStringList TempFiles()
     {
-        return QDir(m_folder->file(QStringLiteral("Temp"))).entryList(QDir::Files | QDir::Hidden);
+        return QDir(programFolder().file(QStringLiteral("Temp"))).entryList(QDir::Files | QDir::Hidden);
     }
 };
 
@@ -145,7 +145,7 @@ TEST_F(UpdateWindow, ADroppedConnectionLeavesInstallDisabledAndNoInstallerBehind
 
 TEST_F(UpdateWindow, AFailedLinkDeletesTheEarlierInstallerAndReenablesDownload)
 {
-    m_folder->write(QStringLiteral("Temp/ApplicationUpdateInstaller.exe"), "installer of an earlier offer");
+    programFolder().write(QStringLiteral("Temp/ApplicationUpdateInstaller.exe"), "installer of an earlier offer");
     m_sim.FailWithStatus("/downloads/missing.exe", 404, "não encontrado");
     auto view = Window("/downloads/missing.exe");
     Button(*view, "BtnDownload")->click();
@@ -169,7 +169,7 @@ TEST_F(UpdateWindow, ClosingTheWindowEndsARunningDownload)
     QTest::qWait(20); // whatever the download had still posted is dropped with the window
     EXPECT_FALSE(QFile::exists(InstallerPath()));
     EXPECT_THAT(TempFiles(), IsEmpty());
-    EXPECT_EQ(m_terminations, 0);
+    EXPECT_FALSE(TerminationRequested());
 }
 
 TEST_F(UpdateWindow, InstallWhenTheInstallerWasRemovedSaysSoAndEndsTheProgram)
@@ -185,8 +185,8 @@ TEST_F(UpdateWindow, InstallWhenTheInstallerWasRemovedSaysSoAndEndsTheProgram)
     EXPECT_THAT(m_messages->texts(), ElementsAre(QStringLiteral("O instalador da atualização não foi localizado.\r\n"
                                                                 "O sistema será fechado.")));
     EXPECT_EQ(m_messages->messages()[0].Severity, TSeverity::Information);
-    EXPECT_EQ(m_terminations, 1);
-    EXPECT_TRUE(view->TerminationRequested());
+    EXPECT_TRUE(TerminationRequested());
+    EXPECT_TRUE(view->EndsProgram());
     EXPECT_TRUE(m_started.empty());
     EXPECT_FALSE(view->isVisible());
 }
@@ -206,8 +206,8 @@ TEST_F(UpdateWindow, AnInstallerThatCannotBeStartedKeepsTheProgramOpen)
     EXPECT_EQ(m_messages->texts()[1],
               QStringLiteral("ATENÇÃO! Não foi possível iniciar o instalador da atualização: ") + InstallerPath());
     EXPECT_EQ(m_messages->messages()[1].Severity, TSeverity::Error);
-    EXPECT_EQ(m_terminations, 0);
-    EXPECT_FALSE(view->TerminationRequested());
+    EXPECT_FALSE(TerminationRequested());
+    EXPECT_FALSE(view->EndsProgram());
     EXPECT_TRUE(view->isVisible());
     EXPECT_THAT(Log().toStdString(), HasSubstr("TTavoUpdateVersionView.BtnInstallClick: "));
 }
