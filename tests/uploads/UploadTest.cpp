@@ -6,6 +6,7 @@
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/LocalSeed.h"
 #include "support/TerminalFixture.h"
+#include "support/WaitUntil.h"
 
 #include <QJsonObject>
 #include <thread>
@@ -105,9 +106,11 @@ TEST_F(WebUpload, FailedDeliveryMarksNothingAndTheNextUploadSendsTheSameRows)
 TEST_F(WebUpload, SaleRecordedDuringADeliveryStaysPending)
 {
     sell();
-    m_sim.DelayAnswer("*", std::chrono::milliseconds(600));
+    m_sim.ClearRequests();
+    m_sim.DelayAnswer("*", std::chrono::milliseconds(500));
     std::thread background([] { TPDVVendaBC().Upload(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the delivery is on its way
+    // The delivery reached the service (which holds its answer back) before the next sale.
+    EXPECT_TRUE(test::waitUntil([&] { return !m_sim.Requests().empty(); }));
     const qint64 late = sell();
     background.join();
     const auto rows = TPDVDatabase::Connection().rows(QStringLiteral("SELECT VEN_ID, VEN_ONLINE FROM VENDA ORDER BY VEN_ID"));
