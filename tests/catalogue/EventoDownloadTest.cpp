@@ -196,13 +196,7 @@ TEST_F(EventoDownloadTest, TransportAndServerErrorsPassThroughAndMarkNothing)
     EXPECT_THROW(Download(), ETavoWebConverter);
     m_sim.ClearFailures();
     m_sim.Stop();
-    try {
-        Download();
-        FAIL() << "an unreachable service must be reported";
-    } catch (const EPDVEventoBCException&) {
-        FAIL() << "a transport error must reach the caller as it is";
-    } catch (const ETavoWebException&) {
-    }
+    EXPECT_THROW(Download(), ETavoHttpException);
 
     EXPECT_EQ(DumpDatabase(), before);
 }
@@ -234,6 +228,210 @@ TEST_F(EventoDownloadTest, NullTextsOnTicketsAndEventsGiveNullDatesAndTimes)
     EditIngresso(101, 1003, [](QJsonObject& i) { i.insert(QStringLiteral("dtInicio"), QJsonValue::Null); });
     Download();
     EXPECT_TRUE(Ingresso(1003, "ING_DT_INICIO").isNull());
+}
+
+TEST_F(EventoDownloadTest, FinishedEventKeepsClearedFlagsWhileOpenEventListsAgain)
+{
+    Download();
+    // Housekeeping took both events off the reports and cash lists.
+    TPDVDatabase::Connection().exec(
+        QStringLiteral("UPDATE EVENTO SET EVE_RELATORIO = 0, EVE_CAIXA = 0 WHERE EVE_ID IN (101, 103)"));
+
+    Download();
+
+    EXPECT_EQ(Evento(103, "EVE_SITUACAO").toString(), QStringLiteral("Finalizado"));
+    EXPECT_EQ(Evento(103, "EVE_RELATORIO").toInt(), 0);
+    EXPECT_EQ(Evento(103, "EVE_CAIXA").toInt(), 0);
+    EXPECT_EQ(Evento(101, "EVE_RELATORIO").toInt(), 1);
+    EXPECT_EQ(Evento(101, "EVE_CAIXA").toInt(), 1);
+
+    // Reopened on the service, the finished event is listed again.
+    EditEvento(103, [](QJsonObject& e) { e.insert(QStringLiteral("situacao"), QStringLiteral("Aberto")); });
+    Download();
+    EXPECT_EQ(Evento(103, "EVE_RELATORIO").toInt(), 1);
+    EXPECT_EQ(Evento(103, "EVE_CAIXA").toInt(), 1);
+}
+
+TEST_F(EventoDownloadTest, PasswordsAreStoredTrimmedAndBlankOnesAsNull)
+{
+    struct Case {
+        QJsonValue published;
+        QVariant stored;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("  8412  "), QStringLiteral("8412")},
+        {QStringLiteral("\tsenha forte "), QStringLiteral("senha forte")},
+        {QStringLiteral("    "), QVariant()},
+        {QStringLiteral(""), QVariant()},
+        {QJsonValue::Null, QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.published.toString(QStringLiteral("<json null>")).toStdString());
+        EditEvento(102, [&](QJsonObject& e) { e.insert(QStringLiteral("senha"), c.published); });
+        Download();
+        const QVariant stored = Evento(102, "EVE_SENHA");
+        EXPECT_EQ(stored.isNull(), c.stored.isNull());
+        EXPECT_EQ(stored.toString(), c.stored.toString());
+        TPDVEventoBC bc;
+        EXPECT_EQ(bc.GetSenha(102), c.stored.toString());
+    }
+    TPDVEventoBC bc;
+    EXPECT_EQ(bc.GetSenha(999), QString());
+}
+
+TEST_F(EventoDownloadTest, BoxesCarryTheirSaleOnlyWhenSold)
+{
+    EditCamarote(101, 202, [](QJsonObject& c) {
+        c.insert(QStringLiteral("pontoVendaId"), 12);
+        c.insert(QStringLiteral("situacao"), QStringLiteral("Vendido"));
+        c.insert(QStringLiteral("dtHrVenda"), QStringLiteral("05/01/2027 14:30:15"));
+        c.insert(QStringLiteral("comprador"), QJsonObject{{QStringLiteral("nome"), QStringLiteral("Ana Souza")},
+                                                          {QStringLiteral("cpf"), QStringLiteral("123.456.789-09")},
+                                                          {QStringLiteral("telefone"), QStringLiteral("")},
+                                                          {QStringLiteral("email"), QJsonValue::Null}});
+    });
+    Download();
+
+    // Box 201: published with pontoVendaId 0 and no sale.
+    for (const char* column : {"CAM_VENDA_PONTO", "CAM_VENDA_DATAHORA", "CAM_VENDA_NOME", "CAM_VENDA_CPF",
+                               "CAM_VENDA_EMAIL", "CAM_VENDA_TELEFONE"}) {
+        SCOPED_TRACE(column);
+        EXPECT_TRUE(Camarote(201, column).isNull());
+    }
+    EXPECT_EQ(Camarote(202, "CAM_VENDA_PONTO").toLongLong(), 12);
+    EXPECT_EQ(Camarote(202, "CAM_SITUACAO").toString(), QStringLiteral("Vendido"));
+    EXPECT_TRUE(Camarote(202, "CAM_VENDA_DATAHORA").toString().startsWith(QStringLiteral("2027-01-05 14:30:15")));
+    EXPECT_EQ(Camarote(202, "CAM_VENDA_NOME").toString(), QStringLiteral("Ana Souza"));
+    EXPECT_EQ(Camarote(202, "CAM_VENDA_CPF").toString(), QStringLiteral("123.456.789-09"));
+    EXPECT_TRUE(Camarote(202, "CAM_VENDA_TELEFONE").isNull());
+    EXPECT_TRUE(Camarote(202, "CAM_VENDA_EMAIL").isNull());
+
+    // The service cancels the sale: the local row forgets it.
+    RestoreSeed();
+    Download();
+    EXPECT_TRUE(Camarote(202, "CAM_VENDA_PONTO").isNull());
+    EXPECT_TRUE(Camarote(202, "CAM_VENDA_NOME").isNull());
+    EXPECT_TRUE(Camarote(202, "CAM_VENDA_DATAHORA").isNull());
+}
+
+TEST_F(EventoDownloadTest, RedownloadingAnUnchangedCatalogueChangesNoRow)
+{
+    Download();
+    const QStringList first = DumpCatalogue();
+    ASSERT_FALSE(first.isEmpty());
+
+    Download();
+
+    EXPECT_EQ(DumpCatalogue(), first);
+}
+
+TEST_F(EventoDownloadTest, CopiesEndUpExactlyAsPublished)
+{
+    Download();
+    EditIngresso(101, 1002, [](QJsonObject& i) {
+        i.insert(QStringLiteral("vias"),
+                 QJsonArray{QJsonObject{{QStringLiteral("id"), 5003}, {QStringLiteral("numero"), 1},
+                                        {QStringLiteral("descricao"), QStringLiteral("Via Única")},
+                                        {QStringLiteral("valor"), 12.5}},
+                            QJsonObject{{QStringLiteral("id"), 5010}, {QStringLiteral("numero"), 2},
+                                        {QStringLiteral("descricao"), QStringLiteral("Canhoto")},
+                                        {QStringLiteral("valor"), 0}}});
+    });
+    EditCamarote(101, 201, [](QJsonObject& c) { c.insert(QStringLiteral("vias"), QJsonArray()); });
+    Download();
+
+    EXPECT_EQ(Dump(QStringLiteral("INGRESSO_VIA")).filter(QStringLiteral("IVI_ING_ID=qlonglong:1002")),
+              (QStringList{
+                  QStringLiteral("INGRESSO_VIA IVI_ID=qlonglong:5003 | IVI_ING_ID=qlonglong:1002 | "
+                                 "IVI_NUMERO=qlonglong:1 | IVI_DESCRICAO=QString:Via Única | IVI_VALOR=double:12.5"),
+                  QStringLiteral("INGRESSO_VIA IVI_ID=qlonglong:5010 | IVI_ING_ID=qlonglong:1002 | "
+                                 "IVI_NUMERO=qlonglong:2 | IVI_DESCRICAO=QString:Canhoto | IVI_VALOR=qlonglong:0")}));
+    EXPECT_EQ(Keys(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_VIA WHERE IVI_ID = 5002")).value(0), 0);
+    EXPECT_EQ(Keys(QStringLiteral("SELECT COUNT(*) FROM CAMAROTE_VIA WHERE CAI_CAM_ID = 201")).value(0), 0);
+    EXPECT_EQ(Keys(QStringLiteral("SELECT CAI_ID FROM CAMAROTE_VIA WHERE CAI_CAM_ID = 202")), (QList<qint64>{6003}));
+}
+
+TEST_F(EventoDownloadTest, PricesAreRoundedToCents)
+{
+    EditIngresso(101, 1001, [](QJsonObject& i) {
+        i.insert(QStringLiteral("vlrNormal"), 10.005);
+        i.insert(QStringLiteral("vlrMeia"), 12.344);
+        i.insert(QStringLiteral("vlrOutro"), 0.1 + 0.2);
+    });
+    Download();
+
+    EXPECT_EQ(Currency::fromVariant(Ingresso(1001, "ING_VLR_NORMAL")), Currency::fromCents(1001));
+    EXPECT_EQ(Currency::fromVariant(Ingresso(1001, "ING_VLR_MEIA")), Currency::fromCents(1234));
+    EXPECT_EQ(Currency::fromVariant(Ingresso(1001, "ING_VLR_OUTRO")), Currency::fromCents(30));
+}
+
+TEST_F(EventoDownloadTest, TicketTypeAndCopyMovedToAnotherEventFollowTheService)
+{
+    Download();
+    // The service moves ticket type 1101 (with its copy 5101) from event 102
+    // to event 101, and copy 5104 from 1103 to 1001.
+    QJsonObject moved;
+    EditEvento(102, [&](QJsonObject& e) {
+        QJsonArray ingressos = e.value(QStringLiteral("ingressos")).toArray();
+        moved = ingressos[0].toObject();
+        ingressos.removeAt(0);
+        QJsonObject last = ingressos[1].toObject();
+        last.insert(QStringLiteral("vias"), QJsonArray());
+        ingressos[1] = last;
+        e.insert(QStringLiteral("ingressos"), ingressos);
+    });
+    EditEvento(101, [&](QJsonObject& e) {
+        QJsonArray ingressos = e.value(QStringLiteral("ingressos")).toArray();
+        ingressos.append(moved);
+        QJsonObject first = ingressos[0].toObject();
+        QJsonArray vias = first.value(QStringLiteral("vias")).toArray();
+        vias.append(QJsonObject{{QStringLiteral("id"), 5104}, {QStringLiteral("numero"), 2},
+                                {QStringLiteral("descricao"), QStringLiteral("Canhoto")},
+                                {QStringLiteral("valor"), 0}});
+        first.insert(QStringLiteral("vias"), vias);
+        ingressos[0] = first;
+        e.insert(QStringLiteral("ingressos"), ingressos);
+    });
+
+    Download();
+
+    EXPECT_EQ(Ingresso(1101, "ING_EVE_ID").toLongLong(), 101);
+    EXPECT_EQ(Excluido(QStringLiteral("INGRESSO"), 1101), QStringLiteral("N"));
+    EXPECT_EQ(Value(QStringLiteral("INGRESSO_VIA"), QStringLiteral("IVI_ID"), 5101, QStringLiteral("IVI_ING_ID")), 1101);
+    EXPECT_EQ(Value(QStringLiteral("INGRESSO_VIA"), QStringLiteral("IVI_ID"), 5104, QStringLiteral("IVI_ING_ID")), 1001);
+}
+
+TEST_F(EventoDownloadTest, EventWithoutCategoryOrOrganizerKeepsTheStoredOnesAndClearsPictures)
+{
+    Download();
+    EditEvento(101, [](QJsonObject& e) {
+        e.insert(QStringLiteral("categoria"), QJsonValue::Null);
+        QJsonObject organizador = e.value(QStringLiteral("organizador")).toObject();
+        organizador.insert(QStringLiteral("id"), 0);
+        organizador.insert(QStringLiteral("impLogomarca"), QJsonValue::Null);
+        e.insert(QStringLiteral("organizador"), organizador);
+        e.insert(QStringLiteral("mapa"), QString());
+    });
+    Download();
+
+    EXPECT_EQ(Evento(101, "EVE_CAT_ID").toLongLong(), 3);
+    EXPECT_EQ(Evento(101, "EVE_ORG_ID").toLongLong(), 7);
+    EXPECT_TRUE(Evento(101, "EVE_LOGO_CABECALHO").isNull());
+    EXPECT_TRUE(Evento(101, "EVE_MAPA").isNull());
+    // The organizer's own row is not touched by an event that does not name it.
+    EXPECT_FALSE(
+        Value(QStringLiteral("ORGANIZADOR"), QStringLiteral("ORG_ID"), 7, QStringLiteral("ORG_LOGO_CABECALHO")).isNull());
+}
+
+TEST_F(EventoDownloadTest, SaveOfANullRecordDoesNothing)
+{
+    TPDVEventoBC bc;
+    bc.Save(static_cast<const TEventoDTO*>(nullptr));
+    TPDVCategoriaBC().Save(nullptr);
+    TPDVOrganizadorBC().Save(nullptr);
+    EXPECT_EQ(Keys(QStringLiteral("SELECT COUNT(*) FROM EVENTO")).value(0), 0);
+    EXPECT_EQ(Keys(QStringLiteral("SELECT COUNT(*) FROM CATEGORIA")).value(0), 0);
+    EXPECT_EQ(Keys(QStringLiteral("SELECT COUNT(*) FROM ORGANIZADOR")).value(0), 0);
 }
 
 // One published value the merge cannot read, and the failure it meets there.
