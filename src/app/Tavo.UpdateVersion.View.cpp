@@ -118,12 +118,7 @@ QString TTavoUpdateVersionView::UpdateMessage(const QString& runningVersion, con
 
 bool TTavoUpdateVersionView::CheckVersion(TTavoAplicacao aplicacao)
 {
-    try {
-        return CheckVersion(aplicacao, ApplicationVersion().ToText());
-    } catch (const std::exception& e) {
-        Logger().Error(kCreate + messageOf(e));
-    }
-    return true;
+    return CheckVersion(aplicacao, ApplicationVersion().ToText());
 }
 
 bool TTavoUpdateVersionView::CheckVersion(TTavoAplicacao aplicacao, const QString& runningVersion)

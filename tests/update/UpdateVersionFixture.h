@@ -56,6 +56,11 @@ protected:
             return m_startSucceeds;
         };
         TPlatform::SetOverrides(overrides);
+        // A window nobody expected fails the test instead of waiting forever.
+        OnUpdateWindow([](TTavoUpdateVersionView& view) {
+            ADD_FAILURE() << "unexpected update window";
+            view.reject();
+        });
     }
 
     void TearDown() override

@@ -93,7 +93,6 @@ TEST_F(UpdateVersion, OnlyAVersionThatComparesNewerIsOffered)
 TEST_F(UpdateVersion, TheRunningProgramsOwnVersionIsComparedWhenNoneIsGiven)
 {
     PublishVersion(ApplicationVersion().ToText(), Url("/downloads/TavoPDV.exe"));
-    CloseUpdateWindow();
     EXPECT_TRUE(TTavoUpdateVersionView::CheckVersion(TTavoAplicacao::appPDV));
     EXPECT_EQ(m_windowsShown, 0) << "the published version is the running one";
     EXPECT_THAT(VersionRequests(), ElementsAre("/rest/versao/TavoPDV"));
@@ -114,23 +113,25 @@ TEST_F(UpdateVersion, OtherServiceFailuresAreLoggedWithTheirMessageAndTheStartGo
 {
     struct Case {
         const char* name;
-        std::function<void(centralsim::CentralSim&)> fail;
+        std::function<void()> fail;
         const char* logged;
     };
     const Case cases[] = {
-        {"internal error", [](auto& sim) { sim.FailWithStatus("/rest/versao/TavoPDV", 500, "banco fora do ar"); },
+        {"internal error", [&] { m_sim.FailWithStatus("/rest/versao/TavoPDV", 500, "banco fora do ar"); },
          "TTavoUpdateVersionView.Create: Erro interno do servidor web! Erro: banco fora do ar"},
-        {"unauthorized", [](auto& sim) { sim.FailWithStatus("/rest/versao/TavoPDV", 401); },
+        {"unauthorized", [&] { m_sim.FailWithStatus("/rest/versao/TavoPDV", 401); },
          "TTavoUpdateVersionView.Create: "},
-        {"unreadable", [](auto& sim) { sim.AnswerUnreadableBody("/rest/versao/TavoPDV"); },
+        {"unreadable", [&] { m_sim.AnswerUnreadableBody("/rest/versao/TavoPDV"); },
          "TTavoUpdateVersionView.Create: Erro de conversão de dados: "},
-        {"dropped", [](auto& sim) { sim.DropConnection("/rest/versao/TavoPDV"); },
+        {"dropped", [&] { m_sim.DropConnection("/rest/versao/TavoPDV"); },
          "TTavoUpdateVersionView.Create: Falha na comunicação com o servidor web: "},
+        {"version that is no number", [&] { PublishVersion(QStringLiteral("v2.0"), Url("/downloads/TavoPDV.exe")); },
+         "TTavoUpdateVersionView.Create: 'v2.0' não é um número de versão válido"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_sim.ClearFailures();
-        c.fail(m_sim);
+        c.fail();
         const qsizetype before = Log().size();
         EXPECT_TRUE(TTavoUpdateVersionView::CheckVersion(TTavoAplicacao::appPDV, QStringLiteral("0.0.0.1")));
         const QString added = Log().mid(before);
