@@ -791,7 +791,12 @@ void RenderedReport::paint(QPagedPaintDevice& device) const
 {
     const QPageSize size(QSizeF(page.paperWidth(), page.paperHeight()), QPageSize::Millimeter, page.documentName,
                          QPageSize::ExactMatch);
-    if (!device.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter)))
+    // Some printers take only a page size, not a whole layout with margins.
+    const bool accepted =
+        device.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter))
+        || (device.setPageSize(size) && device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter))
+        || device.setPageSize(size);
+    if (!accepted)
         throw ETavoReportException(QStringLiteral("O dispositivo de impressão não aceitou o papel de %1 x %2 mm.")
                                        .arg(page.paperWidth()).arg(page.paperHeight()));
     QPainter painter;
