@@ -99,8 +99,8 @@ QJsonObject componentToJson(const ReportComponent& c)
         if (c.wordWrap)
             o["wordWrap"] = true;
     }
-    if (c.grows)
-        o["grows"] = true;
+    if (c.grows || c.type == ReportComponentType::RichText)  // rich text grows unless told otherwise
+        o["grows"] = c.grows;
     switch (c.type) {
     case ReportComponentType::Label:
         o["text"] = c.text;

@@ -65,7 +65,7 @@ ReportLayout everything()
     pic.pictureMode = ReportPictureMode::KeepAspect;
     pic.centred = false;
     ReportComponent& rt = add(l.title, ReportComponentType::RichText, QStringLiteral("RtLogo"));
-    rt.grows = true;
+    rt.grows = false;
     rt.paragraphs = {{QStringLiteral("<<EVE_NOME>>"), 18, true, ReportAlign::Center},
                      {QString(), 8, false, ReportAlign::Justify}};
     ReportGroup g;
