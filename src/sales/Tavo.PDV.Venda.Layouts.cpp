@@ -7,6 +7,9 @@
 #include "store/Tavo.PDV.Database.h"
 
 #include <QBuffer>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -429,6 +432,52 @@ ReportData BuildImpressaoCamaroteData(const QVariantMap& boxRow, qint64 povId, c
                esconderValor ? QString() : VendaValorDescricao(Currency::fromVariant(value)));
     data.addRow(row);
     return data;
+}
+
+ReportData SampleImpressaoData()
+{
+    return BuildImpressaoData({{QStringLiteral("EVE_ID"), 2},
+                               {QStringLiteral("EVE_NOME"), QStringLiteral("Evento de Exemplo")},
+                               {QStringLiteral("EVE_DT_INICIO"), QDate(2026, 12, 31)},
+                               {QStringLiteral("EVE_HR_INICIO"), QTime(22, 0)},
+                               {QStringLiteral("EVE_DT_FIM"), QDate(2027, 1, 1)},
+                               {QStringLiteral("EVE_HR_FIM"), QTime(6, 0)},
+                               {QStringLiteral("EVE_DESCRICAO"), QStringLiteral("Texto de informações do evento.")},
+                               {QStringLiteral("EVE_LOCAL"), QStringLiteral("Local do Evento")},
+                               {QStringLiteral("EVE_ENDERECO"), QStringLiteral("Rua do Exemplo")},
+                               {QStringLiteral("EVE_ENDNRO"), QStringLiteral("100")},
+                               {QStringLiteral("EVE_CIDADE"), QStringLiteral("Cidade")},
+                               {QStringLiteral("EVE_UF"), QStringLiteral("SP")},
+                               {QStringLiteral("POV_ID"), 1},
+                               {QStringLiteral("POV_DESCRICAO"), QStringLiteral("Ponto de Venda")},
+                               {QStringLiteral("ING_ID"), 3},
+                               {QStringLiteral("ING_DESCRICAO"), QStringLiteral("Pista")},
+                               {QStringLiteral("ING_DESCRICAO_IMPRESSAO"), QStringLiteral("Pista")},
+                               {QStringLiteral("ING_TIPO"), QStringLiteral("Inteira")},
+                               {QStringLiteral("VEN_ID"), 4},
+                               {QStringLiteral("VEN_EAN"), QStringLiteral("13241767225600")},
+                               {QStringLiteral("VEN_DTHR"), QDateTime(QDate(2026, 12, 1), QTime(10, 30))},
+                               {QStringLiteral("VEN_VALOR"), QStringLiteral("150.00")},
+                               {QStringLiteral("VEN_TIPO"), QStringLiteral("Normal")},
+                               {QStringLiteral("ORG_NOME"), QStringLiteral("Organizador")},
+                               {QStringLiteral("IVI_NUMERO"), 1}});
+}
+
+ReportData SampleImpressaoCamaroteData()
+{
+    return BuildImpressaoCamaroteData({{QStringLiteral("EVE_ID"), 2},
+                                       {QStringLiteral("EVE_NOME"), QStringLiteral("Evento de Exemplo")},
+                                       {QStringLiteral("EVE_DT_INICIO"), QDate(2026, 12, 31)},
+                                       {QStringLiteral("EVE_HR_INICIO"), QTime(22, 0)},
+                                       {QStringLiteral("EVE_LOCAL"), QStringLiteral("Local do Evento")},
+                                       {QStringLiteral("CAM_ID"), 7},
+                                       {QStringLiteral("CAM_NUMERO"), QStringLiteral("12")},
+                                       {QStringLiteral("CAM_DESCRICAO"), QStringLiteral("Camarote")},
+                                       {QStringLiteral("CAM_VENDA_NOME"), QStringLiteral("Nome do Cliente")},
+                                       {QStringLiteral("CAM_VENDA_DATAHORA"), QDateTime(QDate(2026, 12, 1), QTime(10, 30))},
+                                       {QStringLiteral("VENDA_DESCRICAO"), QStringLiteral("Camarote")},
+                                       {QStringLiteral("VENDA_VALOR"), QStringLiteral("2500.00")}},
+                                      1, QStringLiteral("Ponto de Venda"), false);
 }
 
 void AjustarCabecalho(ReportLayout& layout, const QByteArray& logo, const QString& cabecalho,

@@ -54,6 +54,10 @@ ReportData BuildImpressaoData(const QVariantMap& printRow);
 ReportData BuildImpressaoCamaroteData(const QVariantMap& boxRow, qint64 povId, const QString& povDescricao,
                                       bool esconderValor);
 
+// Rows of made-up sales for previews of the ticket and box templates.
+ReportData SampleImpressaoData();
+ReportData SampleImpressaoCamaroteData();
+
 // Header rule of a ticket or box copy: with no logo, the header text when
 // there is one (rich text shown, picture hidden), else the template's default
 // picture; with a logo, the logo is written to "LogoOrganizador.png" in the
