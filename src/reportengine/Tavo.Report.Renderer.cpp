@@ -723,7 +723,7 @@ QStringList RenderedReport::componentsOn(int pageIndex) const
     return out;
 }
 
-void RenderedReport::paintPage(QPainter& painter, int pageIndex) const
+void RenderedReport::paintPage(QPainter& painter, int pageIndex, double dotsPerMm) const
 {
     const auto& items = pages.at(static_cast<size_t>(pageIndex)).items;
     QPaintDevice* device = painter.device();
@@ -731,7 +731,11 @@ void RenderedReport::paintPage(QPainter& painter, int pageIndex) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.scale(device->logicalDpiX() / 25.4 / UnitsPerMm, device->logicalDpiY() / 25.4 / UnitsPerMm);
+    // Device resolutions are whole dots per inch; a picture asks for its exact scale.
+    if (dotsPerMm > 0)
+        painter.scale(dotsPerMm / UnitsPerMm, dotsPerMm / UnitsPerMm);
+    else
+        painter.scale(device->logicalDpiX() / 25.4 / UnitsPerMm, device->logicalDpiY() / 25.4 / UnitsPerMm);
     for (const RenderedItem& item : items) {
         switch (item.kind) {
         case RenderedItem::Kind::Text: {
@@ -843,7 +847,7 @@ QImage RenderedReport::toImage(int pageIndex, double dotsPerMm) const
     image.setDotsPerMeterY(static_cast<int>(std::lround(dotsPerMm * 1000)));
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintPage(painter, pageIndex);
+    paintPage(painter, pageIndex, dotsPerMm);
     return image;
 }
 

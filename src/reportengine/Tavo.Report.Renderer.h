@@ -62,8 +62,8 @@ public:
     QStringList componentsOn(int pageIndex) const;
 
     // Paints one page. The painter's origin must be the paper's top-left
-    // corner; its device's resolution gives the scale.
-    void paintPage(QPainter& painter, int pageIndex) const;
+    // corner; the scale is `dotsPerMm`, or the device's resolution when 0.
+    void paintPage(QPainter& painter, int pageIndex, double dotsPerMm = 0) const;
     // Sets the device's page size to the layout's paper (no device margins:
     // the layout's margins are in the items) and paints every page.
     void paint(QPagedPaintDevice& device) const;

@@ -318,3 +318,40 @@ TEST(ReportRender, QrCodeOfAFieldIsDrawnAsSquareModules)
     const QImage page = report.toImage(0, 10);
     EXPECT_EQ(page.pixelColor(qRound((5 + 44 + 0.2) * 10), qRound((1 + 0.2) * 10)), QColor(Qt::black));
 }
+
+TEST(ReportRender, LandscapeA4WithFramesAndVerticalRules)
+{
+    ReportLayout l;
+    l.page.paper = ReportPaper::A4;
+    l.page.orientation = ReportOrientation::Landscape;
+    l.title.name = QStringLiteral("Title");
+    l.title.height = 30;
+    ReportComponent frame;
+    frame.name = QStringLiteral("Moldura");
+    frame.type = ReportComponentType::Shape;
+    frame.rect = QRectF(0, 0, 280, 20);
+    frame.border = true;
+    frame.fill = QColor(200, 200, 200);
+    l.title.components.push_back(frame);
+    ReportComponent rule;
+    rule.name = QStringLiteral("Divisoria");
+    rule.type = ReportComponentType::Line;
+    rule.lineOrientation = ReportLineOrientation::Vertical;
+    rule.rect = QRectF(140, 0, 1, 20);
+    rule.weight = 2;
+    l.title.components.push_back(rule);
+    l.title.components.push_back(label(QStringLiteral("LblTitulo"), QRectF(0, 5, 280, 8), QStringLiteral("Relatório de Vendas"), 14));
+    l.title.components.back().align = ReportAlign::Center;
+    const RenderedReport report = ReportRenderer::render(l, ReportData(), PrintedAt);
+    const auto probe = test::PdfProbe::of(report);
+    ASSERT_EQ(probe.pageSizes.size(), 1u);
+    EXPECT_NEAR(probe.pageSizes[0].width(), 297, 0.2);
+    EXPECT_NEAR(probe.pageSizes[0].height(), 210, 0.2);
+    EXPECT_THAT(probe.text.toStdString(), HasSubstr("Relatório de Vendas"));
+    // The painted page: grey inside the frame, the rule dark, white outside.
+    const QImage page = report.toImage(0, 4);
+    EXPECT_EQ(page.size(), QSize(297 * 4, 210 * 4));
+    EXPECT_EQ(page.pixelColor(qRound((6.35 + 20) * 4), qRound((6.35 + 2) * 4)), QColor(200, 200, 200));
+    EXPECT_LT(page.pixelColor(qRound((6.35 + 140.35) * 4), qRound((6.35 + 10) * 4)).lightness(), 60);
+    EXPECT_EQ(page.pixelColor(qRound((6.35 + 20) * 4), qRound((6.35 + 25) * 4)), QColor(Qt::white));
+}
