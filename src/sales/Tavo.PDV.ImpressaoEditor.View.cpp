@@ -1,10 +1,12 @@
 #include "sales/Tavo.PDV.ImpressaoEditor.View.h"
 
+#include "config/Tavo.PDV.ImpressaoTemplates.h"
 #include "framework/Tavo.Clock.h"
 #include "reportengine/Tavo.Report.Json.h"
 #include "reportengine/Tavo.Report.Renderer.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,7 +89,7 @@ TPDVImpressaoEditorView::TPDVImpressaoEditorView(const QString& nome, const QStr
             QMessageBox::warning(this, windowTitle(), problem);
     });
 
-    SeedImpressaoTemplates();
+    SeedImpressaoTemplates(ImpressaoWebAddress());
     const std::optional<QByteArray> stored = TPDVImpressaoDAO().FindTemplate(m_nome);
     m_text->setPlainText(QString::fromUtf8(stored.value_or(QByteArray())));
     m_timer->stop();
@@ -130,6 +132,30 @@ QString TPDVImpressaoEditorView::save()
     } catch (const Exception& e) {
         return e.message();
     }
+}
+
+namespace {
+
+// The sale subsystem's side of the configuration dialog's template buttons.
+class TPDVImpressaoEditorTemplates : public IPDVImpressaoTemplates {
+public:
+    void ConfigurarImpressaoIngresso() override
+    {
+        TPDVImpressaoEditorView::ConfigurarImpressaoIngresso(QApplication::activeWindow());
+    }
+    void RestaurarImpressaoIngresso() override { RestaurarImpressao(ImpressaoIngressoTemplate); }
+    void ConfigurarImpressaoCamarote() override
+    {
+        TPDVImpressaoEditorView::ConfigurarImpressaoCamarote(QApplication::activeWindow());
+    }
+    void RestaurarImpressaoCamarote() override { RestaurarImpressao(ImpressaoCamaroteTemplate); }
+};
+
+} // namespace
+
+void TPDVImpressaoEditorView::RegisterTemplatesProvider()
+{
+    TPDVImpressaoTemplates::RegisterFactory([] { return std::make_unique<TPDVImpressaoEditorTemplates>(); });
 }
 
 bool TPDVImpressaoEditorView::ConfigurarImpressaoIngresso(QWidget* parent)

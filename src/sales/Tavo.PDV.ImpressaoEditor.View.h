@@ -23,6 +23,10 @@ public:
     // Opens the stored template `nome` (seeding the built-in layouts first).
     TPDVImpressaoEditorView(const QString& nome, const QString& caption, ReportData sample, QWidget* parent = nullptr);
 
+    // Makes the configuration dialog's "Configurar Impressão" and "Restaurar
+    // Impressão Original" buttons open this editor and delete the stored rows.
+    static void RegisterTemplatesProvider();
+
     // The two maintenance entries of the configuration dialog: modal, maximized;
     // true when the operator saved a changed template.
     static bool ConfigurarImpressaoIngresso(QWidget* parent = nullptr);

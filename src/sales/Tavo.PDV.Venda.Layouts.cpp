@@ -1,5 +1,6 @@
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 
+#include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "reportengine/Tavo.Report.Json.h"
@@ -210,6 +211,18 @@ QString valueText(const QVariant& value)
 }
 
 } // namespace
+
+QString ImpressaoWebAddress()
+{
+    try {
+        const QString configured = TPDVConfig::Instance().WebSite().trimmed();
+        if (!configured.isEmpty())
+            return configured;
+    } catch (const std::exception& e) {
+        Logger().Error(QStringLiteral("Endereço web das impressões: %1").arg(messageOf(e)));
+    }
+    return DefaultWebAddress;
+}
 
 QStringList ImpressaoFields()
 {

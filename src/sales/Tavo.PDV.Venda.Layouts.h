@@ -27,6 +27,10 @@ inline const QString LogoOrganizadorFile = QStringLiteral("LogoOrganizador.png")
 // Web address printed under the header when the configuration gives none.
 inline const QString DefaultWebAddress = QStringLiteral("www.tavo.com.br");
 
+// The web address printed under the header: PDV.WebSite, or the default when
+// it is empty or the settings cannot be read.
+QString ImpressaoWebAddress();
+
 // Fields of the print tables, in their order.
 QStringList ImpressaoFields();             // Impressao: the copy being printed
 QStringList ComprovanteFields();           // Comprovante: one line per ticket type

@@ -1,6 +1,7 @@
 #include "sales/Tavo.PDV.ImpressaoEditor.View.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 
+#include "config/Tavo.PDV.ImpressaoTemplates.h"
 #include "reportengine/Tavo.Report.Json.h"
 #include "support/LocalDatabaseFixture.h"
 
@@ -68,4 +69,21 @@ TEST_F(ImpressaoEditor, AfterRestoreTheEditorShowsTheBuiltInLayoutAgain)
     TPDVImpressaoEditorView view(ImpressaoCamaroteTemplate, QStringLiteral("x"), SampleImpressaoCamaroteData());
     auto* text = view.findChild<QPlainTextEdit*>(QStringLiteral("EdtTemplate"));
     EXPECT_TRUE(layoutFromJson(text->toPlainText().toUtf8()) == BuildRBCamaroteImpressao());
+}
+
+TEST_F(ImpressaoEditor, ConfigurationDialogRestoresThroughTheRegisteredProvider)
+{
+    TPDVImpressaoEditorView::RegisterTemplatesProvider();
+    SeedImpressaoTemplates();
+    ReportLayout edited = BuildRBImpressao();
+    edited.component(QStringLiteral("Label21"))->text = QStringLiteral("VIP");
+    SaveImpressaoTemplate(ImpressaoIngressoTemplate, edited);
+    auto templates = TPDVImpressaoTemplates::Create();
+    ASSERT_NE(templates, nullptr);
+    templates->RestaurarImpressaoIngresso();
+    EXPECT_FALSE(TPDVImpressaoDAO().FindTemplate(ImpressaoIngressoTemplate).has_value());
+    EXPECT_TRUE(TPDVImpressaoDAO().FindTemplate(ImpressaoCamaroteTemplate).has_value());
+    templates->RestaurarImpressaoCamarote();
+    EXPECT_FALSE(TPDVImpressaoDAO().FindTemplate(ImpressaoCamaroteTemplate).has_value());
+    TPDVImpressaoTemplates::RegisterFactory(nullptr);
 }
