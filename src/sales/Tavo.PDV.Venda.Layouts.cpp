@@ -534,6 +534,37 @@ void AjustarCortesia(ReportLayout& layout, bool cortesiaNominal, Currency valor)
         layout.setVisible(QStringLiteral("LblCortesia"), valor.isZero());
 }
 
+ReportMargins ImpressaoMargins()
+{
+    const TPDVConfig& config = TPDVConfig::Instance();
+    return ReportMargins{static_cast<double>(config.MargemTopo()), static_cast<double>(config.MargemBase()),
+                         static_cast<double>(config.MargemEsquerda()), static_cast<double>(config.MargemDireita())};
+}
+
+RenderedReport RenderImpressaoCopy(const QVariantMap& printRow, bool cortesiaNominal, const ReportMargins& margins,
+                                   const QDateTime& printedAt)
+{
+    ReportLayout layout = LoadImpressaoTemplate(ImpressaoIngressoTemplate);
+    const ReportData data = BuildImpressaoData(printRow);
+    AjustarCabecalho(layout, data.value(0, QStringLiteral("ORG_LOGO_CABECALHO")).toByteArray(),
+                     data.value(0, QStringLiteral("ORG_CABECALHO")).toString());
+    AjustarCortesia(layout, cortesiaNominal, Currency::fromVariant(data.value(0, QStringLiteral("VEN_VALOR"))));
+    layout.page.margins = margins;
+    return ReportRenderer::render(layout, data, printedAt);
+}
+
+RenderedReport RenderImpressaoCamaroteCopy(const QVariantMap& boxRow, qint64 povId, const QString& povDescricao,
+                                           bool esconderValor, const ReportMargins& margins, const QDateTime& printedAt)
+{
+    ReportLayout layout = LoadImpressaoTemplate(ImpressaoCamaroteTemplate);
+    const ReportData data = BuildImpressaoCamaroteData(boxRow, povId, povDescricao, esconderValor);
+    AjustarCabecalho(layout, data.value(0, QStringLiteral("ORG_LOGO_CABECALHO")).toByteArray(),
+                     data.value(0, QStringLiteral("ORG_CABECALHO")).toString(), QStringLiteral("RtCamaroteLogo"),
+                     QStringLiteral("ImgCamaroteLogo"));
+    layout.page.margins = margins;
+    return ReportRenderer::render(layout, data, printedAt);
+}
+
 std::optional<QByteArray> TPDVImpressaoDAO::FindTemplate(const QString& nome)
 {
     const auto rows = TPDVDatabase::Connection().rows(

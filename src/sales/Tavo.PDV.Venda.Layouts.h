@@ -10,8 +10,10 @@
 #include "framework/Tavo.Currency.h"
 #include "reportengine/Tavo.Report.Data.h"
 #include "reportengine/Tavo.Report.Layout.h"
+#include "reportengine/Tavo.Report.Renderer.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -75,6 +77,21 @@ void AjustarCabecalho(ReportLayout& layout, const QByteArray& logo, const QStrin
 // Courtesy name line: with the switch on, "LblCortesia" shows exactly when the
 // copy's value is 0; with it off, the template's own visibility stands.
 void AjustarCortesia(ReportLayout& layout, bool cortesiaNominal, Currency valor);
+
+// Margins of the receipt printer from the settings (PDV.MargemTopo, PDV.MargemBase,
+// PDV.MargemEsquerda, PDV.MargemDireita, whole millimetres).
+ReportMargins ImpressaoMargins();
+
+// One ticket copy laid out for printing: the stored "INGRESSO_IMPRESSAO"
+// template, the Impressao row built from the sale row in print form, the
+// header and courtesy rules, the printer margins. Raises
+// ETavoReportTemplateException for a stored template that cannot be used and
+// ETavoReportException when the logo cannot be written.
+RenderedReport RenderImpressaoCopy(const QVariantMap& printRow, bool cortesiaNominal, const ReportMargins& margins,
+                                   const QDateTime& printedAt);
+// One box copy from the stored "CAMAROTE_IMPRESSAO" template.
+RenderedReport RenderImpressaoCamaroteCopy(const QVariantMap& boxRow, qint64 povId, const QString& povDescricao,
+                                           bool esconderValor, const ReportMargins& margins, const QDateTime& printedAt);
 
 // The stored templates (table IMPRESSAO, one row per name).
 class TPDVImpressaoDAO {

@@ -1,5 +1,6 @@
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 
+#include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "reportengine/Tavo.Report.Json.h"
 #include "reportengine/Tavo.Report.Output.h"
@@ -372,4 +373,37 @@ TEST(VendaValorDescricao, EmptyForNothingToPayElseTheAmount)
     EXPECT_EQ(VendaValorDescricao(Currency::fromCents(5)), QStringLiteral("R$ 0,05"));
     EXPECT_EQ(VendaValorDescricao(Currency()), QString());
     EXPECT_EQ(VendaValorDescricao(Currency::fromCents(-100)), QString());
+}
+
+TEST_F(TicketLayouts, CopyFromTheStoredTemplateWithTheSettingsMargins)
+{
+    QFile settings(ProgramFolder::file(QStringLiteral("TavoPDV.properties")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("PDV.WebSite=ingressos.exemplo.com.br\nPDV.MargemTopo=3\nPDV.MargemBase=2\nPDV.MargemEsquerda=8\nPDV.MargemDireita=4\n");
+    settings.close();
+    TPDVConfig::Reset();
+    SeedImpressaoTemplates(ImpressaoWebAddress());
+    const ReportMargins margins = ImpressaoMargins();
+    EXPECT_EQ(margins, (ReportMargins{3, 2, 8, 4}));
+
+    const RenderedReport report = RenderImpressaoCopy(saleRow(0.0), true, margins, PrintedAt);
+    const RenderedItem* kind = itemOf(report, QStringLiteral("Label21"));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_NEAR(kind->rect.left(), 8, 1e-6);
+    EXPECT_NEAR(kind->rect.top(), 3 + 24.606, 0.5);
+    const std::string text = test::PdfProbe::of(report).text.toStdString();
+    EXPECT_THAT(text, HasSubstr("ingressos.exemplo.com.br"));
+    EXPECT_THAT(text, HasSubstr("NOME:____________________"));
+    EXPECT_THAT(RenderImpressaoCopy(saleRow(25.0), true, margins, PrintedAt).allText().toStdString(),
+                Not(HasSubstr("NOME:")));
+
+    QVariantMap box{{QStringLiteral("EVE_NOME"), QStringLiteral("Rock na Praça")},
+                    {QStringLiteral("CAM_ID"), qlonglong(7)},
+                    {QStringLiteral("VENDA_VALOR"), 300.0},
+                    {QStringLiteral("ORG_CABECALHO"), QStringLiteral("TAVO SHOWS")}};
+    const RenderedReport boxCopy = RenderImpressaoCamaroteCopy(box, 1, QStringLiteral("Bilheteria"), false, margins, PrintedAt);
+    EXPECT_NE(itemOf(boxCopy, QStringLiteral("RtCamaroteLogo")), nullptr);
+    EXPECT_EQ(itemOf(boxCopy, QStringLiteral("ImgCamaroteLogo")), nullptr);
+    EXPECT_TRUE(boxCopy.texts(0).contains(QStringLiteral("R$ 300,00")));
+    TPDVConfig::Reset();
 }
