@@ -4,7 +4,9 @@
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.PDV.MessageAppender.View.h"
 #include "framework/platform/Tavo.SingleInstance.h"
+#include "sales/Tavo.PDV.ImpressaoEditor.View.h"
 #include "server/Tavo.Server.Database.h"
+#include "ui/Tavo.Report.PrintService.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -20,6 +22,11 @@ int main(int argc, char* argv[])
     tavo::ConfigureLogger();
     tavo::TPreloaderView::Instance();
     tavo::TPDVMessageAppender::Register();
+    // Printouts go to the named printer (or a preview); the configuration
+    // dialog edits the stored ticket templates.
+    static tavo::ReportPrintService printService;
+    tavo::ReportOutput::install(&printService);
+    tavo::TPDVImpressaoEditorView::RegisterTemplatesProvider();
 
     tavo::TSingleInstance instance(QStringLiteral("TavoPDV"));
     if (!instance.TryAcquire()) {
