@@ -83,6 +83,11 @@ int connectTo(const addrinfo& address, std::chrono::milliseconds timeout)
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // A controller that vanished without closing (cable pulled, power cut)
+    // leaves commands unacknowledged: the connection then fails instead of
+    // the polling waiting for ever on answers that never come.
+    unsigned int unacknowledged = static_cast<unsigned int>(toMilliseconds(timeout)) * 3;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged, sizeof unacknowledged);
     return fd;
 }
 
