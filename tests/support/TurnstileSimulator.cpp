@@ -93,12 +93,6 @@ void TurnstileSimulator::SetCounter(int counter)
     m_counter = counter;
 }
 
-int TurnstileSimulator::Counter() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_counter;
-}
-
 void TurnstileSimulator::PassageLocked()
 {
     ++m_counter;
@@ -137,48 +131,6 @@ void TurnstileSimulator::DropConnection()
     m_dropRequested = true;
     Wake();
     m_changed.wait(lock, [this] { return !m_dropRequested; });
-}
-
-int TurnstileSimulator::Releases() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_releases;
-}
-
-int TurnstileSimulator::Queries() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_queries;
-}
-
-int TurnstileSimulator::Passages() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_passages;
-}
-
-int TurnstileSimulator::Connections() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_connections;
-}
-
-int TurnstileSimulator::BadFrames() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_badFrames;
-}
-
-int TurnstileSimulator::UnknownCommands() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_unknownCommands;
-}
-
-QString TurnstileSimulator::Events() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_events;
 }
 
 bool TurnstileSimulator::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

@@ -34,7 +34,7 @@ public:
     TPDVCatracaSettings Settings(std::chrono::milliseconds tempoEspera = std::chrono::milliseconds(5)) const;
 
     void SetCounter(int counter);
-    int Counter() const;
+    int Counter() const { return Locked(m_counter); }
     // A person passes: the counter goes up by one.
     void SimulatePassage();
     // After every release a person passes `delay` later; empty: nobody does.
@@ -48,17 +48,17 @@ public:
     // until it is closed.
     void DropConnection();
 
-    int Releases() const;
-    int Queries() const;
-    int Passages() const;
+    int Releases() const { return Locked(m_releases); }
+    int Queries() const { return Locked(m_queries); }
+    int Passages() const { return Locked(m_passages); }
     // Connections accepted so far.
-    int Connections() const;
+    int Connections() const { return Locked(m_connections); }
     // Frames whose checksum or end byte were wrong, and well-formed frames
     // with a command the controller does not know.
-    int BadFrames() const;
-    int UnknownCommands() const;
+    int BadFrames() const { return Locked(m_badFrames); }
+    int UnknownCommands() const { return Locked(m_unknownCommands); }
     // What happened, in order: "R" for a release, "P" for a passage.
-    QString Events() const;
+    QString Events() const { return Locked(m_events); }
 
     // Waits until `condition` holds, at most `timeout`; the condition is
     // re-tested every few milliseconds and may read anything.
@@ -77,6 +77,12 @@ private:
         int connection = 0;
     };
 
+    template <class T>
+    T Locked(const T& field) const
+    {
+        std::lock_guard lock(m_mutex);
+        return field;
+    }
     void Run();
     void Wake();
     void AcceptClient();

@@ -177,100 +177,110 @@ TEST(Catraca, CommandsWithoutConnectionAreReported)
     EXPECT_EQ(simulator.Releases() + simulator.Queries(), 0);
 }
 
-TEST(Catraca, FrameThatCannotBeBuiltIsASendFailure)
+// A connection to the simulated controller.
+class CatracaConnected : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_catraca.Connect();
+        ASSERT_TRUE(m_catraca.Connected());
+    }
+    bool WaitUntil(const std::function<bool()>& condition) { return TurnstileSimulator::WaitUntil(condition); }
+    // Reads the counter, counting the query it sends.
+    int SpinCount()
+    {
+        ++m_queriesSent;
+        return m_catraca.SpinCount();
+    }
+    // Sends one counter query without reading and waits until the controller
+    // has answered it; later queries go unanswered.
+    void AnswerOneQuery()
+    {
+        m_simulator.SetAnswering(true);
+        m_catraca.SendCommand(TPDVCatracaFrame::ComandoContador);
+        ++m_queriesSent;
+        ASSERT_TRUE(WaitUntil([&] { return m_simulator.Queries() == m_queriesSent; }));
+        m_simulator.SetAnswering(false);
+    }
+
+    TurnstileSimulator m_simulator;
+    TPDVCatraca m_catraca{m_simulator.Settings()};
+    int m_queriesSent = 0;
+};
+
+TEST_F(CatracaConnected, FrameThatCannotBeBuiltIsASendFailure)
 {
-    TurnstileSimulator simulator;
-    TPDVCatraca catraca(simulator.Settings());
-    catraca.Connect();
-    EXPECT_EQ(failureOf([&] { catraca.SendCommand(QByteArray(0x10000, 'A')); }),
+    EXPECT_EQ(failureOf([&] { m_catraca.SendCommand(QByteArray(0x10000, 'A')); }),
               QStringLiteral("Erro ao enviar comando para catraca: o comando tem 65536 bytes e um quadro comporta no máximo 65535."));
 }
 
-TEST(Catraca, ReleaseReachesTheControllerAsAValidFrame)
+TEST_F(CatracaConnected, ReleaseReachesTheControllerAsAValidFrame)
 {
-    TurnstileSimulator simulator;
-    TPDVCatraca catraca(simulator.Settings());
-    catraca.Connect();
-    EXPECT_TRUE(catraca.Connected());
-    catraca.InsertSpin();
-    ASSERT_TRUE(TurnstileSimulator::WaitUntil([&] { return simulator.Releases() == 1; }));
-    EXPECT_EQ(simulator.BadFrames(), 0);
-    EXPECT_EQ(simulator.UnknownCommands(), 0);
-    EXPECT_EQ(simulator.Connections(), 1);
+    m_catraca.InsertSpin();
+    ASSERT_TRUE(WaitUntil([&] { return m_simulator.Releases() == 1; }));
+    EXPECT_EQ(m_simulator.BadFrames(), 0);
+    EXPECT_EQ(m_simulator.UnknownCommands(), 0);
+    EXPECT_EQ(m_simulator.Connections(), 1);
 }
 
-TEST(Catraca, CounterIsTheAnswerWaitingAtTheMomentOfTheQuery)
+TEST_F(CatracaConnected, CounterIsTheAnswerWaitingAtTheMomentOfTheQuery)
 {
-    TurnstileSimulator simulator;
-    simulator.SetCounter(42);
-    simulator.SetAnswering(false);
-    TPDVCatraca catraca(simulator.Settings());
-    catraca.Connect();
+    m_simulator.SetCounter(42);
+    m_simulator.SetAnswering(false);
 
     // Nothing has arrived: the counter reads 0 and the answer is not awaited.
-    EXPECT_EQ(catraca.SpinCount(), 0);
-    EXPECT_EQ(catraca.SpinCountAnswer(), std::nullopt);
+    EXPECT_EQ(SpinCount(), 0);
 
     // An answer that arrived in the meantime is what the next query finds.
-    auto answerOneQuery = [&](int queriesSoFar) {
-        simulator.SetAnswering(true);
-        catraca.SendCommand(TPDVCatracaFrame::ComandoContador);
-        ASSERT_TRUE(TurnstileSimulator::WaitUntil([&] { return simulator.Queries() == queriesSoFar + 1; }));
-        simulator.SetAnswering(false);
-    };
-    answerOneQuery(2);
-    EXPECT_EQ(catraca.SpinCount(), 42);
-    simulator.SetCounter(43);
-    answerOneQuery(4);
-    EXPECT_EQ(catraca.SpinCount(), 43);
-    EXPECT_EQ(catraca.SpinCount(), 0);
-    EXPECT_EQ(simulator.BadFrames(), 0);
+    AnswerOneQuery();
+    EXPECT_EQ(SpinCount(), 42);
+    m_simulator.SetCounter(43);
+    AnswerOneQuery();
+    EXPECT_EQ(SpinCount(), 43);
+    EXPECT_EQ(SpinCount(), 0);
+    EXPECT_EQ(m_simulator.BadFrames(), 0);
 }
 
-TEST(Catraca, SeveralAnswersWaitingReadAsTheLatest)
+TEST_F(CatracaConnected, NoAnswerIsToldApartFromACounterOfZero)
 {
-    TurnstileSimulator simulator;
-    simulator.SetCounter(5);
-    TPDVCatraca catraca(simulator.Settings());
-    catraca.Connect();
-    catraca.SendCommand(TPDVCatracaFrame::ComandoContador);
-    ASSERT_TRUE(TurnstileSimulator::WaitUntil([&] { return simulator.Queries() == 1; }));
-    simulator.SetCounter(6);
-    catraca.SendCommand(TPDVCatracaFrame::ComandoContador);
-    ASSERT_TRUE(TurnstileSimulator::WaitUntil([&] { return simulator.Queries() == 2; }));
-    simulator.SetAnswering(false);
-
-    EXPECT_EQ(catraca.SpinCount(), 6);
+    m_simulator.SetAnswering(false);
+    ++m_queriesSent;
+    EXPECT_EQ(m_catraca.SpinCountAnswer(), std::nullopt);
+    AnswerOneQuery();
+    EXPECT_EQ(m_catraca.SpinCountAnswer(), std::optional<int>(0));
 }
 
-TEST(Catraca, ConnectionDroppedByTheControllerIsReported)
+TEST_F(CatracaConnected, SeveralAnswersWaitingReadAsTheLatest)
 {
-    TurnstileSimulator simulator;
-    TPDVCatraca catraca(simulator.Settings());
-    catraca.Connect();
-    ASSERT_TRUE(TurnstileSimulator::WaitUntil([&] { return simulator.Connections() == 1; }));
-    simulator.DropConnection();
-    ASSERT_TRUE(TurnstileSimulator::WaitUntil([&] { return !catraca.Connected(); }));
-    EXPECT_EQ(failureOf([&] { catraca.SpinCount(); }), kSemComunicacao);
+    m_simulator.SetCounter(5);
+    AnswerOneQuery();
+    m_simulator.SetCounter(6);
+    AnswerOneQuery();
+    EXPECT_EQ(SpinCount(), 6);
+}
+
+TEST_F(CatracaConnected, ConnectionDroppedByTheControllerIsReported)
+{
+    ASSERT_TRUE(WaitUntil([&] { return m_simulator.Connections() == 1; }));
+    m_simulator.DropConnection();
+    ASSERT_TRUE(WaitUntil([&] { return !m_catraca.Connected(); }));
+    EXPECT_EQ(failureOf([&] { m_catraca.SpinCount(); }), kSemComunicacao);
 
     // Connecting again works and starts from a clean stream.
-    catraca.Connect();
-    EXPECT_TRUE(catraca.Connected());
-    catraca.InsertSpin();
-    ASSERT_TRUE(TurnstileSimulator::WaitUntil([&] { return simulator.Releases() == 1; }));
-    EXPECT_EQ(simulator.Connections(), 2);
+    m_catraca.Connect();
+    EXPECT_TRUE(m_catraca.Connected());
+    m_catraca.InsertSpin();
+    ASSERT_TRUE(WaitUntil([&] { return m_simulator.Releases() == 1; }));
+    EXPECT_EQ(m_simulator.Connections(), 2);
 }
 
-TEST(Catraca, DisconnectClosesTheConnection)
+TEST_F(CatracaConnected, DisconnectClosesTheConnection)
 {
-    TurnstileSimulator simulator;
-    TPDVCatraca catraca(simulator.Settings());
-    catraca.Connect();
-    catraca.Disconnect();
-    EXPECT_FALSE(catraca.Connected());
-    EXPECT_EQ(failureOf([&] { catraca.InsertSpin(); }), kSemComunicacao);
-    catraca.Disconnect(); // twice is harmless
-    EXPECT_EQ(simulator.Releases(), 0);
+    m_catraca.Disconnect();
+    EXPECT_FALSE(m_catraca.Connected());
+    EXPECT_EQ(failureOf([&] { m_catraca.InsertSpin(); }), kSemComunicacao);
+    m_catraca.Disconnect(); // twice is harmless
+    EXPECT_EQ(m_simulator.Releases(), 0);
 }
 
 } // namespace
