@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QMetaType>
 #include <QVariant>
 #include <compare>
 #include <cstdint>
@@ -52,3 +53,5 @@ private:
 };
 
 } // namespace tavo
+
+Q_DECLARE_METATYPE(tavo::Currency)

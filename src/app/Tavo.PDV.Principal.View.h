@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QFrame;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace tavo {
+
+// The main window: an MDI parent with the navigation menu on the left, the
+// cash-register strip at the top, the logo behind the working screens and the
+// status bar with the clock.
+class TPDVPrincipalView : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TPDVPrincipalView(QWidget* parent = nullptr);
+    ~TPDVPrincipalView() override;
+
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+
+    // Brings the child of class T to the front, creating it first when none
+    // is open: each working screen exists at most once.
+    template <class T>
+    T* OpenMDIChild()
+    {
+        if (auto* existing = FindMDIChild<T>()) {
+            ActivateChild(existing);
+            return existing;
+        }
+        auto* child = new T;
+        AddChild(child);
+        return child;
+    }
+
+    // The open child of class T, or nullptr.
+    template <class T>
+    T* FindMDIChild() const
+    {
+        return qobject_cast<T*>(FindMDIChildByClass(T::staticMetaObject.className()));
+    }
+    QWidget* FindMDIChildByClass(const char* className) const;
+
+    // Closes every MDI child, from the last to the first.
+    void FecharFormulariosMDI();
+
+    // Refreshes the cash banner.
+    void NotificarAlteracaoCaixa();
+
+    // "Data e Hora Atual: " + date and time (what the one-second timer shows).
+    static QString DataHoraText(const QDateTime& moment);
+
+    // The text of the program-version panel.
+    static QString VersionText();
+
+    // Actions by their object name (ActVendaIngressos, ...).
+    QAction* Action(const QString& name) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildNavigation();
+    void BuildStatusBar();
+    void BuildCashStrip();
+    void FirstShow();
+    void UpdateClock();
+    void ActivateChild(QWidget* child);
+    void AddChild(QWidget* child);
+    void PlaceLogo();
+
+    QMdiArea* m_mdiArea = nullptr;
+    QLabel* m_imgLogo = nullptr;
+    QFrame* m_pnlCaixa = nullptr;
+    QLabel* m_lblCaixaMsg = nullptr;
+    QPushButton* m_btnFecharCaixa = nullptr;
+    QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
+    QTimer* m_tmrDataHora = nullptr;
+    bool m_firstShowDone = false;
+};
+
+} // namespace tavo

@@ -1,0 +1,116 @@
+#include "framework/Tavo.PropertiesFile.h"
+
+#include "framework/Tavo.Helpful.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace tavo {
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EPropertiesFileException(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+} // namespace
+
+TPropertiesFile TPropertiesFile::Load(const QString& path)
+{
+    if (!QFile::exists(path))
+        return {};
+    return Parse(QString::fromUtf8(readAll(path)));
+}
+
+TPropertiesFile TPropertiesFile::Parse(const QString& text)
+{
+    TPropertiesFile result;
+    QString body = text;
+    if (body.startsWith(QChar(0xFEFF)))
+        body.remove(0, 1);
+
+    QString lastKey; // the entry a continuation line belongs to
+    const QStringList lines = body.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("//"))) {
+            lastKey.clear();
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('&'))) {
+            if (!lastKey.isEmpty())
+                result.m_values[lastKey] += QLatin1Char('\n') + line.mid(1);
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            lastKey.clear();
+            continue;
+        }
+        const QString key = line.left(equals).trimmed();
+        if (key.isEmpty()) {
+            lastKey.clear();
+            continue;
+        }
+        result.m_values.insert(key, line.mid(equals + 1));
+        lastKey = key;
+    }
+    return result;
+}
+
+int TPropertiesFile::IntValue(const QString& key, const QString& fileName, int minimum, int maximum) const
+{
+    const QString value = Value(key);
+    if (value.isEmpty())
+        return 0;
+    bool ok = false;
+    const qlonglong number = value.trimmed().toLongLong(&ok, 10);
+    if (!ok || number < minimum || number > maximum) {
+        throw EConvertError(
+            QStringLiteral("O valor '%1' da configuração %2 no arquivo %3 não é um número inteiro válido.")
+                .arg(value, key, fileName));
+    }
+    return static_cast<int>(number);
+}
+
+bool IsSim(const QString& value, bool trimmed)
+{
+    return (trimmed ? value.trimmed() : value).toUpper() == QLatin1String("SIM");
+}
+
+QStringList AppendMissingDefaults(const QString& path, const QList<QPair<QString, QString>>& defaults)
+{
+    const QByteArray original = readAll(path);
+    const QByteArray lineBreak = original.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+
+    QByteArray added;
+    QStringList appended;
+    for (const auto& [key, value] : defaults) {
+        const QByteArray probe = (key + QLatin1Char('=')).toUtf8();
+        if (original.contains(probe) || added.contains(probe))
+            continue;
+        added += probe + value.toUtf8() + lineBreak;
+        appended.append(key);
+    }
+    if (appended.isEmpty())
+        return appended;
+
+    QByteArray text = original;
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        text += lineBreak; // never glue the first new entry onto the last line
+    text += added;
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        throw EPropertiesFileException(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    }
+    return appended;
+}
+
+} // namespace tavo

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "framework/Tavo.Currency.h"
+#include "framework/Tavo.Sql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariantMap>
+#include <functional>
+#include <vector>
+
+namespace tavo {
+
+// One row of a record set: column name → stored value.
+class TTavoRow {
+public:
+    TTavoRow() = default;
+    explicit TTavoRow(QVariantMap values) : m_values(std::move(values)) {}
+
+    bool Has(const QString& column) const { return m_values.contains(column); }
+    bool IsNull(const QString& column) const;
+    QVariant Value(const QString& column) const { return m_values.value(column); }
+    void Set(const QString& column, const QVariant& value) { m_values.insert(column, value); }
+    void SetNull(const QString& column) { m_values.insert(column, QVariant()); }
+
+    QString AsString(const QString& column) const;
+    qint64 AsInt64(const QString& column) const;
+    int AsInteger(const QString& column) const { return static_cast<int>(AsInt64(column)); }
+    bool AsBoolean(const QString& column) const;
+    Currency AsCurrency(const QString& column) const;
+    QDate AsDate(const QString& column) const;
+    QTime AsTime(const QString& column) const;
+    QDateTime AsDateTime(const QString& column) const;
+    QByteArray AsBytes(const QString& column) const { return m_values.value(column).toByteArray(); }
+
+    const QVariantMap& Values() const { return m_values; }
+
+private:
+    QVariantMap m_values;
+};
+
+// A column of a record set: name, whether it is the key, whether it is required.
+struct TTavoField {
+    QString name;
+    bool key = false;
+    bool required = false;
+};
+
+class TTavoBaseDAO;
+
+// A record set of a data module: a base query over one table (or a fixed
+// query), the rows it last opened, a current row, and the insert/edit/post
+// cycle that writes rows back to the table with bound values.
+class TTavoRecordSet {
+public:
+    enum class State { Closed, Browse, Insert, Edit };
+
+    TTavoRecordSet(TTavoBaseDAO& owner, QString name, QString table, std::vector<TTavoField> fields);
+
+    const QString& Name() const { return m_name; }
+    const QString& Table() const { return m_table; }
+    const std::vector<TTavoField>& Fields() const { return m_fields; }
+    // The first field flagged as key, or nullptr.
+    const TTavoField* KeyField() const;
+    // "SELECT <columns> FROM <table>"
+    QString BaseSql() const;
+
+    // Re-opens the set with its base query plus an optional condition and order.
+    void Open(const QString& condition = {}, const QVariantList& values = {}, const QString& orderBy = {});
+    // Opens the set with a query of its own (joins, computed columns).
+    void OpenSql(const QString& sqlText, const QVariantList& values = {});
+    void Close();
+
+    bool Active() const { return m_state != State::Closed; }
+    State GetState() const { return m_state; }
+    bool IsEmpty() const { return m_rows.empty(); }
+    int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    bool HasCurrent() const { return m_current >= 0 && m_current < RecordCount(); }
+
+    void First() { m_current = 0; }
+    void Last() { m_current = RecordCount() - 1; }
+    void Next() { ++m_current; }
+    bool Eof() const { return m_current >= RecordCount(); }
+    TTavoRow& Current();
+    const std::vector<TTavoRow>& Rows() const { return m_rows; }
+    std::vector<TTavoRow>& Rows() { return m_rows; }
+
+    // Appends a new row; the owner's after-insert handler fills its key and
+    // defaults. Post writes it.
+    TTavoRow& Insert();
+    void Edit();
+    // Writes the current row (INSERT or UPDATE by key) and returns to browsing.
+    void Post();
+    void Cancel();
+    // Deletes the current row from the table.
+    void Delete();
+
+private:
+    sql::Connection& Connection() const;
+    const TTavoField& RequireKey() const;
+
+    TTavoBaseDAO& m_owner;
+    QString m_name;
+    QString m_table;
+    std::vector<TTavoField> m_fields;
+    std::vector<TTavoRow> m_rows;
+    int m_current = -1;
+    State m_state = State::Closed;
+    TTavoRow m_editBackup;
+};
+
+} // namespace tavo

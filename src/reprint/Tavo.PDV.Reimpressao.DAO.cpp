@@ -1,0 +1,30 @@
+#include "reprint/Tavo.PDV.Reimpressao.DAO.h"
+
+namespace tavo {
+
+TPDVReimpressaoDAO::TPDVReimpressaoDAO()
+{
+    m_reimpressao = &AddRecordSet(QStringLiteral("Reimpressao"), QStringLiteral("INGRESSO_REIMPRESSAO"),
+                                  {{QStringLiteral("IRE_ID"), true, true},
+                                   {QStringLiteral("IRE_ING_ID"), false, true},
+                                   {QStringLiteral("IRE_POV_ID"), false, true},
+                                   {QStringLiteral("IRE_DATA_HORA"), false, true},
+                                   {QStringLiteral("IRE_ONLINE"), false, true}});
+}
+
+void TPDVReimpressaoDAO::InsertIngressoReimpressao(qint64 pIngressoId, qint64 pontoVendaId)
+{
+    if (!m_reimpressao->Active())
+        OpenEmpty(m_reimpressao);
+    TTavoRow& row = m_reimpressao->Insert();
+    row.Set(QStringLiteral("IRE_ING_ID"), pIngressoId);
+    row.Set(QStringLiteral("IRE_POV_ID"), pontoVendaId);
+    m_reimpressao->Post();
+}
+
+void TPDVReimpressaoDAO::FilterReimpressoesOffline()
+{
+    m_reimpressao->Open(QStringLiteral("IRE_ONLINE = 0"), {}, QStringLiteral("IRE_ID"));
+}
+
+} // namespace tavo

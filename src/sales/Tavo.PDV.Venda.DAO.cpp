@@ -1,0 +1,209 @@
+#include "sales/Tavo.PDV.Venda.DAO.h"
+
+#include "store/Tavo.PDV.PontoVenda.BC.h"
+
+#include <QStringList>
+
+
+namespace tavo {
+namespace {
+
+QString printForm(bool withPromoter)
+{
+    return QStringLiteral(
+               "SELECT EVE_ID, EVE_DESCRICAO, EVE_DT_INICIO, EVE_HR_INICIO, EVE_DT_FIM, EVE_HR_FIM, ORG_NOME, "
+               "ORG_CABECALHO, EVE_LOGO_CABECALHO AS ORG_LOGO_CABECALHO, EVE_NOME, EVE_LOCAL, EVE_CEP, EVE_ENDERECO, "
+               "EVE_BAIRRO, EVE_COMPLEMENTO, EVE_CIDADE, EVE_ENDNRO, EVE_UF, POV_ID, POV_DESCRICAO, ING_ID, "
+               "ING_DESCRICAO, ING_TIPO, ING_PASSAPORTE, VEN_ID, VEN_EAN, VEN_TIPO, VEN_DTHR, ") +
+           (withPromoter ? QStringLiteral("VEN_PROMOTER_CPF, VEN_PROMOTER_NOME, VEN_PROMOTER_FONE, VEN_PROMOTER_EMAIL, ")
+                         : QString()) +
+           QStringLiteral(
+               "VENDA.VEN_VALOR AS VEN_VALOR_ORIGINAL, "
+               "CASE WHEN IVI_VALOR IS NULL THEN VENDA.VEN_VALOR WHEN IVI_VALOR >= 0 THEN IVI_VALOR "
+               "ELSE VENDA.VEN_VALOR END AS VEN_VALOR, "
+               "CASE WHEN TRIM(COALESCE(IVI_DESCRICAO, '')) = '' THEN ING_DESCRICAO ELSE IVI_DESCRICAO END "
+               "AS ING_DESCRICAO_IMPRESSAO, IVI_NUMERO, IVI_DESCRICAO "
+               "FROM VENDA "
+               "INNER JOIN EVENTO ON VEN_EVE_ID = EVE_ID "
+               "INNER JOIN INGRESSO ON VEN_ING_ID = ING_ID "
+               "INNER JOIN PONTO_VENDA ON VEN_POV_ID = POV_ID "
+               "INNER JOIN ORGANIZADOR ON EVE_ORG_ID = ORG_ID "
+               "LEFT JOIN INGRESSO_VIA ON ING_ID = IVI_ING_ID ");
+}
+
+const char* const BoxPrintForm =
+    "SELECT EVE_ID, EVE_DT_INICIO, EVE_HR_INICIO, EVE_DT_FIM, EVE_HR_FIM, EVE_DESCRICAO, EVE_NOME, EVE_LOCAL, "
+    "EVE_CEP, EVE_ENDERECO, EVE_BAIRRO, EVE_COMPLEMENTO, EVE_CIDADE, EVE_ENDNRO, EVE_UF, ORG_NOME, ORG_CABECALHO, "
+    "EVE_LOGO_CABECALHO AS ORG_LOGO_CABECALHO, CAM_ID, CAM_NUMERO, CAM_DESCRICAO, CAM_VALOR, CAM_VENDA_DATAHORA, "
+    "CAM_VENDA_NOME, CAM_VENDA_CPF, CAM_VENDA_EMAIL, CAM_VENDA_TELEFONE, CAI_ID, CAI_NUMERO, CAI_DESCRICAO, "
+    "CAI_VALOR, "
+    "CASE WHEN CAI_VALOR IS NULL THEN CAM_VALOR WHEN CAI_VALOR > 0 THEN CAI_VALOR ELSE CAM_VALOR END AS VENDA_VALOR, "
+    "CASE WHEN TRIM(COALESCE(CAI_DESCRICAO, '')) = '' THEN CAM_DESCRICAO ELSE CAI_DESCRICAO END AS VENDA_DESCRICAO "
+    "FROM CAMAROTE "
+    "INNER JOIN EVENTO ON CAM_EVE_ID = EVE_ID "
+    "INNER JOIN ORGANIZADOR ON EVE_ORG_ID = ORG_ID "
+    "LEFT JOIN CAMAROTE_VIA ON CAM_ID = CAI_CAM_ID ";
+
+// "?, ?, ?" for a list of ids, with the ids as bound values.
+QString placeholders(const QList<qint64>& ids, QVariantList& values)
+{
+    QStringList marks;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        values << id;
+    }
+    return marks.isEmpty() ? QStringLiteral("NULL") : marks.join(QStringLiteral(", "));
+}
+
+void addPeriod(QString& text, QVariantList& values, const char* column, const QDateTime& inicio, const QDateTime& fim)
+{
+    if (inicio.isValid() && fim.isValid()) {
+        text += QStringLiteral(" AND %1 BETWEEN ? AND ?").arg(QString::fromLatin1(column));
+        values << sql::toStoredTimestamp(inicio) << sql::toStoredTimestamp(fim);
+    }
+}
+
+} // namespace
+
+QString BuildVendaEan(qint64 povId, qint64 ingId, qint64 eveId, qint64 venId, const QDateTime& moment)
+{
+    const QDateTime wallClockAsUtc(moment.date(), moment.time(), Qt::UTC);
+    return QString::number(povId) + QString::number(ingId) + QString::number(eveId) + QString::number(venId) +
+           QString::number(wallClockAsUtc.toSecsSinceEpoch());
+}
+
+TPDVVendaDAO::TPDVVendaDAO()
+{
+    m_venda = &AddRecordSet(QStringLiteral("Venda"), QStringLiteral("VENDA"),
+                            {{QStringLiteral("VEN_ID"), true, true},
+                             {QStringLiteral("VEN_POV_ID"), false, true},
+                             {QStringLiteral("VEN_ING_ID"), false, true},
+                             {QStringLiteral("VEN_EAN"), false, true},
+                             {QStringLiteral("VEN_EVE_ID"), false, true},
+                             {QStringLiteral("VEN_VALOR"), false, true},
+                             {QStringLiteral("VEN_TIPO"), false, true},
+                             {QStringLiteral("VEN_DTHR"), false, true},
+                             {QStringLiteral("VEN_ONLINE"), false, true},
+                             {QStringLiteral("VEN_IMPRESSA"), false, true},
+                             {QStringLiteral("VEN_RELATORIO")},
+                             {QStringLiteral("VEN_PROMOTER_CPF")},
+                             {QStringLiteral("VEN_PROMOTER_NOME")},
+                             {QStringLiteral("VEN_PROMOTER_FONE")},
+                             {QStringLiteral("VEN_PROMOTER_EMAIL")}});
+    m_camarote = &AddRecordSet(QStringLiteral("Camarote"), QStringLiteral("CAMAROTE"),
+                               {{QStringLiteral("CAM_ID"), true, true},
+                                {QStringLiteral("CAM_EVE_ID"), false, true},
+                                {QStringLiteral("CAM_NUMERO")},
+                                {QStringLiteral("CAM_DESCRICAO"), false, true},
+                                {QStringLiteral("CAM_VALOR"), false, true},
+                                {QStringLiteral("CAM_SITUACAO"), false, true},
+                                {QStringLiteral("CAM_VENDA_DATAHORA")},
+                                {QStringLiteral("CAM_VENDA_NOME")},
+                                {QStringLiteral("CAM_VENDA_CPF")},
+                                {QStringLiteral("CAM_VENDA_EMAIL")},
+                                {QStringLiteral("CAM_VENDA_TELEFONE")},
+                                {QStringLiteral("CAM_EXCLUIDO"), false, true},
+                                {QStringLiteral("CAM_RELATORIO")}});
+}
+
+void TPDVVendaDAO::AfterInsert(TTavoRecordSet& recordSet, TTavoRow& row)
+{
+    if (&recordSet == m_camarote)
+        row.Set(QStringLiteral("CAM_RELATORIO"), true);
+    else
+        TPDVBaseDAO::AfterInsert(recordSet, row);
+}
+
+void TPDVVendaDAO::FilterVendasOffline() { m_venda->Open(QStringLiteral("VEN_ONLINE = 'N'"), {}, QStringLiteral("VEN_ID")); }
+
+void TPDVVendaDAO::FilterCamarotePorId(qint64 id)
+{
+    FilterById(m_camarote, id);
+    if (m_camarote->IsEmpty())
+        throw Exception(QStringLiteral("Não foi possível localizar o camarote na base de dados do sistema."));
+}
+
+void TPDVVendaDAO::UpdateVendaToImpressa(qint64 id)
+{
+    Connection().exec(QStringLiteral("UPDATE VENDA SET VEN_IMPRESSA = 'S' WHERE VEN_ID = ?"), {id});
+}
+
+std::vector<TTavoRow> TPDVVendaDAO::FindUltimasVendasByIds(const QList<qint64>& ids)
+{
+    QVariantList values;
+    const QString in = placeholders(ids, values);
+    return Query(printForm(true) + QStringLiteral("WHERE VEN_ID IN (%1) ORDER BY VEN_ID DESC, IVI_NUMERO ASC").arg(in),
+                 values);
+}
+
+std::vector<TTavoRow> TPDVVendaDAO::FindVendasNaoImpressas()
+{
+    return Query(printForm(true) + QStringLiteral("WHERE VEN_IMPRESSA = 'N' ORDER BY VEN_ID, IVI_NUMERO"));
+}
+
+std::vector<TTavoRow> TPDVVendaDAO::FindVendasByPeriodo(const QDateTime& inicio, const QDateTime& fim)
+{
+    return Query(printForm(false) +
+                     QStringLiteral("WHERE VEN_DTHR BETWEEN ? AND ? ORDER BY VEN_DTHR DESC, VEN_ID ASC, IVI_NUMERO ASC"),
+                 {sql::toStoredTimestamp(inicio), sql::toStoredTimestamp(fim)});
+}
+
+std::vector<TTavoRow> TPDVVendaDAO::FindVendasImpressasByEvento(qint64 eventoId, const QDateTime& inicio,
+                                                               const QDateTime& fim)
+{
+    QString text = QStringLiteral(
+        "SELECT EVE_ID, EVE_NOME, EVE_LOCAL, POV_ID, POV_DESCRICAO, ING_ID, ING_DESCRICAO, ING_TIPO, VEN_VALOR, "
+        "VEN_TIPO, VEN_PROMOTER_CPF, VEN_PROMOTER_NOME, VEN_PROMOTER_FONE, VEN_PROMOTER_EMAIL, ORG_NOME FROM VENDA "
+        "INNER JOIN EVENTO ON VEN_EVE_ID = EVE_ID "
+        "INNER JOIN INGRESSO ON VEN_ING_ID = ING_ID "
+        "INNER JOIN PONTO_VENDA ON VEN_POV_ID = POV_ID "
+        "INNER JOIN ORGANIZADOR ON EVE_ORG_ID = ORG_ID "
+        "WHERE VEN_IMPRESSA = 'S' AND EVE_RELATORIO = 1 AND VEN_RELATORIO = 1");
+    QVariantList values;
+    if (eventoId > 0) {
+        text += QStringLiteral(" AND EVE_ID = ?");
+        values << eventoId;
+    }
+    addPeriod(text, values, "VEN_DTHR", inicio, fim);
+    text += QStringLiteral(" ORDER BY EVE_ID, ING_ID, VEN_DTHR");
+    return Query(text, values);
+}
+
+std::vector<TTavoRow> TPDVVendaDAO::FindCamarotesVendidosByEvento(qint64 eventoId, const QDateTime& inicio,
+                                                                 const QDateTime& fim)
+{
+    QString text = QStringLiteral(
+        "SELECT EVE_ID, EVE_NOME, EVE_LOCAL, POV_ID, POV_DESCRICAO, ORG_NOME, CAM_ID, CAM_NUMERO, CAM_DESCRICAO, "
+        "CAM_VALOR, CAM_VENDA_DATAHORA, CAM_VENDA_NOME, CAM_VENDA_CPF, CAM_VENDA_EMAIL, CAM_VENDA_TELEFONE "
+        "FROM CAMAROTE "
+        "INNER JOIN EVENTO ON CAM_EVE_ID = EVE_ID "
+        "INNER JOIN PONTO_VENDA ON CAM_VENDA_PONTO = POV_ID "
+        "INNER JOIN ORGANIZADOR ON EVE_ORG_ID = ORG_ID "
+        "WHERE CAM_SITUACAO = 'Vendido' AND CAM_VENDA_PONTO = ? AND EVE_RELATORIO = 1 AND CAM_RELATORIO = 1");
+    QVariantList values{PontoVendaBC().Id()};
+    if (eventoId > 0) {
+        text += QStringLiteral(" AND EVE_ID = ?");
+        values << eventoId;
+    }
+    addPeriod(text, values, "CAM_VENDA_DATAHORA", inicio, fim);
+    text += QStringLiteral(" ORDER BY EVE_ID, CAM_ID, CAM_VENDA_DATAHORA");
+    return Query(text, values);
+}
+
+std::vector<TTavoRow> TPDVVendaDAO::FindVendasCamarotesByIds(const QList<qint64>& ids)
+{
+    QVariantList values;
+    const QString in = placeholders(ids, values);
+    return Query(QString::fromLatin1(BoxPrintForm) +
+                     QStringLiteral("WHERE CAM_ID IN (%1) ORDER BY CAI_ID DESC, CAI_NUMERO ASC").arg(in),
+                 values);
+}
+
+std::vector<TTavoRow> TPDVVendaDAO::FindVendasCamarotesByPeriodo(const QDateTime& inicio, const QDateTime& fim)
+{
+    return Query(QString::fromLatin1(BoxPrintForm) +
+                     QStringLiteral("WHERE CAM_VENDA_DATAHORA BETWEEN ? AND ? ORDER BY CAI_ID DESC, CAI_NUMERO ASC"),
+                 {sql::toStoredTimestamp(inicio), sql::toStoredTimestamp(fim)});
+}
+
+} // namespace tavo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "store/Tavo.PDV.Base.DAO.h"
+
+#include <QList>
+
+namespace tavo {
+
+// Ticket code of a sale: point of sale, ticket type, event and sale id in
+// decimal, then the moment of the sale as whole seconds since 1970 with the
+// local wall-clock time read as universal time; no separators.
+QString BuildVendaEan(qint64 povId, qint64 ingId, qint64 eveId, qint64 venId, const QDateTime& moment);
+
+// Sale rows (one per ticket) and the box rows used by the box sale.
+class TPDVVendaDAO : public TPDVBaseDAO {
+public:
+    TPDVVendaDAO();
+
+    TTavoRecordSet& Venda() { return *m_venda; }
+    TTavoRecordSet& Camarote() { return *m_camarote; }
+
+    void AfterInsert(TTavoRecordSet& recordSet, TTavoRow& row) override;
+
+    void FilterVendasOffline();
+    // Raises "Não foi possível localizar o camarote na base de dados do sistema." when no box has that id.
+    void FilterCamarotePorId(qint64 id);
+    void UpdateVendaToImpressa(qint64 id);
+
+    // Print form: one row per printed copy of each ticket.
+    std::vector<TTavoRow> FindUltimasVendasByIds(const QList<qint64>& ids);
+    std::vector<TTavoRow> FindVendasNaoImpressas();
+    std::vector<TTavoRow> FindVendasByPeriodo(const QDateTime& inicio, const QDateTime& fim);
+    // Report form: printed, reportable tickets; event only when > 0, period only when both are valid.
+    std::vector<TTavoRow> FindVendasImpressasByEvento(qint64 eventoId, const QDateTime& inicio, const QDateTime& fim);
+    std::vector<TTavoRow> FindCamarotesVendidosByEvento(qint64 eventoId, const QDateTime& inicio, const QDateTime& fim);
+    // Box print form: one row per box copy.
+    std::vector<TTavoRow> FindVendasCamarotesByIds(const QList<qint64>& ids);
+    std::vector<TTavoRow> FindVendasCamarotesByPeriodo(const QDateTime& inicio, const QDateTime& fim);
+
+private:
+    TTavoRecordSet* m_venda;
+    TTavoRecordSet* m_camarote;
+};
+
+} // namespace tavo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "framework/Tavo.Base.Database.h"
+#include "framework/Tavo.Sql.h"
+
+#include <QString>
+
+namespace tavo {
+
+// The terminal's local database: "TavoPDV.db" in the program's folder,
+// encrypted with the built-in password, write-ahead logging. Every thread gets
+// its own connection to the file on first use; the first connection of the
+// process brings the schema up to date.
+class TPDVDatabase : public TTavoBaseDatabase {
+public:
+    static constexpr const char* FileName = "TavoPDV.db";
+
+    // The calling thread's connection, opened (and the schema steps run, once
+    // per process) on first use. Raises EPDVDatabaseException when the file
+    // cannot be opened with the built-in password.
+    static sql::Connection& Connection();
+
+    // Full path of the database file.
+    static QString DatabasePath();
+
+    // Opens a new connection to the file with the built-in password and the
+    // fixed parameters; failures become EPDVDatabaseException with the
+    // driver's message.
+    static std::unique_ptr<sql::Connection> Configures();
+
+    // Forgets every connection and the schema state, so that the next request
+    // opens the file of the current program folder anew (tests).
+    static void Reset();
+
+    // The built-in key of the database file.
+    static QByteArray Password();
+};
+
+} // namespace tavo
