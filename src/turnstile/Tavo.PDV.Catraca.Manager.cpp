@@ -6,14 +6,18 @@
 
 namespace tavo {
 
-TPDVCatracaManager::TPDVCatracaManager(SettingsProvider settings, TPDVCatracaSynchronizeThread::ErrorLog errorLog)
-    : m_settings(std::move(settings))
-    , m_errorLog(std::move(errorLog))
+TPDVCatracaManager::TPDVCatracaManager(SettingsProvider settings) : m_settings(std::move(settings))
 {
     // The thread uses both until it ends: they must outlive a manager that is
     // destroyed at program end.
     CriticalSection();
     Logger();
+}
+
+std::shared_ptr<TPDVCatracaManager> TPDVCatracaManager::GetInstance()
+{
+    static const std::shared_ptr<TPDVCatracaManager> instance = std::make_shared<TPDVCatracaManager>();
+    return instance;
 }
 
 TPDVCatracaManager::~TPDVCatracaManager()
@@ -28,7 +32,7 @@ bool TPDVCatracaManager::Initialize()
         return true;
 
     std::unique_ptr<TPDVCatracaSynchronizeThread> thread;
-    auto connect = [&] { thread = std::make_unique<TPDVCatracaSynchronizeThread>(m_settings(), m_errorLog); };
+    auto connect = [&] { thread = std::make_unique<TPDVCatracaSynchronizeThread>(m_settings()); };
     if (m_runner)
         m_runner(connect, QStringLiteral("Conectando com a catraca..."));
     else

@@ -33,9 +33,8 @@ public:
     using ForegroundRunner = std::function<void(const std::function<void()>& step, const QString& text)>;
 
     // `settings` is asked for the controller's address each time a thread is
-    // created; `errorLog` receives the thread's failures (the program's log
-    // unless given).
-    explicit TPDVCatracaManager(SettingsProvider settings, TPDVCatracaSynchronizeThread::ErrorLog errorLog = {});
+    // created; the program's manager reads the terminal settings.
+    explicit TPDVCatracaManager(SettingsProvider settings = &TPDVCatracaSettings::FromConfig);
     ~TPDVCatracaManager() override;
     TPDVCatracaManager(const TPDVCatracaManager&) = delete;
     TPDVCatracaManager& operator=(const TPDVCatracaManager&) = delete;
@@ -56,7 +55,6 @@ public:
 
 private:
     SettingsProvider m_settings;
-    TPDVCatracaSynchronizeThread::ErrorLog m_errorLog;
     ForegroundRunner m_runner;
     mutable std::mutex m_mutex;
     std::unique_ptr<TPDVCatracaSynchronizeThread> m_synchronizeThread;

@@ -11,13 +11,10 @@ const QString kPrefixoErro = QStringLiteral("TPDVCatracaSynchronizeThread.Execut
 const QString kSpin = QStringLiteral("Spin");
 } // namespace
 
-TPDVCatracaSynchronizeThread::TPDVCatracaSynchronizeThread(const TPDVCatracaSettings& settings, ErrorLog errorLog)
+TPDVCatracaSynchronizeThread::TPDVCatracaSynchronizeThread(const TPDVCatracaSettings& settings)
     : m_settings(settings)
-    , m_errorLog(std::move(errorLog))
     , m_catraca(std::make_unique<TPDVCatraca>(settings))
 {
-    if (!m_errorLog)
-        m_errorLog = [](const QString& text) { Logger().Error(text); };
     m_catraca->Connect();
 }
 
@@ -116,10 +113,7 @@ void TPDVCatracaSynchronizeThread::Execute()
 
         // The turn being served stays queued and is released again on the
         // next pass, over a fresh connection.
-        try {
-            m_errorLog(kPrefixoErro + failure);
-        } catch (...) {
-        }
+        Logger().Error(kPrefixoErro + failure);
         m_catraca->Disconnect();
         try {
             m_catraca->Connect();

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,12 +23,10 @@ namespace tavo {
 // turns are queued or when it must finish.
 class TPDVCatracaSynchronizeThread {
 public:
-    using ErrorLog = std::function<void(const QString&)>;
-
     // Creates the connection and connects it; a connection failure raises
-    // EPDVCatracaException and leaves nothing running. `errorLog` receives the
-    // failures of the running thread (the program's log unless given).
-    explicit TPDVCatracaSynchronizeThread(const TPDVCatracaSettings& settings, ErrorLog errorLog = {});
+    // EPDVCatracaException and leaves nothing running. Failures of the
+    // running thread go to the program's log.
+    explicit TPDVCatracaSynchronizeThread(const TPDVCatracaSettings& settings);
     // Finishes the thread and waits until it has ended, then disconnects.
     ~TPDVCatracaSynchronizeThread();
     TPDVCatracaSynchronizeThread(const TPDVCatracaSynchronizeThread&) = delete;
@@ -57,7 +54,6 @@ private:
     void RemoveServedSpin();
 
     TPDVCatracaSettings m_settings;
-    ErrorLog m_errorLog;
     std::unique_ptr<TPDVCatraca> m_catraca;
 
     mutable std::mutex m_mutex;

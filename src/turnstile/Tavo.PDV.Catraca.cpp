@@ -1,7 +1,9 @@
 #include "turnstile/Tavo.PDV.Catraca.h"
 
+#include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <system_error>
@@ -28,6 +30,8 @@ const QString kErroEnvio = QStringLiteral("Erro ao enviar comando para catraca: 
 // A frame announcing more than this is taken for stray bytes: the controller's
 // answers are a few dozen characters long.
 constexpr int kMaiorRespostaAceita = 1024;
+// Shortest pause after a command that the settings can ask for, in ms.
+constexpr int kMenorTempoEspera = 10;
 // Bytes kept while waiting for the rest of a frame.
 constexpr int kMaiorBufferAceito = 64 * 1024;
 
@@ -101,6 +105,20 @@ bool peerGone(int fd)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- settings
+
+TPDVCatracaSettings TPDVCatracaSettings::FromConfig()
+{
+    const TPDVConfig& config = TPDVConfig::Instance();
+    TPDVCatracaSettings settings;
+    settings.Host = config.CatracaHost();
+    settings.Porta = config.CatracaPorta();
+    // Without a pause the wait for a passage would query the controller
+    // without rest and keep a core busy.
+    settings.TempoEspera = std::chrono::milliseconds(std::max(config.CatracaTempoEspera(), kMenorTempoEspera));
+    return settings;
+}
 
 // ---------------------------------------------------------------- frames
 

@@ -21,6 +21,11 @@ struct TPDVCatracaSettings {
     // Pause before the release thread tries again after the controller could
     // not be reached, so that an unplugged controller does not flood the log.
     std::chrono::milliseconds TempoNovaTentativa{3000};
+
+    // The controller of the terminal settings (TPDVConfig): PDV.CatracaHost,
+    // PDV.CatracaPorta and PDV.CatracaTempoEspera. Raises what reading the
+    // settings raises.
+    static TPDVCatracaSettings FromConfig();
 };
 
 // Frames exchanged with the controller: 0x02, payload length (16 bits, low

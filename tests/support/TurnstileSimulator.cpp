@@ -133,17 +133,6 @@ void TurnstileSimulator::DropConnection()
     m_changed.wait(lock, [this] { return !m_dropRequested; });
 }
 
-bool TurnstileSimulator::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 void TurnstileSimulator::Run()
 {
     for (;;) {

@@ -6,7 +6,6 @@
 #include <QString>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -59,11 +58,6 @@ public:
     int UnknownCommands() const { return Locked(m_unknownCommands); }
     // What happened, in order: "R" for a release, "P" for a passage.
     QString Events() const { return Locked(m_events); }
-
-    // Waits until `condition` holds, at most `timeout`; the condition is
-    // re-tested every few milliseconds and may read anything.
-    static bool WaitUntil(const std::function<bool()>& condition,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // The frame the controller sends for `payload`, built here independently
     // of the terminal's own code.

@@ -3,7 +3,9 @@
 #include "framework/Tavo.CriticalSection.h"
 #include "framework/Tavo.Exceptions.h"
 #include "support/QtPrinting.h"
+#include "support/TempProgramFolder.h"
 #include "support/TurnstileSimulator.h"
+#include "support/WaitUntil.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
 
 #include <gtest/gtest.h>
@@ -19,42 +21,30 @@ using test::TurnstileSimulator;
 
 const QString kSemComunicacao = QStringLiteral("Não foi possível estabelecer uma comunicação com a catraca!");
 
-// What the release thread wrote to the error log.
-class ErrorLines {
-public:
-    TPDVCatracaSynchronizeThread::ErrorLog Sink()
-    {
-        return [this](const QString& text) {
-            std::lock_guard lock(m_mutex);
-            m_lines.append(text);
-        };
-    }
-    QStringList Lines() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-    int Count() const { return static_cast<int>(Lines().size()); }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-};
-
 class CatracaManager : public ::testing::Test {
 protected:
     // The manager asks for its settings whenever it creates a thread.
     TPDVCatracaManager& Manager()
     {
         if (!m_manager)
-            m_manager = std::make_unique<TPDVCatracaManager>([this] { return m_settings; }, m_errors.Sink());
+            m_manager = std::make_unique<TPDVCatracaManager>([this] { return m_settings; });
         return *m_manager;
     }
-    bool WaitUntil(const std::function<bool()>& condition) { return TurnstileSimulator::WaitUntil(condition); }
+    static bool WaitUntil(const std::function<bool()>& condition) { return test::waitUntil(condition); }
+    // The error lines of the program's log, without date, level and thread.
+    QStringList LoggedErrors() const
+    {
+        QStringList errors;
+        for (const QString& line : QString::fromUtf8(m_folder.read(QStringLiteral("Logs/Logs.txt"))).split('\n')) {
+            if (line.contains(QLatin1String("[ERROR]")))
+                errors.append(line.section(QStringLiteral("Log | Message:"), 1));
+        }
+        return errors;
+    }
 
+    test::TempProgramFolder m_folder;
     TurnstileSimulator m_simulator;
     TPDVCatracaSettings m_settings = m_simulator.Settings();
-    ErrorLines m_errors;
     std::unique_ptr<TPDVCatracaManager> m_manager;
 };
 
@@ -73,7 +63,7 @@ TEST_F(CatracaManager, SaleOfThreeTicketsReleasesThreeTurnsOnePassageAtATime)
     EXPECT_EQ(m_simulator.Counter(), 103);
     EXPECT_EQ(m_simulator.Connections(), 1);
     EXPECT_EQ(m_simulator.BadFrames(), 0);
-    EXPECT_TRUE(m_errors.Lines().isEmpty()) << m_errors.Lines().join('\n').toStdString();
+    EXPECT_EQ(LoggedErrors(), QStringList());
 }
 
 TEST_F(CatracaManager, TurnWaitsForThePassage)
@@ -119,7 +109,7 @@ TEST_F(CatracaManager, ConnectionDroppedWhilePollingIsLoggedAndTheTurnReleasedAg
     m_simulator.DropConnection();
     ASSERT_TRUE(WaitUntil([&] { return m_simulator.Releases() == 2; }));
     EXPECT_EQ(m_simulator.Connections(), 2);
-    EXPECT_EQ(m_errors.Lines(), QStringList{"TPDVCatracaSynchronizeThread.Execute: " + kSemComunicacao});
+    EXPECT_EQ(LoggedErrors(), QStringList{"TPDVCatracaSynchronizeThread.Execute: " + kSemComunicacao});
     EXPECT_EQ(Manager().QueuedSpins(), 1);
 
     m_simulator.SimulatePassage();
@@ -137,10 +127,11 @@ TEST_F(CatracaManager, UnreachableControllerIsRetriedAfterAPause)
     ASSERT_TRUE(WaitUntil([&] { return controller->Releases() == 1; }));
 
     controller.reset(); // the controller goes away for good
-    ASSERT_TRUE(WaitUntil([&] { return m_errors.Count() >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return LoggedErrors().size() >= 3; }));
     // Three failures take at least two pauses; a loop without pause would
     // have written thousands of lines by then.
-    EXPECT_LT(m_errors.Count(), 40);
+    EXPECT_LT(LoggedErrors().size(), 40);
+    EXPECT_EQ(LoggedErrors().constFirst(), "TPDVCatracaSynchronizeThread.Execute: " + kSemComunicacao);
     EXPECT_EQ(Manager().QueuedSpins(), 1);
     EXPECT_TRUE(Manager().Finalize());
 }

@@ -3,6 +3,7 @@
 #include "framework/Tavo.Exceptions.h"
 #include "support/QtPrinting.h"
 #include "support/TurnstileSimulator.h"
+#include "support/WaitUntil.h"
 #include "turnstile/Tavo.PDV.Catraca.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ protected:
         m_catraca.Connect();
         ASSERT_TRUE(m_catraca.Connected());
     }
-    bool WaitUntil(const std::function<bool()>& condition) { return TurnstileSimulator::WaitUntil(condition); }
+    static bool WaitUntil(const std::function<bool()>& condition) { return test::waitUntil(condition); }
     // Reads the counter, counting the query it sends.
     int SpinCount()
     {
