@@ -2,16 +2,14 @@
 
 #include "framework/Tavo.CriticalSection.h"
 #include "framework/Tavo.Exceptions.h"
-#include "framework/Tavo.Logger.h"
 
 namespace tavo {
 
 TPDVCatracaManager::TPDVCatracaManager(SettingsProvider settings) : m_settings(std::move(settings))
 {
-    // The thread uses both until it ends: they must outlive a manager that is
-    // destroyed at program end.
+    // The thread takes the section until it ends: created first, it outlives
+    // a manager that is destroyed at program end.
     CriticalSection();
-    Logger();
 }
 
 std::shared_ptr<TPDVCatracaManager> TPDVCatracaManager::GetInstance()
