@@ -87,12 +87,6 @@ void TurnstileSimulator::Wake()
     [[maybe_unused]] auto written = ::write(m_wakeFd, &one, sizeof one);
 }
 
-void TurnstileSimulator::SetCounter(int counter)
-{
-    std::lock_guard lock(m_mutex);
-    m_counter = counter;
-}
-
 void TurnstileSimulator::PassageLocked()
 {
     ++m_counter;
@@ -105,24 +99,6 @@ void TurnstileSimulator::SimulatePassage()
 {
     std::lock_guard lock(m_mutex);
     PassageLocked();
-}
-
-void TurnstileSimulator::SetAutoPassage(std::optional<std::chrono::milliseconds> delay)
-{
-    std::lock_guard lock(m_mutex);
-    m_autoPassage = delay;
-}
-
-void TurnstileSimulator::SetAnswerDelay(std::chrono::milliseconds delay)
-{
-    std::lock_guard lock(m_mutex);
-    m_answerDelay = delay;
-}
-
-void TurnstileSimulator::SetAnswering(bool answering)
-{
-    std::lock_guard lock(m_mutex);
-    m_answering = answering;
 }
 
 void TurnstileSimulator::DropConnection()

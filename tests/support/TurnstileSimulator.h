@@ -32,17 +32,17 @@ public:
     // Settings that point the terminal here, with short pauses for tests.
     TPDVCatracaSettings Settings(std::chrono::milliseconds tempoEspera = std::chrono::milliseconds(5)) const;
 
-    void SetCounter(int counter);
+    void SetCounter(int counter) { Store(m_counter, counter); }
     int Counter() const { return Locked(m_counter); }
     // A person passes: the counter goes up by one.
     void SimulatePassage();
     // After every release a person passes `delay` later; empty: nobody does.
-    void SetAutoPassage(std::optional<std::chrono::milliseconds> delay);
+    void SetAutoPassage(std::optional<std::chrono::milliseconds> delay) { Store(m_autoPassage, delay); }
     // Answers leave `delay` after their query arrived, carrying the counter
     // of the moment the query arrived.
-    void SetAnswerDelay(std::chrono::milliseconds delay);
+    void SetAnswerDelay(std::chrono::milliseconds delay) { Store(m_answerDelay, delay); }
     // While false, counter queries get no answer at all.
-    void SetAnswering(bool answering);
+    void SetAnswering(bool answering) { Store(m_answering, answering); }
     // Closes the current connection from the controller's side and waits
     // until it is closed.
     void DropConnection();
@@ -76,6 +76,12 @@ private:
     {
         std::lock_guard lock(m_mutex);
         return field;
+    }
+    template <class T>
+    void Store(T& field, const T& value)
+    {
+        std::lock_guard lock(m_mutex);
+        field = value;
     }
     void Run();
     void Wake();
