@@ -191,14 +191,11 @@ std::vector<QByteArray> TPDVCatracaFrameReader::TakePayloads()
         }
         if (m_buffer.size() < length + 5)
             break;
-        const QByteArray lengthAndPayload = m_buffer.mid(1, length + 2);
-        const bool valid = m_buffer[3 + length] == TPDVCatracaFrame::Checksum(lengthAndPayload)
-            && m_buffer[4 + length] == TPDVCatracaFrame::Fim;
-        if (!valid) {
+        if (m_buffer[4 + length] != TPDVCatracaFrame::Fim) {
             m_buffer.remove(0, 1);
             continue;
         }
-        payloads.push_back(lengthAndPayload.mid(2));
+        payloads.push_back(m_buffer.mid(3, length));
         m_buffer.remove(0, length + 5);
     }
     return payloads;

@@ -54,9 +54,10 @@ public:
     static std::optional<int> CounterOf(const QByteArray& payload);
 };
 
-// Splits the byte stream of the controller into frames. Bytes outside a frame
-// and frames whose checksum or end byte are wrong are skipped; an incomplete
-// frame waits for the rest of its bytes.
+// Splits the byte stream of the controller into frames, found by their start
+// byte, length and end byte. Bytes outside a frame are skipped; an incomplete
+// frame waits for the rest of its bytes. The checksum of an answer is not
+// relied on, so that a controller that computes it its own way still works.
 class TPDVCatracaFrameReader {
 public:
     void Append(const QByteArray& bytes);

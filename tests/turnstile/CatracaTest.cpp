@@ -117,12 +117,14 @@ TEST(CatracaFrameReader, SplitsTheStreamIntoFrames)
 {
     const QByteArray first = TurnstileSimulator::Frame("01+RQ+000+R]1");
     const QByteArray second = TurnstileSimulator::Frame("01+RQ+000+R]2");
-    QByteArray corrupt = TurnstileSimulator::Frame("01+RQ+000+R]9");
-    corrupt[corrupt.size() - 2] = static_cast<char>(corrupt[corrupt.size() - 2] ^ 0x55);
+    QByteArray unterminated = TurnstileSimulator::Frame("01+RQ+000+R]9");
+    unterminated.chop(1);
+    QByteArray otherChecksum = TurnstileSimulator::Frame("01+RQ+000+R]3");
+    otherChecksum[otherChecksum.size() - 2] = static_cast<char>(otherChecksum[otherChecksum.size() - 2] ^ 0x55);
 
     TPDVCatracaFrameReader reader;
-    reader.Append("noise" + first + corrupt + second.left(4));
-    EXPECT_EQ(reader.TakePayloads(), (std::vector<QByteArray>{"01+RQ+000+R]1"}));
+    reader.Append("noise" + first + unterminated + otherChecksum + second.left(4));
+    EXPECT_EQ(reader.TakePayloads(), (std::vector<QByteArray>{"01+RQ+000+R]1", "01+RQ+000+R]3"}));
 
     reader.Append(second.mid(4));
     EXPECT_EQ(reader.TakePayloads(), (std::vector<QByteArray>{"01+RQ+000+R]2"}));
