@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CentralSim.h"
+#include "web/Tavo.Web.HttpClient.h"
+
+#include <gtest/gtest.h>
+
+namespace tavo::test {
+
+// A central-service simulator on a random loopback port, seeded with the
+// repository's catalogue, for the length of one test.
+class CentralSimFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Settings that address the simulator (with the given path prefix).
+    TWebSettings Settings(const QString& appPath = QString()) const;
+
+    // Keys of the seeded points of sale.
+    static QString WebKey() { return QStringLiteral("LOJACENTRO0000000000000000000011"); }
+    static QString BilheteriaKey() { return QStringLiteral("BILHETERIAPARQUE0000000000000012"); }
+    static QString SeedFile();
+
+    // Paths of the requests the simulator received, in order.
+    std::vector<std::string> RequestPaths() const;
+
+    centralsim::CentralSim m_sim;
+    int m_port = 0;
+};
+
+} // namespace tavo::test

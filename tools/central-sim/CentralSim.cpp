@@ -1,0 +1,572 @@
+#include "CentralSim.h"
+
+#include "web/Tavo.Web.ServiceKey.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QUrl>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <strings.h>
+#include <thread>
+
+namespace centralsim {
+
+bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
+{
+    return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+std::string RecordedRequest::header(const std::string& name) const
+{
+    const auto it = headers.find(name);
+    return it == headers.end() ? std::string() : it->second;
+}
+
+namespace {
+
+enum class FailureKind { Status, Delay, UnreadableBody, Drop };
+
+struct FailureRule {
+    std::string path;
+    FailureKind kind;
+    int status = 0;
+    std::string body;
+    std::chrono::milliseconds delay{0};
+
+    bool matches(const std::string& requestPath) const { return path == "*" || path == requestPath; }
+};
+
+// An answer of the service: status and JSON (or plain) body.
+struct Answer {
+    int status = 200;
+    QByteArray body;
+};
+
+Answer Json(int status, const QJsonValue& value)
+{
+    const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    return {status, document.toJson(QJsonDocument::Compact)};
+}
+
+Answer Message(int status, const QString& text)
+{
+    return Json(status, QJsonObject{{QStringLiteral("mensagem"), text}});
+}
+
+// A path number: plain decimal digits only.
+std::optional<qint64> ParseId(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
+    return text.toLongLong();
+}
+
+QString NowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+} // namespace
+
+struct CentralSim::Impl {
+    mutable std::mutex mutex;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::string host;
+    std::string appPath;
+    std::string serviceKey = tavo::kServiceKey;
+
+    std::vector<RecordedRequest> requests;
+    std::vector<FailureRule> failures;
+
+    std::mutex stopMutex;
+    std::condition_variable stopSignal;
+    bool stopping = false;
+
+    // State of the service.
+    QJsonArray pontosVenda;
+    QJsonArray eventos;
+    QJsonObject eventosPorPontoVenda;
+    QJsonObject servidores;
+    QJsonObject equipamentos;
+    QJsonObject versoes;
+    QJsonArray vendas;
+    QJsonArray caixas;
+    QJsonArray caixaControles;
+    QJsonArray ingressoReimpressoes;
+    QJsonArray fichaReimpressoes;
+    QJsonArray camaroteVendas;
+
+    void Handle(const httplib::Request& req, httplib::Response& res);
+    Answer Route(const std::string& method, const QStringList& segments, const QByteArray& body);
+
+    std::optional<QJsonObject> PontoVenda(const QString& key) const
+    {
+        for (const QJsonValue& p : pontosVenda)
+            if (p.toObject().value(QStringLiteral("apikey")).toString() == key)
+                return p.toObject();
+        return std::nullopt;
+    }
+
+    QJsonArray EventosDe(const QJsonValue& ids) const
+    {
+        QJsonArray result;
+        const QJsonArray wanted = ids.toArray();
+        for (const QJsonValue& e : eventos) {
+            const qint64 id = e.toObject().value(QStringLiteral("id")).toInteger();
+            if (ids.isUndefined() || std::any_of(wanted.begin(), wanted.end(), [id](const QJsonValue& w) {
+                    return w.toInteger() == id;
+                }))
+                result.append(e);
+        }
+        return result;
+    }
+
+    Answer Store(QJsonArray& target, const QByteArray& body);
+    Answer StoreSales(const QByteArray& body, std::optional<qint64> pontoVendaId);
+    Answer SellBox(const QByteArray& body);
+    Answer BoxSituation(qint64 boxId) const;
+    Answer EventSituation(const QString& key, qint64 eventId) const;
+    Answer TicketSituation(const QString& key, qint64 ticketTypeId) const;
+};
+
+std::string CentralSim::DefaultServiceKey()
+{
+    return tavo::kServiceKey;
+}
+
+CentralSim::CentralSim() : m(std::make_unique<Impl>())
+{
+    m->server.set_keep_alive_timeout(1);
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { m->Handle(req, res); };
+    m->server.Get(".*", handler);
+    m->server.Post(".*", handler);
+    m->server.Put(".*", handler);
+    m->server.Delete(".*", handler);
+    m->server.Patch(".*", handler);
+}
+
+CentralSim::~CentralSim()
+{
+    Stop();
+}
+
+void CentralSim::LoadSeed(const QJsonObject& seed)
+{
+    std::lock_guard lock(m->mutex);
+    m->pontosVenda = seed.value(QStringLiteral("pontosVenda")).toArray();
+    m->eventos = seed.value(QStringLiteral("eventos")).toArray();
+    m->eventosPorPontoVenda = seed.value(QStringLiteral("eventosPorPontoVenda")).toObject();
+    m->servidores = seed.value(QStringLiteral("servidores")).toObject();
+    m->equipamentos = seed.value(QStringLiteral("equipamentos")).toObject();
+    m->versoes = seed.value(QStringLiteral("versoes")).toObject();
+    m->vendas = seed.value(QStringLiteral("vendas")).toArray();
+    m->caixas = {};
+    m->caixaControles = {};
+    m->ingressoReimpressoes = {};
+    m->fichaReimpressoes = {};
+    m->camaroteVendas = {};
+}
+
+void CentralSim::LoadSeedFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read seed file " + path.toStdString() + ": " + file.errorString().toStdString());
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw std::runtime_error("seed file " + path.toStdString() + " is not a JSON object: "
+                                 + error.errorString().toStdString());
+    LoadSeed(document.object());
+}
+
+void CentralSim::SetAppPath(const std::string& prefix)
+{
+    std::lock_guard lock(m->mutex);
+    m->appPath = prefix;
+    while (!m->appPath.empty() && m->appPath.back() == '/')
+        m->appPath.pop_back();
+}
+
+void CentralSim::SetServiceKey(const std::string& key)
+{
+    std::lock_guard lock(m->mutex);
+    m->serviceKey = key;
+}
+
+int CentralSim::Start(const std::string& host, int port)
+{
+    if (m->thread.joinable())
+        return m->port;
+    {
+        std::lock_guard lock(m->stopMutex);
+        m->stopping = false;
+    }
+    int bound = port;
+    if (port == 0)
+        bound = m->server.bind_to_any_port(host);
+    else if (!m->server.bind_to_port(host, port))
+        bound = -1;
+    if (bound <= 0)
+        throw std::runtime_error("central-sim cannot listen on " + host + ":" + std::to_string(port));
+    m->host = host;
+    m->port = bound;
+    m->thread = std::thread([this] { m->server.listen_after_bind(); });
+    return bound;
+}
+
+void CentralSim::Stop()
+{
+    {
+        std::lock_guard lock(m->stopMutex);
+        m->stopping = true;
+    }
+    m->stopSignal.notify_all();
+    if (m->thread.joinable()) {
+        m->server.stop();
+        m->thread.join();
+    }
+}
+
+void CentralSim::Wait()
+{
+    if (m->thread.joinable())
+        m->thread.join();
+}
+
+int CentralSim::Port() const
+{
+    return m->port;
+}
+
+std::string CentralSim::BaseUrl() const
+{
+    return "http://" + m->host + ":" + std::to_string(m->port);
+}
+
+std::vector<RecordedRequest> CentralSim::Requests() const
+{
+    std::lock_guard lock(m->mutex);
+    return m->requests;
+}
+
+void CentralSim::ClearRequests()
+{
+    std::lock_guard lock(m->mutex);
+    m->requests.clear();
+}
+
+void CentralSim::FailWithStatus(const std::string& path, int status, const std::string& body)
+{
+    std::lock_guard lock(m->mutex);
+    m->failures.push_back({path, FailureKind::Status, status, body, {}});
+}
+
+void CentralSim::DelayAnswer(const std::string& path, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m->mutex);
+    m->failures.push_back({path, FailureKind::Delay, 0, {}, delay});
+}
+
+void CentralSim::AnswerUnreadableBody(const std::string& path)
+{
+    std::lock_guard lock(m->mutex);
+    m->failures.push_back({path, FailureKind::UnreadableBody, 0, {}, {}});
+}
+
+void CentralSim::DropConnection(const std::string& path)
+{
+    std::lock_guard lock(m->mutex);
+    m->failures.push_back({path, FailureKind::Drop, 0, {}, {}});
+}
+
+void CentralSim::ClearFailures()
+{
+    std::lock_guard lock(m->mutex);
+    m->failures.clear();
+}
+
+#define CENTRALSIM_GETTER(Name, member)          \
+    QJsonArray CentralSim::Name() const          \
+    {                                            \
+        std::lock_guard lock(m->mutex);          \
+        return m->member;                        \
+    }
+CENTRALSIM_GETTER(Eventos, eventos)
+CENTRALSIM_GETTER(Vendas, vendas)
+CENTRALSIM_GETTER(Caixas, caixas)
+CENTRALSIM_GETTER(CaixaControles, caixaControles)
+CENTRALSIM_GETTER(IngressoReimpressoes, ingressoReimpressoes)
+CENTRALSIM_GETTER(FichaReimpressoes, fichaReimpressoes)
+CENTRALSIM_GETTER(CamaroteVendas, camaroteVendas)
+#undef CENTRALSIM_GETTER
+
+void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& res)
+{
+    const std::string path = req.target.substr(0, req.target.find('?'));
+    RecordedRequest recorded;
+    recorded.method = req.method;
+    recorded.path = path;
+    for (const auto& [name, value] : req.headers)
+        recorded.headers.emplace(name, value);
+    recorded.body = QByteArray::fromStdString(req.body);
+
+    std::vector<FailureRule> rules;
+    std::string expectedKey;
+    std::string prefix;
+    {
+        std::lock_guard lock(mutex);
+        requests.push_back(recorded);
+        for (const FailureRule& rule : failures)
+            if (rule.matches(path))
+                rules.push_back(rule);
+        expectedKey = serviceKey;
+        prefix = appPath;
+    }
+
+    for (const FailureRule& rule : rules) {
+        if (rule.kind != FailureKind::Delay)
+            continue;
+        std::unique_lock lock(stopMutex);
+        stopSignal.wait_for(lock, rule.delay, [this] { return stopping; });
+    }
+    for (const FailureRule& rule : rules) {
+        switch (rule.kind) {
+        case FailureKind::Drop:
+            // Promise a body and close the connection before sending any of it.
+            res.set_content_provider(
+                1024, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        case FailureKind::Status:
+            res.status = rule.status;
+            res.set_content(rule.body, "application/json; charset=utf-8");
+            return;
+        case FailureKind::UnreadableBody:
+            res.status = 200;
+            res.set_content("{\"id\": 1, \"descricao\": \"corte", "application/json; charset=utf-8");
+            return;
+        case FailureKind::Delay:
+            break;
+        }
+    }
+
+    Answer answer;
+    if (req.get_header_value("serviceKey") != expectedKey) {
+        answer = Message(401, QStringLiteral("Chave de serviço ausente ou inválida"));
+    } else if (path.compare(0, prefix.size(), prefix) != 0 || path.compare(prefix.size(), 6, "/rest/") != 0) {
+        answer = Message(404, QStringLiteral("Recurso inexistente"));
+    } else {
+        const QString rest = QString::fromStdString(path.substr(prefix.size() + 6));
+        QStringList segments = rest.split(QLatin1Char('/'));
+        for (QString& segment : segments)
+            segment = QUrl::fromPercentEncoding(segment.toUtf8());
+        std::lock_guard lock(mutex);
+        answer = Route(req.method, segments, recorded.body);
+    }
+    res.status = answer.status;
+    res.set_content(answer.body.toStdString(), "application/json; charset=utf-8");
+}
+
+Answer CentralSim::Impl::Route(const std::string& method, const QStringList& s, const QByteArray& body)
+{
+    const auto n = s.size();
+    const QString& head = s.value(0);
+    const bool get = method == "GET";
+    const bool post = method == "POST";
+    const Answer notFound = Message(404, QStringLiteral("Nenhuma informação foi localizada"));
+    const Answer badId = Message(400, QStringLiteral("Identificador inválido"));
+
+    if (head == QLatin1String("status") && n == 1 && get)
+        return Json(200, QJsonObject{{QStringLiteral("status"), QStringLiteral("online")}});
+
+    if (head == QLatin1String("eventos") && get) {
+        if (n == 3 && (s[1] == QLatin1String("servidor") || s[1] == QLatin1String("equipamento"))) {
+            const QJsonObject& map = s[1] == QLatin1String("servidor") ? servidores : equipamentos;
+            if (s[2].isEmpty() || !map.contains(s[2]))
+                return notFound;
+            return Json(200, EventosDe(map.value(s[2])));
+        }
+        if (n >= 2 && (s[1].isEmpty() || !PontoVenda(s[1])))
+            return notFound;
+        if (n == 2)
+            return Json(200, EventosDe(eventosPorPontoVenda.value(s[1])));
+        if (n == 4 && s[2] == QLatin1String("situacao")) {
+            const auto id = ParseId(s[3]);
+            return id ? EventSituation(s[1], *id) : badId;
+        }
+        if (n == 5 && s[2] == QLatin1String("ingresso") && s[3] == QLatin1String("situacao")) {
+            const auto id = ParseId(s[4]);
+            return id ? TicketSituation(s[1], *id) : badId;
+        }
+    }
+
+    if (head == QLatin1String("ponto-venda") && n == 2 && get) {
+        if (s[1] == QLatin1String("all"))
+            return Json(200, pontosVenda);
+        const auto pontoVenda = PontoVenda(s[1]);
+        return pontoVenda ? Json(200, *pontoVenda) : notFound;
+    }
+
+    if (head == QLatin1String("venda")) {
+        if (n == 2 && post && s[1] == QLatin1String("add"))
+            return StoreSales(body, std::nullopt);
+        if (n == 2 && post) {
+            const auto pontoVenda = PontoVenda(s[1]);
+            if (s[1].isEmpty() || !pontoVenda)
+                return notFound;
+            return StoreSales(body, pontoVenda->value(QStringLiteral("id")).toInteger());
+        }
+        if (n == 3 && get && s[1] == QLatin1String("evento")) {
+            const auto id = ParseId(s[2]);
+            if (!id)
+                return badId;
+            QJsonArray result;
+            for (const QJsonValue& v : vendas)
+                if (v.toObject().value(QStringLiteral("eventoId")).toInteger() == *id)
+                    result.append(v);
+            return Json(200, result);
+        }
+    }
+
+    if (head == QLatin1String("caixa") && post) {
+        if (n == 2 && s[1] == QLatin1String("add"))
+            return Store(caixas, body);
+        if (n == 3 && s[1] == QLatin1String("controle") && s[2] == QLatin1String("add"))
+            return Store(caixaControles, body);
+    }
+
+    if (head == QLatin1String("ficha-reimpressao") && n == 1 && post)
+        return Store(fichaReimpressoes, body);
+    if (head == QLatin1String("ingresso-reimpressao") && n == 1 && post)
+        return Store(ingressoReimpressoes, body);
+
+    if (head == QLatin1String("versao") && n == 2 && get) {
+        if (!versoes.contains(s[1]))
+            return notFound;
+        return Json(200, versoes.value(s[1]).toObject());
+    }
+
+    if (head == QLatin1String("camarotes")) {
+        if (n == 2 && post && s[1] == QLatin1String("venda"))
+            return SellBox(body);
+        if (n == 3 && get && s[2] == QLatin1String("situacao")) {
+            const auto id = ParseId(s[1]);
+            return id ? BoxSituation(*id) : badId;
+        }
+    }
+
+    return Message(404, QStringLiteral("Recurso inexistente"));
+}
+
+Answer CentralSim::Impl::Store(QJsonArray& target, const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isArray())
+        return Message(400, QStringLiteral("Era esperada uma lista JSON"));
+    for (const QJsonValue& item : document.array())
+        target.append(item);
+    return Json(200, QJsonObject{{QStringLiteral("recebidos"), document.array().size()}});
+}
+
+Answer CentralSim::Impl::StoreSales(const QByteArray& body, std::optional<qint64> pontoVendaId)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isArray())
+        return Message(400, QStringLiteral("Era esperada uma lista JSON de vendas"));
+    int repeated = 0;
+    for (const QJsonValue& item : document.array()) {
+        QJsonObject sale = item.toObject();
+        const QString ean = sale.value(QStringLiteral("ean")).toString();
+        const bool known = std::any_of(vendas.begin(), vendas.end(), [&](const QJsonValue& v) {
+            return v.toObject().value(QStringLiteral("ean")).toString() == ean;
+        });
+        if (known) {
+            ++repeated;
+            continue;
+        }
+        if (pontoVendaId && !sale.contains(QStringLiteral("pontoVendaId")))
+            sale.insert(QStringLiteral("pontoVendaId"), *pontoVendaId);
+        vendas.append(sale);
+    }
+    if (repeated > 0)
+        return Message(409, QStringLiteral("%1 venda(s) já registrada(s)").arg(repeated));
+    return Json(200, QJsonObject{{QStringLiteral("recebidos"), document.array().size()}});
+}
+
+Answer CentralSim::Impl::SellBox(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return Message(400, QStringLiteral("Era esperado um objeto JSON"));
+    const QJsonObject sale = document.object();
+    const qint64 boxId = sale.value(QStringLiteral("camaroteId")).toInteger();
+    for (qsizetype e = 0; e < eventos.size(); ++e) {
+        QJsonObject evento = eventos[e].toObject();
+        QJsonArray camarotes = evento.value(QStringLiteral("camarotes")).toArray();
+        for (qsizetype c = 0; c < camarotes.size(); ++c) {
+            QJsonObject camarote = camarotes[c].toObject();
+            if (camarote.value(QStringLiteral("id")).toInteger() != boxId)
+                continue;
+            const QString situacao = camarote.value(QStringLiteral("situacao")).toString();
+            const qint64 buyerPov = sale.value(QStringLiteral("pontoVendaId")).toInteger();
+            if (situacao == QLatin1String("Vendido")) {
+                // The same sale sent again by the terminal that made it: already held.
+                const bool repeat = camarote.value(QStringLiteral("pontoVendaId")).toInteger() == buyerPov
+                    && camarote.value(QStringLiteral("comprador")).toObject().value(QStringLiteral("cpf"))
+                        == sale.value(QStringLiteral("comprador")).toObject().value(QStringLiteral("cpf"));
+                return repeat ? Message(409, QStringLiteral("Venda do camarote já registrada"))
+                              : Message(403, QStringLiteral("Camarote já vendido"));
+            }
+            if (situacao != QLatin1String("Ativo"))
+                return Message(403, QStringLiteral("Camarote %1").arg(situacao));
+            camarote.insert(QStringLiteral("situacao"), QStringLiteral("Vendido"));
+            camarote.insert(QStringLiteral("pontoVendaId"), buyerPov);
+            camarote.insert(QStringLiteral("dtHrVenda"), NowText());
+            camarote.insert(QStringLiteral("comprador"), sale.value(QStringLiteral("comprador")));
+            camarotes[c] = camarote;
+            evento.insert(QStringLiteral("camarotes"), camarotes);
+            eventos[e] = evento;
+            camaroteVendas.append(sale);
+            return Json(200, QJsonObject{{QStringLiteral("situacao"), QStringLiteral("Vendido")}});
+        }
+    }
+    return Message(404, QStringLiteral("Camarote não encontrado"));
+}
+
+Answer CentralSim::Impl::BoxSituation(qint64 boxId) const
+{
+    for (const QJsonValue& e : eventos)
+        for (const QJsonValue& c : e.toObject().value(QStringLiteral("camarotes")).toArray())
+            if (c.toObject().value(QStringLiteral("id")).toInteger() == boxId)
+                return Json(200, QJsonObject{{QStringLiteral("situacao"), c.toObject().value(QStringLiteral("situacao"))}});
+    return Message(404, QStringLiteral("Camarote não encontrado"));
+}
+
+Answer CentralSim::Impl::EventSituation(const QString& key, qint64 eventId) const
+{
+    for (const QJsonValue& e : EventosDe(eventosPorPontoVenda.value(key)))
+        if (e.toObject().value(QStringLiteral("id")).toInteger() == eventId)
+            return Json(200, QJsonObject{{QStringLiteral("descricao"), e.toObject().value(QStringLiteral("situacao"))}});
+    return Message(404, QStringLiteral("Evento não encontrado"));
+}
+
+Answer CentralSim::Impl::TicketSituation(const QString& key, qint64 ticketTypeId) const
+{
+    for (const QJsonValue& e : EventosDe(eventosPorPontoVenda.value(key)))
+        for (const QJsonValue& i : e.toObject().value(QStringLiteral("ingressos")).toArray())
+            if (i.toObject().value(QStringLiteral("id")).toInteger() == ticketTypeId)
+                return Json(200, QJsonObject{{QStringLiteral("descricao"), i.toObject().value(QStringLiteral("situacao"))}});
+    return Message(404, QStringLiteral("Ingresso não encontrado"));
+}
+
+} // namespace centralsim

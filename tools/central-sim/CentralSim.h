@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace centralsim {
+
+struct CaseInsensitiveLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// One request as the simulator received it. `path` is the request target as
+// sent (still percent-encoded, without the query).
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::map<std::string, std::string, CaseInsensitiveLess> headers;
+    QByteArray body;
+
+    // Value of a header, empty when the request did not carry it.
+    std::string header(const std::string& name) const;
+    bool hasHeader(const std::string& name) const { return headers.count(name) != 0; }
+};
+
+// Stand-in for the central ticketing service: the REST endpoints the terminal
+// calls, over real HTTP on a loopback port. It serves a seeded catalogue,
+// stores what terminals upload, records every request and can be told to fail.
+//
+// Seed document (JSON object):
+//   "pontosVenda":  [point-of-sale records]
+//   "eventos":      [event records with categoria, organizador, ingressos, camarotes...]
+//   "eventosPorPontoVenda": {"<key>": [event ids]}   (absent key: every event)
+//   "servidores":   {"<key>": [event ids]}, "equipamentos": {"<key>": [event ids]}
+//   "versoes":      {"TavoPDV": {"versao": "...", "link": "..."}, ...}
+//   "vendas":       [sales the service already holds]
+class CentralSim {
+public:
+    // The access key terminals present in the serviceKey header.
+    static std::string DefaultServiceKey();
+
+    CentralSim();
+    ~CentralSim();
+    CentralSim(const CentralSim&) = delete;
+    CentralSim& operator=(const CentralSim&) = delete;
+
+    // Replaces the whole state with the seed (stored uploads are cleared).
+    void LoadSeed(const QJsonObject& seed);
+    // Reads a seed file; throws std::runtime_error when it cannot be read or parsed.
+    void LoadSeedFile(const QString& path);
+
+    // Prefix expected in front of every resource path, e.g. "/api". Empty by default.
+    void SetAppPath(const std::string& prefix);
+    void SetServiceKey(const std::string& key);
+
+    // Listens on host:port (port 0: a free port) on a thread of its own and
+    // returns the bound port. Throws std::runtime_error when it cannot listen.
+    int Start(const std::string& host = "127.0.0.1", int port = 0);
+    // Stops listening and joins the thread; harmless when not running.
+    void Stop();
+    // Blocks until Stop() is called from another thread or a signal handler.
+    void Wait();
+    int Port() const;
+    std::string BaseUrl() const;
+
+    std::vector<RecordedRequest> Requests() const;
+    void ClearRequests();
+
+    // Failures, matched on the request path as recorded ("*" matches every
+    // path). Each one stays until ClearFailures().
+    void FailWithStatus(const std::string& path, int status, const std::string& body = std::string());
+    void DelayAnswer(const std::string& path, std::chrono::milliseconds delay);
+    void AnswerUnreadableBody(const std::string& path);
+    void DropConnection(const std::string& path);
+    void ClearFailures();
+
+    // What the service holds now.
+    QJsonArray Eventos() const;
+    QJsonArray Vendas() const;
+    QJsonArray Caixas() const;
+    QJsonArray CaixaControles() const;
+    QJsonArray IngressoReimpressoes() const;
+    QJsonArray FichaReimpressoes() const;
+    QJsonArray CamaroteVendas() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace centralsim

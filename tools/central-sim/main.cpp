@@ -1,0 +1,85 @@
+// central-sim: the central ticketing service's stand-in for demonstrations.
+//   central-sim --port N --seed FILE [--host H] [--app-path /api]
+#include "CentralSim.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+namespace {
+
+centralsim::CentralSim* g_sim = nullptr;
+
+void OnSignal(int)
+{
+    // Stop only shuts the listening socket and wakes delayed answers.
+    if (g_sim)
+        std::thread([] { g_sim->Stop(); }).detach();
+}
+
+void Usage()
+{
+    std::fprintf(stderr, "usage: central-sim --port N --seed FILE [--host 127.0.0.1] [--app-path /api]\n");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString seed;
+    QString host = QStringLiteral("127.0.0.1");
+    QString appPath;
+    int port = -1;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const QString value = args.value(i + 1);
+        if (arg == QLatin1String("--port") && i + 1 < args.size()) {
+            bool ok = false;
+            port = value.toInt(&ok);
+            if (!ok || port < 0 || port > 65535) {
+                std::fprintf(stderr, "central-sim: invalid port %s\n", qPrintable(value));
+                return 2;
+            }
+            ++i;
+        } else if (arg == QLatin1String("--seed") && i + 1 < args.size()) {
+            seed = value;
+            ++i;
+        } else if (arg == QLatin1String("--host") && i + 1 < args.size()) {
+            host = value;
+            ++i;
+        } else if (arg == QLatin1String("--app-path") && i + 1 < args.size()) {
+            appPath = value;
+            ++i;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    if (port < 0 || seed.isEmpty()) {
+        Usage();
+        return 2;
+    }
+
+    try {
+        centralsim::CentralSim sim;
+        sim.LoadSeedFile(seed);
+        sim.SetAppPath(appPath.toStdString());
+        const int bound = sim.Start(host.toStdString(), port);
+        g_sim = &sim;
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        std::printf("central-sim listening on http://%s:%d%s\n", qPrintable(host), bound, qPrintable(appPath));
+        std::fflush(stdout);
+        sim.Wait();
+        g_sim = nullptr;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "central-sim: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
