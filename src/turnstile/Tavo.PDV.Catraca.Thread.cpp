@@ -38,6 +38,8 @@ void TPDVCatracaSynchronizeThread::Finish()
         m_terminated = true;
     }
     m_signal.notify_all();
+    // A reconnection to a controller that does not answer is not waited for.
+    m_catraca->Abort();
 }
 
 bool TPDVCatracaSynchronizeThread::Terminated() const

@@ -33,8 +33,9 @@ public:
     TPDVCatracaSynchronizeThread& operator=(const TPDVCatracaSynchronizeThread&) = delete;
 
     void Start();
-    // Marks the thread terminated; a pause or a wait for a passage in
-    // progress is abandoned at once. The turn being served stays queued.
+    // Marks the thread terminated; a pause, a wait for a passage or a
+    // reconnection in progress is abandoned at once. The turn being served
+    // stays queued.
     void Finish();
     bool Terminated() const;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -49,10 +51,11 @@ int toMilliseconds(std::chrono::milliseconds duration)
     return static_cast<int>(duration.count());
 }
 
-// Opens a connection to one resolved address, waiting at most `timeout`;
-// -1 when the controller cannot be reached there. The socket is left in
-// blocking mode, with `timeout` as the limit of every send.
-int connectTo(const addrinfo& address, std::chrono::milliseconds timeout)
+// Opens a connection to one resolved address, waiting at most `timeout` and
+// no longer than until `abortFd` is signalled; -1 when the controller cannot
+// be reached there. The socket is left in blocking mode, with `timeout` as the
+// limit of every send.
+int connectTo(const addrinfo& address, std::chrono::milliseconds timeout, int abortFd)
 {
     int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
     if (fd < 0)
@@ -65,12 +68,12 @@ int connectTo(const addrinfo& address, std::chrono::milliseconds timeout)
     if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
         if (errno != EINPROGRESS)
             return fail();
-        pollfd waiting{fd, POLLOUT, 0};
+        pollfd waiting[2] = {{fd, POLLOUT, 0}, {abortFd, POLLIN, 0}};
         int ready;
         do {
-            ready = ::poll(&waiting, 1, toMilliseconds(timeout));
+            ready = ::poll(waiting, 2, toMilliseconds(timeout));
         } while (ready < 0 && errno == EINTR);
-        if (ready <= 0)
+        if (ready <= 0 || (waiting[1].revents & POLLIN))
             return fail();
         int error = 0;
         socklen_t size = sizeof error;
@@ -208,11 +211,29 @@ void TPDVCatracaFrameReader::Clear()
 
 // ---------------------------------------------------------------- connection
 
-TPDVCatraca::TPDVCatraca(TPDVCatracaSettings settings) : m_settings(std::move(settings)) {}
+TPDVCatraca::TPDVCatraca(TPDVCatracaSettings settings)
+    : m_settings(std::move(settings))
+    , m_abortFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
 
 TPDVCatraca::~TPDVCatraca()
 {
     Disconnect();
+    if (m_abortFd >= 0)
+        ::close(m_abortFd);
+}
+
+void TPDVCatraca::Abort()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(m_abortFd, &one, sizeof one);
+}
+
+bool TPDVCatraca::Aborted() const
+{
+    pollfd state{m_abortFd, POLLIN, 0};
+    return ::poll(&state, 1, 0) > 0 && (state.revents & POLLIN);
 }
 
 void TPDVCatraca::Connect()
@@ -233,8 +254,8 @@ void TPDVCatraca::Connect()
         throw EPDVCatracaException(kSemComunicacao);
     std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
 
-    for (const addrinfo* address = found; address && m_fd < 0; address = address->ai_next)
-        m_fd = connectTo(*address, m_settings.TempoConexao);
+    for (const addrinfo* address = found; address && m_fd < 0 && !Aborted(); address = address->ai_next)
+        m_fd = connectTo(*address, m_settings.TempoConexao, m_abortFd);
     if (m_fd < 0)
         throw EPDVCatracaException(kSemComunicacao);
 }

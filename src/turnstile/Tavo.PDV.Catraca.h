@@ -84,6 +84,9 @@ public:
     void Disconnect();
     // True while the socket is open and the controller has not closed its side.
     bool Connected() const;
+    // Gives up a connection attempt in progress, from any thread: it and every
+    // later one fail at once as unreachable. For a program that is closing.
+    void Abort();
 
     // Sends the release of one turn.
     void InsertSpin();
@@ -102,8 +105,11 @@ private:
     void ReadWaiting();
     [[noreturn]] void RaiseNoCommunication();
 
+    bool Aborted() const;
+
     TPDVCatracaSettings m_settings;
     int m_fd = -1;
+    int m_abortFd = -1;
     TPDVCatracaFrameReader m_reader;
 };
 

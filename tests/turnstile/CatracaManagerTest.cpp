@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 namespace tavo {
@@ -20,6 +24,61 @@ using namespace std::chrono_literals;
 using test::TurnstileSimulator;
 
 const QString kSemComunicacao = QStringLiteral("Não foi possível estabelecer uma comunicação com a catraca!");
+
+// A controller port that takes one connection and then no more: its queue of
+// connections not yet taken holds one, and a full queue leaves new
+// connection attempts unanswered.
+class SilentController {
+public:
+    SilentController()
+    {
+        m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listenFd, 0);
+        socklen_t size = sizeof address;
+        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentController()
+    {
+        for (int fd : {m_acceptedFd, m_fillerFd, m_listenFd})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    int Port() const { return m_port; }
+    // Takes the waiting connection and fills the queue again with another.
+    void TakeConnectionAndFillQueue()
+    {
+        m_acceptedFd = ::accept(m_listenFd, nullptr, nullptr);
+        m_fillerFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(m_port));
+        ::connect(m_fillerFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    // Waits until the terminal has sent something over the connection it took.
+    bool CommandArrived() const
+    {
+        pollfd waiting{m_acceptedFd, POLLIN, 0};
+        return ::poll(&waiting, 1, 10000) == 1;
+    }
+    // Closes the connection it took.
+    void DropTakenConnection()
+    {
+        ::close(m_acceptedFd);
+        m_acceptedFd = -1;
+    }
+
+private:
+    int m_listenFd = -1;
+    int m_acceptedFd = -1;
+    int m_fillerFd = -1;
+    int m_port = 0;
+};
 
 class CatracaManager : public ::testing::Test {
 protected:
@@ -163,6 +222,25 @@ TEST_F(CatracaManager, FinalizeInterruptsTheLongPauseAfterACommand)
     auto finalized = std::async(std::launch::async, [&] { return Manager().Finalize(); });
     ASSERT_EQ(finalized.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(m_simulator.Releases(), 0);
+}
+
+TEST_F(CatracaManager, FinalizeGivesUpAReconnectionThatIsNotAnswered)
+{
+    SilentController controller;
+    m_settings.Porta = controller.Port();
+    m_settings.TempoConexao = 30s;
+    ASSERT_TRUE(Manager().Initialize());
+    controller.TakeConnectionAndFillQueue();
+    Manager().AddSpin(1);
+    ASSERT_TRUE(controller.CommandArrived());
+
+    // The controller drops the connection and answers no new one.
+    controller.DropTakenConnection();
+    ASSERT_TRUE(WaitUntil([&] { return LoggedErrors().size() == 1; }));
+
+    auto finalized = std::async(std::launch::async, [&] { return Manager().Finalize(); });
+    ASSERT_EQ(finalized.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(LoggedErrors(), QStringList{"TPDVCatracaSynchronizeThread.Execute: " + kSemComunicacao});
 }
 
 TEST_F(CatracaManager, IdleThreadWaitsWithoutWorking)
