@@ -11,11 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <future>
+
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <sys/resource.h>
 
 namespace tavo {
 namespace {
