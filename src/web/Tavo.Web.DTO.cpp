@@ -1,5 +1,7 @@
 #include "web/Tavo.Web.DTO.h"
 
+#include "framework/Tavo.Helpful.h"
+
 #include <QJsonParseError>
 #include <cmath>
 #include <limits>
@@ -7,9 +9,6 @@
 namespace tavo::dto_detail {
 
 namespace {
-
-// Date-times of the wire: fixed "dd/mm/yyyy hh:mm:ss", whatever the machine's locale.
-const QString kDateTimeFormat = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
 QString DescribeType(const QJsonValue& json)
 {
@@ -134,10 +133,11 @@ void Reader::operator()(const char* key, QDateTime& value)
         value = QDateTime();
         return;
     }
-    const QDateTime parsed = QDateTime::fromString(text, kDateTimeFormat);
-    if (!parsed.isValid())
-        Fail(key, QStringLiteral("esperada uma data e hora dd/mm/aaaa hh:mm:ss"));
-    value = parsed;
+    try {
+        value = ServerTextToDateTime(text);
+    } catch (const EConvertError& e) {
+        Fail(key, QStringLiteral("esperada uma data e hora dd/mm/aaaa hh:mm:ss (%1)").arg(e.message()));
+    }
 }
 
 void Writer::operator()(const char* key, const Currency& value)
@@ -150,7 +150,7 @@ void Writer::operator()(const char* key, const Currency& value)
 
 void Writer::operator()(const char* key, const QDateTime& value)
 {
-    m_object.insert(QLatin1String(key), value.isValid() ? value.toLocalTime().toString(kDateTimeFormat) : QString());
+    m_object.insert(QLatin1String(key), value.isValid() ? DateTimeToServerText(value.toLocalTime()) : QString());
 }
 
 QJsonValue ParseDocument(const QByteArray& body)

@@ -1,5 +1,6 @@
 #include "web/Tavo.Web.HttpClient.h"
 
+#include "config/Tavo.Web.Config.h"
 #include "web/Tavo.Web.ServiceKey.h"
 
 #include <QUrl>
@@ -132,8 +133,8 @@ namespace tavo {
 
 TWebSettings TWebSettings::FromConfig()
 {
-    // Wired to TWebConfig (TavoWeb.properties) once the configuration unit is in.
-    return TWebSettings{};
+    const TWebConfig& config = TWebConfig::Instance();
+    return TWebSettings{config.Host(), config.Port(), config.AppPath()};
 }
 
 } // namespace tavo

@@ -10,17 +10,19 @@ namespace tavo::test {
 // A central-service simulator on a random loopback port, seeded with the
 // repository's catalogue, for the length of one test.
 class CentralSimFixture : public ::testing::Test {
+public:
+    // Keys of the seeded points of sale.
+    static QString WebKey() { return QStringLiteral("LOJACENTRO0000000000000000000011"); }
+    static QString BilheteriaKey() { return QStringLiteral("BILHETERIAPARQUE0000000000000012"); }
+    // The repository's seed catalogue (also the demo's).
+    static QString SeedFile();
+
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // Settings that address the simulator (with the given path prefix).
     TWebSettings Settings(const QString& appPath = QString()) const;
-
-    // Keys of the seeded points of sale.
-    static QString WebKey() { return QStringLiteral("LOJACENTRO0000000000000000000011"); }
-    static QString BilheteriaKey() { return QStringLiteral("BILHETERIAPARQUE0000000000000012"); }
-    static QString SeedFile();
 
     // Paths of the requests the simulator received, in order.
     std::vector<std::string> RequestPaths() const;

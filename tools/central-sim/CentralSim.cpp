@@ -222,6 +222,9 @@ int CentralSim::Start(const std::string& host, int port)
     m->host = host;
     m->port = bound;
     m->thread = std::thread([this] { m->server.listen_after_bind(); });
+    // stop() is ignored until the accept loop runs, so wait for it here.
+    while (!m->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return bound;
 }
 
