@@ -2,6 +2,7 @@
 // dropped connection and never holding the program's end hostage.
 #include "framework/Tavo.CriticalSection.h"
 #include "framework/Tavo.Exceptions.h"
+#include "support/LoopbackPort.h"
 #include "support/QtPrinting.h"
 #include "support/TempProgramFolder.h"
 #include "support/TurnstileSimulator.h"
@@ -12,7 +13,6 @@
 
 #include <future>
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -29,37 +29,20 @@ const QString kSemComunicacao = QStringLiteral("Não foi possível estabelecer u
 // A controller port that takes one connection and then no more: its queue of
 // connections not yet taken holds one, and a full queue leaves new
 // connection attempts unanswered.
-class SilentController {
+class SilentController : public test::ClosedPort {
 public:
-    SilentController()
-    {
-        m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listenFd, 0);
-        socklen_t size = sizeof address;
-        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-    }
+    SilentController() { ::listen(m_fd, 0); }
     ~SilentController()
     {
-        for (int fd : {m_acceptedFd, m_fillerFd, m_listenFd})
+        for (int fd : {m_acceptedFd, m_fillerFd})
             if (fd >= 0)
                 ::close(fd);
     }
-    int Port() const { return m_port; }
     // Takes the waiting connection and fills the queue again with another.
     void TakeConnectionAndFillQueue()
     {
-        m_acceptedFd = ::accept(m_listenFd, nullptr, nullptr);
-        m_fillerFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(m_port));
-        ::connect(m_fillerFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        m_acceptedFd = ::accept(m_fd, nullptr, nullptr);
+        m_fillerFd = test::ConnectLoopback(m_port);
     }
     // Waits until the terminal has sent something over the connection it took.
     bool CommandArrived() const
@@ -75,10 +58,8 @@ public:
     }
 
 private:
-    int m_listenFd = -1;
     int m_acceptedFd = -1;
     int m_fillerFd = -1;
-    int m_port = 0;
 };
 
 class CatracaManager : public ::testing::Test {
@@ -228,7 +209,7 @@ TEST_F(CatracaManager, FinalizeInterruptsTheLongPauseAfterACommand)
 TEST_F(CatracaManager, FinalizeGivesUpAReconnectionThatIsNotAnswered)
 {
     SilentController controller;
-    m_settings.Porta = controller.Port();
+    m_settings.Porta = controller.port();
     m_settings.TempoConexao = 30s;
     ASSERT_TRUE(Manager().Initialize());
     controller.TakeConnectionAndFillQueue();

@@ -1,6 +1,7 @@
 // The connection to the turnstile controller: frames byte for byte, the
 // counter answer, the configuration checks and the messages the operator sees.
 #include "framework/Tavo.Exceptions.h"
+#include "support/LoopbackPort.h"
 #include "support/QtPrinting.h"
 #include "support/TurnstileSimulator.h"
 #include "support/WaitUntil.h"
@@ -8,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace tavo {
 namespace {
@@ -36,28 +34,6 @@ QByteArray bytes(std::initializer_list<int> values)
         result.append(static_cast<char>(value));
     return result;
 }
-
-// A loopback port where nobody listens: connecting is refused at once.
-class RefusedPort {
-public:
-    RefusedPort()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t size = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-    }
-    ~RefusedPort() { ::close(m_fd); }
-    int Port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 // ---------------------------------------------------------------- frames
 
@@ -162,10 +138,10 @@ TEST(Catraca, MissingConfigurationIsReportedHostFirst)
 
 TEST(Catraca, UnreachableControllerIsReported)
 {
-    RefusedPort refused;
+    test::ClosedPort refused;
     TPDVCatracaSettings settings;
     settings.Host = QStringLiteral("127.0.0.1");
-    settings.Porta = refused.Port();
+    settings.Porta = refused.port();
     TPDVCatraca catraca(settings);
     EXPECT_EQ(failureOf([&] { catraca.Connect(); }), kSemComunicacao);
     EXPECT_FALSE(catraca.Connected());
