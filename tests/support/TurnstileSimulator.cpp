@@ -1,11 +1,11 @@
 #include "support/TurnstileSimulator.h"
 
+#include "support/LoopbackPort.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -41,17 +41,11 @@ TurnstileSimulator::TurnstileSimulator()
         throw std::runtime_error("turnstile simulator: no socket");
     int on = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listenFd, 4) != 0) {
+    m_port = static_cast<quint16>(BindLoopback(m_listenFd));
+    if (m_port == 0 || ::listen(m_listenFd, 4) != 0) {
         ::close(m_listenFd);
         throw std::runtime_error("turnstile simulator: cannot listen on loopback");
     }
-    socklen_t size = sizeof address;
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &size);
-    m_port = ntohs(address.sin_port);
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::thread(&TurnstileSimulator::Run, this);
 }
