@@ -1,5 +1,6 @@
 #include "app/Tavo.PDV.Principal.View.h"
 
+#include "app/Tavo.Application.View.h"
 #include "app/Tavo.Preloader.View.h"
 #include "cash/Tavo.PDV.Caixa.BC.h"
 #include "config/Tavo.PDV.Config.h"
@@ -13,6 +14,7 @@
 #include "store/Tavo.PDV.Liberacao.View.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "sync/Tavo.PDV.Synchronize.h"
+#include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "ui/Tavo.Platform.h"
 
 #include <QAction>
@@ -471,12 +473,29 @@ bool TPDVPrincipalView::SaleScreensClosed()
 
 // ----------------------------------------------------------------- actions
 
+bool TPDVPrincipalView::TurnstileTest()
+{
+    try {
+        TPDVCatracaManager::GetInstance()->Initialize();
+        return true;
+    } catch (const std::exception& e) {
+        // Reaches the operator as the program's default failure dialog does.
+        TTavoApplication::ShowException(QStringLiteral("Ocorreu um problema ao tentar conexão com a catraca: ") +
+                                        messageOf(e));
+        return false;
+    }
+}
+
 void TPDVPrincipalView::ActVendaIngressosExecute()
 {
-    if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível fazer vendas!"),
-                      QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível fazer "
-                                     "vendas!")))
+    if (TPDVConfig::Instance().CatracaIsAtiva()) {
+        if (!TurnstileTest())
+            return;
+    } else if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível fazer vendas!"),
+                             QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível "
+                                            "fazer vendas!"))) {
         return;
+    }
     if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível fazer vendas!")))
         return;
     if (PontoVendaBC().IsBilheteria() && TServerConfig::Instance().Database().isEmpty()) {
@@ -527,10 +546,15 @@ void TPDVPrincipalView::ActSincronizarDadosExecute()
 
 void TPDVPrincipalView::ActReImpressaoExecute()
 {
-    if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível fazer reimpressões!"),
-                      QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível fazer "
-                                     "reimpressões!")))
+    if (TPDVConfig::Instance().CatracaIsAtiva()) {
+        if (!TurnstileTest())
+            return;
+    } else if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível fazer "
+                                            "reimpressões!"),
+                             QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível "
+                                            "fazer reimpressões!"))) {
         return;
+    }
     if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível fazer "
                                     "reimpressões!")))
         return;

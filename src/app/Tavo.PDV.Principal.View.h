@@ -109,6 +109,7 @@ private:
     bool InternetCheck();
     bool ServerCheck(const QString& message);
     bool SaleScreensClosed();
+    bool TurnstileTest();
 
     QMdiArea* m_mdiArea = nullptr;
     QLabel* m_imgLogo = nullptr;

@@ -6,6 +6,7 @@
 #include "framework/platform/Tavo.SingleInstance.h"
 #include "sales/Tavo.PDV.ImpressaoEditor.View.h"
 #include "server/Tavo.Server.Database.h"
+#include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "ui/Tavo.Report.PrintService.h"
 
 #include <QLocale>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     static tavo::ReportPrintService printService;
     tavo::ReportOutput::install(&printService);
     tavo::TPDVImpressaoEditorView::RegisterTemplatesProvider();
+    tavo::TPDVCatracaManager::GetInstance()->SetForegroundRunner(tavo::RunWithPreloader);
 
     tavo::TSingleInstance instance(QStringLiteral("TavoPDV"));
     if (!instance.TryAcquire()) {
@@ -46,6 +48,7 @@ int main(int argc, char* argv[])
         window.setGeometry(screen->availableGeometry()); // also without a window manager
     window.showMaximized();
     const int result = app.exec();
+    tavo::TPDVCatracaManager::GetInstance()->Finalize();
     tavo::TServerConnection::Reset();
     return result;
 }
