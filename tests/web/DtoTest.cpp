@@ -69,6 +69,11 @@ struct RecordCase {
     std::function<std::pair<QJsonObject, QJsonObject>()> roundTrip;
 };
 
+void PrintTo(const RecordCase& record, std::ostream* os)
+{
+    *os << record.name;
+}
+
 template <class R> std::function<std::pair<QJsonObject, QJsonObject>()> RoundTripOf()
 {
     return [] {
