@@ -10,6 +10,18 @@ function(tavo_target_defaults target)
   endif()
   target_compile_definitions(${target} PRIVATE
     SQLITE_HAS_CODEC)
+  # Files are collected by glob. When the list changes, moc must look at the
+  # new headers again: forgetting the moc step's time stamp makes it run.
+  get_target_property(sources ${target} SOURCES)
+  set(listing_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(previous "")
+  if(EXISTS ${listing_file})
+    file(READ ${listing_file} previous)
+  endif()
+  if(NOT previous STREQUAL "${sources}")
+    file(WRITE ${listing_file} "${sources}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
   if(TAVO_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)

@@ -1,9 +1,20 @@
 #include "app/Tavo.PDV.Principal.View.h"
 
+#include "app/Tavo.Preloader.View.h"
+#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "config/Tavo.PDV.Config.h"
+#include "config/Tavo.Server.Config.h"
 #include "framework/Tavo.Clock.h"
+#include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.MessageContext.h"
+#include "framework/Tavo.ProgramFolder.h"
+#include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "ui/Tavo.Platform.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QPixmap>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,6 +113,21 @@ void TPDVPrincipalView::BuildActions()
         action->setShortcutContext(Qt::ApplicationShortcut);
         addAction(action);
     }
+    const std::pair<const char*, void (TPDVPrincipalView::*)()> handlers[] = {
+        {"ActVendaIngressos", &TPDVPrincipalView::ActVendaIngressosExecute},
+        {"ActVendaCamarotes", &TPDVPrincipalView::ActVendaCamarotesExecute},
+        {"ActPromoters", &TPDVPrincipalView::ActPromotersExecute},
+        {"ActSincronizarDados", &TPDVPrincipalView::ActSincronizarDadosExecute},
+        {"ActReImpressao", &TPDVPrincipalView::ActReImpressaoExecute},
+        {"ActCaixa", &TPDVPrincipalView::ActCaixaExecute},
+        {"ActRelatorio", &TPDVPrincipalView::ActRelatorioExecute},
+        {"ActWebSite", &TPDVPrincipalView::ActWebSiteExecute},
+        {"ActFaleConosco", &TPDVPrincipalView::ActFaleConoscoExecute},
+        {"ActAcessoRemoto", &TPDVPrincipalView::ActAcessoRemotoExecute},
+        {"ActConfiguracao", &TPDVPrincipalView::ActConfiguracaoExecute},
+    };
+    for (const auto& [name, handler] : handlers)
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
 }
 
 QAction* TPDVPrincipalView::Action(const QString& name) const
@@ -195,48 +221,10 @@ QString TPDVPrincipalView::DataHoraText(const QDateTime& moment)
 
 QString TPDVPrincipalView::VersionText()
 {
-    const QStringList parts = QString::fromLatin1(TAVO_VERSION_TEXT).split(QLatin1Char('.'));
-    int numbers[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4 && i < parts.size(); ++i)
-        numbers[i] = parts.at(i).toInt();
-    return QStringLiteral("Versão: %1.%2.%3.%4").arg(numbers[0]).arg(numbers[1]).arg(numbers[2]).arg(numbers[3]);
+    return QStringLiteral("Versão: ") + ApplicationVersion().ToText();
 }
 
 void TPDVPrincipalView::UpdateClock() { m_statusPanels[0]->setText(DataHoraText(Clock::now())); }
-
-QWidget* TPDVPrincipalView::FindMDIChildByClass(const char* className) const
-{
-    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
-        QWidget* widget = window->widget();
-        if (widget && qstrcmp(widget->metaObject()->className(), className) == 0)
-            return widget;
-    }
-    return nullptr;
-}
-
-void TPDVPrincipalView::ActivateChild(QWidget* child)
-{
-    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
-        if (window->widget() == child) {
-            window->showMaximized();
-            window->raise();
-            m_mdiArea->setActiveSubWindow(window);
-            child->setFocus();
-            return;
-        }
-    }
-}
-
-void TPDVPrincipalView::AddChild(QWidget* child)
-{
-    QMdiSubWindow* window = m_mdiArea->addSubWindow(child);
-    // Closing a working screen frees it; the next opening creates a new one.
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    child->setAttribute(Qt::WA_DeleteOnClose);
-    window->showMaximized();
-    m_mdiArea->setActiveSubWindow(window);
-    child->setFocus();
-}
 
 void TPDVPrincipalView::FecharFormulariosMDI()
 {
@@ -245,7 +233,23 @@ void TPDVPrincipalView::FecharFormulariosMDI()
         (*it)->close();
 }
 
-void TPDVPrincipalView::NotificarAlteracaoCaixa() {}
+void TPDVPrincipalView::NotificarAlteracaoCaixa()
+{
+    if (!PontoVendaBC().IsCaixaObrigatorio())
+        return;
+    TPDVCaixaBC caixa;
+    QPalette palette = m_lblCaixaMsg->palette();
+    if (caixa.IsOpenCash()) {
+        m_lblCaixaMsg->setText(QStringLiteral("EVENTO(S) COM CAIXA EM ABERTO"));
+        palette.setColor(QPalette::Window, QColor(244, 151, 43));
+        m_btnFecharCaixa->setEnabled(true);
+    } else {
+        m_lblCaixaMsg->setText(QStringLiteral("TODOS OS EVENTO(S) COM CAIXA FECHADO"));
+        palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+        m_btnFecharCaixa->setEnabled(false);
+    }
+    m_lblCaixaMsg->setPalette(palette);
+}
 
 void TPDVPrincipalView::showEvent(QShowEvent* event)
 {
@@ -258,7 +262,254 @@ void TPDVPrincipalView::showEvent(QShowEvent* event)
 
 void TPDVPrincipalView::FirstShow()
 {
+    // 1. The terminal settings: their first use appends the missing defaults.
+    TPDVConfig::Instance();
+    ApplyPontoVenda();
+}
+
+void TPDVPrincipalView::ApplyPontoVenda()
+{
+    const TPDVConfig& config = TPDVConfig::Instance();
+    TPDVPontoVendaBC& pontoVenda = PontoVendaBC();
+    setWindowTitle(config.AppName() + QStringLiteral(" | Tavo | Ponto de Venda ") + QString::number(pontoVenda.Id()) +
+                   QStringLiteral(" | ") + pontoVenda.Descricao().toUpper());
+
+    const bool promoter = pontoVenda.IsPromoter();
+    Action(QStringLiteral("ActPromoters"))->setEnabled(promoter);
+    Action(QStringLiteral("ActPromoters"))->setVisible(promoter);
+    findChild<QWidget*>(QStringLiteral("NbiPromoters"))->setVisible(promoter);
+
+    m_pnlCaixa->setVisible(pontoVenda.IsCaixaObrigatorio());
+    NotificarAlteracaoCaixa();
+
     m_statusPanels[1]->setText(VersionText());
+    m_statusPanels[2]->setText(config.StatusBar());
+
+    if (!config.AppLogo().isEmpty() && QFileInfo::exists(config.AppLogo()))
+        m_imgLogo->setPixmap(QPixmap(config.AppLogo()));
+
+    const bool configuracoes = config.ExibeConfiguracoes();
+    Action(QStringLiteral("ActConfiguracao"))->setEnabled(configuracoes);
+    Action(QStringLiteral("ActConfiguracao"))->setVisible(configuracoes);
+    findChild<QWidget*>(QStringLiteral("NbiConfiguracoes"))->setVisible(configuracoes);
+}
+
+// ------------------------------------------------------------------ guards
+
+bool TPDVPrincipalView::PrinterCheck(const QString& notConfigured, const QString& notInstalled)
+{
+    const QString printer = TPDVConfig::Instance().Printer();
+    if (printer.isEmpty()) {
+        TMessageContext::Show(notConfigured, TSeverity::Warning);
+        return false;
+    }
+    if (!TPlatform::IsPrinterInstalled(printer)) {
+        TMessageContext::Show(notInstalled, TSeverity::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool TPDVPrincipalView::ActiveCheck(const QString& message)
+{
+    if (PontoVendaBC().IsActive())
+        return true;
+    TMessageContext::Show(message, TSeverity::Warning);
+    return false;
+}
+
+bool TPDVPrincipalView::InternetCheck()
+{
+    if (preloader::IsConnectedInternet())
+        return true;
+    TMessageContext::Show(QStringLiteral("ATENÇÃO! Não existe comunicação com a Internet! Tente mais tarde!"),
+                          TSeverity::Error);
+    return false;
+}
+
+bool TPDVPrincipalView::ServerCheck(const QString& message)
+{
+    if (preloader::WebServerOnline())
+        return true;
+    TMessageContext::Show(message, TSeverity::Error);
+    return false;
+}
+
+bool TPDVPrincipalView::IsScreenOpen(const char* className) const
+{
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList())
+        if (window->widget() && qstrcmp(window->widget()->metaObject()->className(), className) == 0)
+            return true;
+    return false;
+}
+
+bool TPDVPrincipalView::SaleScreensClosed()
+{
+    if (IsScreenOpen("tavo::TPDVVendaView")) {
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! Você deve concluir ou cancelar o processo de venda de ingresso "
+                                             "para sincronizar!"),
+                              TSeverity::Warning);
+        return false;
+    }
+    if (IsScreenOpen("tavo::TPDVCamaroteView")) {
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! Você deve concluir ou cancelar o processo de venda de camarote "
+                                             "para sincronizar!"),
+                              TSeverity::Warning);
+        return false;
+    }
+    return true;
+}
+
+// ----------------------------------------------------------------- actions
+
+void TPDVPrincipalView::ActVendaIngressosExecute()
+{
+    if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível fazer vendas!"),
+                      QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível fazer "
+                                     "vendas!")))
+        return;
+    if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível fazer vendas!")))
+        return;
+    if (PontoVendaBC().IsBilheteria() && TServerConfig::Instance().Database().isEmpty()) {
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! O seu ponto de venda é do tipo bilheteria, mas a configuração "
+                                             "com o banco de dados do servidor local não foi feita. Impossível fazer "
+                                             "vendas!"),
+                              TSeverity::Warning);
+        return;
+    }
+}
+
+void TPDVPrincipalView::ActVendaCamarotesExecute()
+{
+    if (TPDVConfig::Instance().CatracaIsAtiva()) {
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! Seu ponto de venda está configurado para usar controle de "
+                                             "catraca. Impossível vender camarotes."),
+                              TSeverity::Warning);
+        return;
+    }
+    if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível vender camarotes!"),
+                      QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível vender "
+                                     "camarotes!")))
+        return;
+    if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível vender camarotes!")))
+        return;
+    if (PontoVendaBC().IsBilheteria()) {
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! O seu ponto de venda esta configurado como bilheteria. "
+                                             "Impossível vender camarotes!"),
+                              TSeverity::Warning);
+        return;
+    }
+    if (!InternetCheck() || !ServerCheck(QStringLiteral("ATENÇÃO! O servidor Web está fora do ar! Tente mais tarde!")))
+        return;
+}
+
+void TPDVPrincipalView::ActSincronizarDadosExecute()
+{
+    if (TMessageContext::Question(QStringLiteral("ATENÇÃO! Tem certeza que deseja sincronizar os dados?"),
+                                  TAnswer::No) != TAnswer::Yes)
+        return;
+    if (!SaleScreensClosed())
+        return;
+    if (!InternetCheck() || !ServerCheck(QStringLiteral("ATENÇÃO! O servidor Web está fora do ar! Tente mais tarde!")))
+        return;
+}
+
+void TPDVPrincipalView::ActReImpressaoExecute()
+{
+    if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível fazer reimpressões!"),
+                      QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível fazer "
+                                     "reimpressões!")))
+        return;
+    if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível fazer "
+                                    "reimpressões!")))
+        return;
+    if (TMessageContext::Question(QStringLiteral("ATENÇÃO! Tem certeza que deseja reimprimir alguns ingressos?"),
+                                  TAnswer::No) != TAnswer::Yes)
+        return;
+}
+
+void TPDVPrincipalView::ActCaixaExecute()
+{
+    if (!TPDVConfig::Instance().ImpressaoCaixaNaJatoTinta() &&
+        !PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível fazer fluxo de caixa!"),
+                      QStringLiteral("ATENÇÃO! O sistema está configurado para fazer a impressão do fechamento de "
+                                     "caixa em impressora térmica. Em virtude disso a impressora deve estar instalada "
+                                     "na máquina e configurada no sistema.")))
+        return;
+    if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível fazer fluxo de "
+                                    "caixa!")))
+        return;
+}
+
+void TPDVPrincipalView::ActRelatorioExecute()
+{
+    if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível tirar relatórios!")))
+        return;
+    if (TPDVConfig::Instance().RelatoriosNaTermica() &&
+        !TPlatform::IsPrinterInstalled(TPDVConfig::Instance().Printer())) {
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! O sistema está configurado para fazer a impressão dos "
+                                             "relatórios em impressora térmica. Em virtude disso a impressora deve "
+                                             "estar instalada na máquina e configurada no sistema."),
+                              TSeverity::Warning);
+        return;
+    }
+}
+
+void TPDVPrincipalView::ActPromotersExecute()
+{
+    if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível gerenciar "
+                                    "promoters!")))
+        return;
+    if (!PontoVendaBC().IsPromoter()) {
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! O seu ponto de venda não está configurado para gerenciar "
+                                             "promoters!"),
+                              TSeverity::Warning);
+        return;
+    }
+}
+
+void TPDVPrincipalView::ActConfiguracaoExecute()
+{
+    if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível realizar "
+                                    "configurações!")))
+        return;
+    if (!SaleScreensClosed())
+        return;
+}
+
+void TPDVPrincipalView::ActWebSiteExecute()
+{
+    if (!InternetCheck())
+        return;
+    const QString address = TPDVConfig::Instance().WebSite();
+    if (address.isEmpty()) {
+        TMessageContext::Show(QStringLiteral("Nenhuma informação de WebSite foi configurada!"), TSeverity::Warning);
+        return;
+    }
+    TPlatform::OpenAddress(address);
+}
+
+void TPDVPrincipalView::ActFaleConoscoExecute()
+{
+    if (!InternetCheck())
+        return;
+    const QString address = TPDVConfig::Instance().LinkContato();
+    if (address.isEmpty()) {
+        TMessageContext::Show(QStringLiteral("Nenhuma informação de contato foi configurada!"), TSeverity::Warning);
+        return;
+    }
+    TPlatform::OpenAddress(address);
+}
+
+void TPDVPrincipalView::ActAcessoRemotoExecute()
+{
+    const QString path = ProgramFolder::file(QStringLiteral("TeamViewerQS_pt.exe"));
+    if (!QFileInfo::exists(path)) {
+        TMessageContext::Show(QStringLiteral("O aplicativo ") + path + QStringLiteral(" não foi localizado!"),
+                              TSeverity::Warning);
+        return;
+    }
+    TPlatform::StartProgram(path);
 }
 
 void TPDVPrincipalView::closeEvent(QCloseEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/Tavo.Base.MDIChild.View.h"
+
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,27 +27,20 @@ public:
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
 
-    // Brings the child of class T to the front, creating it first when none
-    // is open: each working screen exists at most once.
+    // Brings the working screen of class T to the front, creating it first
+    // when none is open: each working screen exists at most once.
     template <class T>
     T* OpenMDIChild()
     {
-        if (auto* existing = FindMDIChild<T>()) {
-            ActivateChild(existing);
-            return existing;
-        }
-        auto* child = new T;
-        AddChild(child);
-        return child;
+        return TTavoBaseMDIChildView::Open<T>(m_mdiArea);
     }
 
-    // The open child of class T, or nullptr.
+    // The open working screen of class T, or nullptr.
     template <class T>
     T* FindMDIChild() const
     {
-        return qobject_cast<T*>(FindMDIChildByClass(T::staticMetaObject.className()));
+        return TTavoBaseMDIChildView::Find<T>(m_mdiArea);
     }
-    QWidget* FindMDIChildByClass(const char* className) const;
 
     // Closes every MDI child, from the last to the first.
     void FecharFormulariosMDI();
@@ -62,6 +57,27 @@ public:
     // Actions by their object name (ActVendaIngressos, ...).
     QAction* Action(const QString& name) const;
 
+    // Whether a working screen of that class (qualified name, e.g.
+    // "tavo::TPDVVendaView") is open.
+    bool IsScreenOpen(const char* className) const;
+
+    // The action handlers, each with its guards in order.
+    void ActVendaIngressosExecute();
+    void ActVendaCamarotesExecute();
+    void ActSincronizarDadosExecute();
+    void ActReImpressaoExecute();
+    void ActCaixaExecute();
+    void ActRelatorioExecute();
+    void ActPromotersExecute();
+    void ActConfiguracaoExecute();
+    void ActWebSiteExecute();
+    void ActFaleConoscoExecute();
+    void ActAcessoRemotoExecute();
+
+    // Steps 5 to 10 of the first show: caption, promoter item, cash strip,
+    // status panels, logo, configuration action.
+    void ApplyPontoVenda();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -74,9 +90,12 @@ private:
     void BuildCashStrip();
     void FirstShow();
     void UpdateClock();
-    void ActivateChild(QWidget* child);
-    void AddChild(QWidget* child);
     void PlaceLogo();
+    bool PrinterCheck(const QString& notConfigured, const QString& notInstalled);
+    bool ActiveCheck(const QString& message);
+    bool InternetCheck();
+    bool ServerCheck(const QString& message);
+    bool SaleScreensClosed();
 
     QMdiArea* m_mdiArea = nullptr;
     QLabel* m_imgLogo = nullptr;

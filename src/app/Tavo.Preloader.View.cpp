@@ -1,5 +1,8 @@
 #include "app/Tavo.Preloader.View.h"
 
+#include "framework/Tavo.Helpful.h"
+#include "web/Tavo.Web.Resource.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -94,5 +97,33 @@ void RunWithPreloader(const std::function<void()>& procedure, const QString& tex
     } closer{preloader};
     procedure();
 }
+
+namespace preloader {
+
+bool IsConnectedInternet()
+{
+    bool connected = false;
+    try {
+        RunWithPreloader([&] { connected = TInternetTest::IsConnected(); },
+                         QStringLiteral("Verificando conexão de internet..."));
+    } catch (...) {
+        connected = false;
+    }
+    return connected;
+}
+
+bool WebServerOnline()
+{
+    bool online = false;
+    try {
+        RunWithPreloader([&] { online = NewStatusResource()->Online(); },
+                         QStringLiteral("Verificando situação do servidor..."));
+    } catch (...) {
+        online = false;
+    }
+    return online;
+}
+
+} // namespace preloader
 
 } // namespace tavo

@@ -27,4 +27,13 @@ private:
 // returned or raised; an exception passes on to the caller.
 void RunWithPreloader(const std::function<void()>& procedure, const QString& text = {});
 
+// The reachability tests that guard every server operation of the user
+// interface; each runs inside the waiting window and never raises.
+namespace preloader {
+// The bare internet test (cached as configured), with "Verificando conexão de internet...".
+bool IsConnectedInternet();
+// The central service's status request, with "Verificando situação do servidor..."; never cached.
+bool WebServerOnline();
+} // namespace preloader
+
 } // namespace tavo

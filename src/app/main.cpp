@@ -1,20 +1,24 @@
+#include "app/Tavo.Application.View.h"
 #include "app/Tavo.PDV.Principal.View.h"
 #include "app/Tavo.Preloader.View.h"
+#include "framework/Tavo.Logger.h"
+#include "framework/Tavo.PDV.MessageAppender.View.h"
 #include "framework/platform/Tavo.SingleInstance.h"
 
-#include <QApplication>
 #include <QLocale>
-#include <QScreen>
 #include <QMessageBox>
+#include <QScreen>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    tavo::TTavoApplication app(argc, argv);
     // Screens and printouts speak Brazilian Portuguese whatever the machine's locale.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
-    // Set up before any window exists.
+    // Set up while the program loads, before any window exists.
+    tavo::ConfigureLogger();
     tavo::TPreloaderView::Instance();
+    tavo::TPDVMessageAppender::Register();
 
     tavo::TSingleInstance instance(QStringLiteral("TavoPDV"));
     if (!instance.TryAcquire()) {

@@ -151,24 +151,15 @@ QString Md5Hex(const QString& text)
 
 QStringList SplitText(const QString& text, const QString& separator)
 {
-    if (text.isEmpty())
+    // Every separator becomes a line break; the text is then read as lines.
+    QString lines = text;
+    if (!separator.isEmpty())
+        lines.replace(separator, QStringLiteral("\n"), Qt::CaseInsensitive);
+    if (lines.isEmpty())
         return {};
-    QStringList parts;
-    if (separator.isEmpty()) {
-        parts = text.split(QLatin1Char('\n'));
-    } else {
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype at = text.indexOf(separator, from, Qt::CaseInsensitive);
-            if (at < 0) {
-                parts.append(text.mid(from));
-                break;
-            }
-            parts.append(text.mid(from, at - from));
-            from = at + separator.size();
-        }
-    }
-    // Parts are lines: a trailing separator ends the last line.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList parts = lines.split(lineBreak);
+    // A line break at the very end ends the last line; it starts no new one.
     if (parts.size() > 1 && parts.last().isEmpty())
         parts.removeLast();
     return parts;

@@ -38,8 +38,9 @@ QByteArray Base64ToStream(const QString& text);
 QString Md5Hex(const QString& text);
 
 // Splits at every occurrence of the separator (compared without regard to
-// case). Parts are lines: empty parts in the middle remain, a separator at the
-// very end does not start a further part, and an empty text has no part.
+// case). Parts are lines (line breaks already in the text separate parts too):
+// empty parts in the middle remain, a separator at the very end does not start
+// a further part, and an empty text has no part.
 QStringList SplitText(const QString& text, const QString& separator);
 
 // --- Versions ---------------------------------------------------------------

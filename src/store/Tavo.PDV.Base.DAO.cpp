@@ -1,9 +1,9 @@
 #include "store/Tavo.PDV.Base.DAO.h"
 
 #include "framework/Tavo.Clock.h"
+#include "framework/Tavo.Helpful.h"
 #include "store/Tavo.PDV.Database.h"
 
-#include <QCryptographicHash>
 #include <QUuid>
 
 namespace tavo {
@@ -17,8 +17,7 @@ void TPDVBaseDAO::AfterInsert(TTavoRecordSet& recordSet, TTavoRow& row)
 
 QString NewControleId()
 {
-    const QByteArray guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(guid, QCryptographicHash::Md5).toHex());
+    return Md5Hex(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
 }
 
 void ApplyInsertDefaults(sql::Connection& connection, const QString& table, TTavoRow& row)

@@ -1,5 +1,6 @@
 #include "store/Tavo.PDV.Database.h"
 
+#include "framework/Tavo.Aspect.Logging.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "store/Tavo.PDV.Schema.h"
 
@@ -30,15 +31,23 @@ QByteArray TPDVDatabase::Password() { return QByteArrayLiteral("vUtoMilk3dorWen"
 
 QString TPDVDatabase::DatabasePath() { return ProgramFolder::file(QString::fromLatin1(FileName)); }
 
+TPDVDatabase& TPDVDatabase::Instance()
+{
+    static TPDVDatabase module;
+    return module;
+}
+
 std::unique_ptr<sql::Connection> TPDVDatabase::Configures()
 {
-    try {
-        sql::Connection::Options options;
-        options.key = Password();
-        return std::make_unique<sql::Connection>(DatabasePath(), options);
-    } catch (const std::exception& e) {
-        throw EPDVDatabaseException(messageOf(e));
-    }
+    return TLoggingAspect::Invoke(this, "Configures", {}, [] {
+        try {
+            sql::Connection::Options options;
+            options.key = Password();
+            return std::make_unique<sql::Connection>(DatabasePath(), options);
+        } catch (const std::exception& e) {
+            throw EPDVDatabaseException(messageOf(e));
+        }
+    });
 }
 
 sql::Connection& TPDVDatabase::Connection()
@@ -49,7 +58,7 @@ sql::Connection& TPDVDatabase::Connection()
         return *holder.connection;
 
     holder.connection.reset();
-    auto connection = Configures();
+    auto connection = Instance().Configures();
     {
         // The schema steps run once per process, on the first connection;
         // other threads wait here until they are done.

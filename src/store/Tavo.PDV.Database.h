@@ -23,10 +23,13 @@ public:
     // Full path of the database file.
     static QString DatabasePath();
 
+    // The process-wide database module.
+    static TPDVDatabase& Instance();
+
     // Opens a new connection to the file with the built-in password and the
     // fixed parameters; failures become EPDVDatabaseException with the
-    // driver's message.
-    static std::unique_ptr<sql::Connection> Configures();
+    // driver's message. Traced in the log.
+    std::unique_ptr<sql::Connection> Configures();
 
     // Forgets every connection and the schema state, so that the next request
     // opens the file of the current program folder anew (tests).

@@ -1,5 +1,6 @@
 #include "app/Tavo.PDV.Principal.View.h"
 #include "app/Tavo.Preloader.View.h"
+#include "support/LocalDatabaseFixture.h"
 #include "support/QtPrinting.h"
 
 #include <QAction>
@@ -14,7 +15,7 @@ using namespace tavo;
 
 namespace {
 
-class FirstScreen : public QWidget {
+class FirstScreen : public TTavoBaseMDIChildView {
     Q_OBJECT
 public:
     FirstScreen() { closeOrder().clear(); }
@@ -26,13 +27,23 @@ public:
     }
 };
 
-class SecondScreen : public QWidget {
+// A program folder with the terminal settings the first show reads.
+class MainWindow : public test::LocalDatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        LocalDatabaseFixture::SetUp();
+        programFolder().write(QStringLiteral("TavoPDV.properties"), "PDV.Printer=\n");
+    }
+};
+
+class SecondScreen : public TTavoBaseMDIChildView {
     Q_OBJECT
 public:
     ~SecondScreen() override { FirstScreen::closeOrder() << QStringLiteral("second"); }
 };
 
-TEST(MainWindow, NavigationMenuHasItsElevenActions)
+TEST_F(MainWindow, NavigationMenuHasItsElevenActions)
 {
     TPDVPrincipalView window;
     const struct {
@@ -69,7 +80,7 @@ TEST(MainWindow, NavigationMenuHasItsElevenActions)
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("NbgMenuPrincipal"))->text(), QStringLiteral("Menu Principal"));
 }
 
-TEST(MainWindow, CashStripStartsHiddenWithItsDesignTexts)
+TEST_F(MainWindow, CashStripStartsHiddenWithItsDesignTexts)
 {
     TPDVPrincipalView window;
     window.show();
@@ -82,7 +93,7 @@ TEST(MainWindow, CashStripStartsHiddenWithItsDesignTexts)
     EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
 }
 
-TEST(MainWindow, StatusBarShowsClockAndVersion)
+TEST_F(MainWindow, StatusBarShowsClockAndVersion)
 {
     EXPECT_EQ(TPDVPrincipalView::DataHoraText(QDateTime(QDate(2026, 12, 12), QTime(15, 4, 5))).right(8),
               QStringLiteral("15:04:05"));
@@ -97,7 +108,7 @@ TEST(MainWindow, StatusBarShowsClockAndVersion)
     EXPECT_TRUE(clock->text().startsWith(QStringLiteral("Data e Hora Atual: ")));
 }
 
-TEST(MainWindow, EachWorkingScreenExistsAtMostOnce)
+TEST_F(MainWindow, EachWorkingScreenExistsAtMostOnce)
 {
     TPDVPrincipalView window;
     window.show();
@@ -117,7 +128,7 @@ TEST(MainWindow, EachWorkingScreenExistsAtMostOnce)
     EXPECT_NE(window.OpenMDIChild<FirstScreen>(), nullptr) << "closing freed it, so opening creates a new one";
 }
 
-TEST(MainWindow, ClosingAllScreensGoesFromTheLastToTheFirst)
+TEST_F(MainWindow, ClosingAllScreensGoesFromTheLastToTheFirst)
 {
     TPDVPrincipalView window;
     window.show();

@@ -8,6 +8,9 @@
 #include <QFileDevice>
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace tavo {
 namespace {
 
@@ -113,6 +116,11 @@ struct SwitchCase {
     bool expected;
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os)
+{
+    *os << '"' << c.line << "\" -> " << (c.expected ? "on" : "off");
+}
+
 class TPDVConfigSwitchTest : public TPDVConfigTest, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(TPDVConfigSwitchTest, SwitchFollowsUpperCaseAndTrimRule)
@@ -192,6 +200,20 @@ TEST_F(TPDVConfigTest, ContinuationCommentsAndUnknownKeys)
 
     EXPECT_EQ(config.StatusBar(), QStringLiteral("Bilheteria Norte\nSuporte 0800 000 000"));
     EXPECT_EQ(config.AppName(), QStringLiteral("Arena"));
+}
+
+TEST_F(TPDVConfigTest, ConcurrentFirstUseAppendsTheDefaultsOnce)
+{
+    folder.write(QStringLiteral("TavoPDV.properties"), "PDV.Printer=X\n");
+    std::vector<std::thread> threads;
+    std::vector<const TPDVConfig*> seen(3, nullptr);
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &TPDVConfig::Instance(); });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[1], seen[2]);
+    EXPECT_EQ(fileText(), "PDV.Printer=X\n" + AllDefaults);
 }
 
 TEST_F(TPDVConfigTest, ReadOnceUntilReset)

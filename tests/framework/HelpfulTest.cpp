@@ -91,6 +91,8 @@ TEST(SplitTextTest, KeepsEmptyMiddlePartsAndIgnoresCase)
     EXPECT_EQ(SplitText(QStringLiteral("a, b,, c"), QStringLiteral(", ")), (QStringList{"a", "b,", "c"}));
     EXPECT_EQ(SplitText(QStringLiteral("1.2."), QStringLiteral(".")), (QStringList{"1", "2"}));
     EXPECT_EQ(SplitText(QStringLiteral("."), QStringLiteral(".")), (QStringList{""}));
+    // The text's own line breaks separate parts as well.
+    EXPECT_EQ(SplitText(QStringLiteral("1.2.0.10\r\n"), QStringLiteral(".")), (QStringList{"1", "2", "0", "10"}));
     EXPECT_TRUE(SplitText(QString(), QStringLiteral(".")).isEmpty());
 }
 
@@ -99,6 +101,11 @@ struct VersionCase {
     const char* second;
     int expected;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << '"' << c.first << "\" vs \"" << c.second << "\" -> " << c.expected;
+}
 
 class CompareVersionTest : public ::testing::TestWithParam<VersionCase> {};
 

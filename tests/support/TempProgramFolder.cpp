@@ -3,9 +3,12 @@
 #include "config/Tavo.PDV.Config.h"
 #include "config/Tavo.Server.Config.h"
 #include "config/Tavo.Web.Config.h"
+#include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.ProgramFolder.h"
+#include "store/Tavo.PDV.Database.h"
+#include "store/Tavo.PDV.PontoVenda.BC.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +37,9 @@ void TempProgramFolder::resetProcessState()
     TWebConfig::Reset();
     TServerConfig::Reset();
     TInternetTest::Reset();
+    TPDVPontoVendaBC::ResetInstance();
+    TPDVDatabase::Reset();
+    Clock::reset();
     ResetLogger();
 }
 

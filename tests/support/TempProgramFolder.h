@@ -8,9 +8,10 @@ namespace tavo::test {
 
 // Points the program's folder at a fresh temporary folder for the lifetime of
 // the object, so that properties files, the database and the logs of a test
-// never touch the build tree. The process-wide settings objects, the logger
-// and the internet-test cache are reset on construction and destruction, so
-// each test reads its own files.
+// never touch the build tree. The process-wide settings objects, the logger,
+// the internet-test cache, the local database connections, the shared
+// point-of-sale record and the clock are reset on construction and
+// destruction, so each test reads its own files.
 class TempProgramFolder {
 public:
     TempProgramFolder();

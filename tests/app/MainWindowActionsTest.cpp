@@ -1,0 +1,169 @@
+#include "app/Tavo.PDV.Principal.View.h"
+#include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.ProgramFolder.h"
+#include "support/LocalDatabaseFixture.h"
+#include "support/LocalSeed.h"
+#include "support/ScriptedMessageAppender.h"
+#include "ui/Tavo.Platform.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTcpServer>
+
+using namespace tavo;
+
+namespace {
+
+// The main window's guards: each case sets up the terminal, triggers one
+// action and compares the messages the operator sees.
+class MainWindowActions : public test::LocalDatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        LocalDatabaseFixture::SetUp();
+        TPlatform::SetOverrides({[] { return QStringList{QStringLiteral("Termica68")}; },
+                                 [this](const QString& address) {
+                                     m_opened << address;
+                                     return true;
+                                 },
+                                 [this](const QString& path, const QStringList&) {
+                                     m_opened << path;
+                                     return true;
+                                 }});
+    }
+    void TearDown() override
+    {
+        TPlatform::ResetOverrides();
+        LocalDatabaseFixture::TearDown();
+    }
+
+    void configure(const QByteArray& properties, const QString& situacao = QStringLiteral("Ativo"),
+                   bool bilheteria = false)
+    {
+        QFile file(ProgramFolder::file(QStringLiteral("TavoPDV.properties")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(properties);
+        test::SeedPontoVenda(1, QStringLiteral("0123456789abcdef0123456789abcdef"), bilheteria, situacao);
+    }
+
+    // The internet test connects to a loopback port: listening or closed.
+    void setInternet(bool reachable)
+    {
+        if (reachable) {
+            m_listener.listen(QHostAddress::LocalHost);
+            TInternetTest::SetTarget(QStringLiteral("127.0.0.1"), m_listener.serverPort());
+        } else {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost);
+            const quint16 closed = probe.serverPort();
+            probe.close();
+            TInternetTest::SetTarget(QStringLiteral("127.0.0.1"), closed);
+        }
+        TInternetTest::SetRevalidate(true);
+    }
+
+    QStringList trigger(const char* action)
+    {
+        test::ScopedScriptedMessages messages;
+        TPDVPrincipalView window;
+        window.Action(QString::fromLatin1(action))->trigger();
+        return messages->texts();
+    }
+
+    QStringList m_opened;
+    QTcpServer m_listener;
+};
+
+TEST_F(MainWindowActions, PrinterAndActiveGuardsComeInOrder)
+{
+    const struct {
+        const char* action;
+        const char* printer;
+        const char* situacao;
+        const char* message;
+    } cases[] = {
+        {"ActVendaIngressos", "", "Ativo", "ATENÇÃO! A impressora não foi configurada. Impossível fazer vendas!"},
+        {"ActVendaIngressos", "Outra", "Ativo",
+         "ATENÇÃO! A impressora informada nas configurações não existe. Impossível fazer vendas!"},
+        {"ActVendaIngressos", "termica68", "ativo",
+         "ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível fazer vendas!"},
+        {"ActVendaCamarotes", "", "Ativo", "ATENÇÃO! A impressora não foi configurada. Impossível vender camarotes!"},
+        {"ActReImpressao", "Outra", "Ativo",
+         "ATENÇÃO! A impressora informada nas configurações não existe. Impossível fazer reimpressões!"},
+        {"ActCaixa", "", "Ativo", "ATENÇÃO! A impressora não foi configurada. Impossível fazer fluxo de caixa!"},
+        {"ActCaixa", "Termica68", "", "ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível fazer fluxo de caixa!"},
+        {"ActRelatorio", "", "Inativo", "ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível tirar relatórios!"},
+        {"ActPromoters", "", "Inativo",
+         "ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível gerenciar promoters!"},
+        {"ActPromoters", "", "Ativo", "ATENÇÃO! O seu ponto de venda não está configurado para gerenciar promoters!"},
+        {"ActConfiguracao", "", "Inativo",
+         "ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível realizar configurações!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        test::TempProgramFolder folder;
+        configure(QByteArray("PDV.Printer=") + c.printer + "\n", QString::fromUtf8(c.situacao));
+        EXPECT_EQ(trigger(c.action), QStringList{QString::fromUtf8(c.message)});
+    }
+}
+
+TEST_F(MainWindowActions, BoxOfficeWithoutServerDatabaseCannotSell)
+{
+    configure("PDV.Printer=Termica68\n", QStringLiteral("Ativo"), true);
+    EXPECT_EQ(trigger("ActVendaIngressos"),
+              QStringList{QStringLiteral("ATENÇÃO! O seu ponto de venda é do tipo bilheteria, mas a configuração com o "
+                                         "banco de dados do servidor local não foi feita. Impossível fazer vendas!")});
+}
+
+TEST_F(MainWindowActions, CashScreenSkipsThePrinterWhenCashPrintsOnInkjet)
+{
+    configure("PDV.Printer=\nPDV.CaixaImpressaoJatoTinta=Sim\n");
+    EXPECT_TRUE(trigger("ActCaixa").isEmpty());
+}
+
+TEST_F(MainWindowActions, ReportsOnTheReceiptPrinterNeedItInstalled)
+{
+    configure("PDV.Printer=Outra\nPDV.RelatoriosImpressaoTermica=Sim\n");
+    EXPECT_EQ(trigger("ActRelatorio"),
+              QStringList{QStringLiteral("ATENÇÃO! O sistema está configurado para fazer a impressão dos relatórios em "
+                                         "impressora térmica. Em virtude disso a impressora deve estar instalada na "
+                                         "máquina e configurada no sistema.")});
+}
+
+TEST_F(MainWindowActions, AddressesNeedInternetAndAConfiguredAddress)
+{
+    configure("PDV.WebSite=\nPDV.LinkContato=https://tavo.example/contato\n");
+    setInternet(false);
+    EXPECT_EQ(trigger("ActWebSite"),
+              QStringList{QStringLiteral("ATENÇÃO! Não existe comunicação com a Internet! Tente mais tarde!")});
+    setInternet(true);
+    EXPECT_EQ(trigger("ActWebSite"), QStringList{QStringLiteral("Nenhuma informação de WebSite foi configurada!")});
+    EXPECT_TRUE(trigger("ActFaleConosco").isEmpty());
+    EXPECT_EQ(m_opened, QStringList{QStringLiteral("https://tavo.example/contato")});
+}
+
+TEST_F(MainWindowActions, RemoteSupportNeedsItsProgramInTheFolder)
+{
+    configure("");
+    const QString path = ProgramFolder::file(QStringLiteral("TeamViewerQS_pt.exe"));
+    EXPECT_EQ(trigger("ActAcessoRemoto"),
+              QStringList{QStringLiteral("O aplicativo ") + path + QStringLiteral(" não foi localizado!")});
+    programFolder().write(QStringLiteral("TeamViewerQS_pt.exe"), "MZ");
+    EXPECT_TRUE(trigger("ActAcessoRemoto").isEmpty());
+    EXPECT_EQ(m_opened, QStringList{path});
+}
+
+TEST_F(MainWindowActions, SynchronizingAnsweredNoDoesNothing)
+{
+    configure("");
+    test::ScopedScriptedMessages messages;
+    messages->answerNo();
+    TPDVPrincipalView window;
+    window.Action(QStringLiteral("ActSincronizarDados"))->trigger();
+    ASSERT_EQ(messages->questions().size(), 1u);
+    EXPECT_EQ(messages->questions()[0].Text, QStringLiteral("ATENÇÃO! Tem certeza que deseja sincronizar os dados?"));
+    EXPECT_EQ(messages->questions()[0].DefaultButton, TAnswer::No);
+    EXPECT_TRUE(messages->texts().isEmpty());
+}
+
+} // namespace
