@@ -8,6 +8,8 @@
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.ProgramFolder.h"
+#include "framework/Tavo.Termination.h"
+#include "store/Tavo.PDV.Liberacao.View.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "ui/Tavo.Platform.h"
 
@@ -264,7 +266,44 @@ void TPDVPrincipalView::FirstShow()
 {
     // 1. The terminal settings: their first use appends the missing defaults.
     TPDVConfig::Instance();
+    // 3. The binding of the terminal to its point of sale.
+    CheckBinding();
+    if (TerminationRequested())
+        return;
     ApplyPontoVenda();
+}
+
+bool TPDVPrincipalView::OpenBindingDialog()
+{
+    TPDVLiberacaoView dialog;
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool TPDVPrincipalView::CheckBinding()
+{
+    TPDVPontoVendaBC& pontoVenda = PontoVendaBC();
+    if (pontoVenda.IsBound()) {
+        if (preloader::IsConnectedInternet() && preloader::WebServerOnline() && !pontoVenda.ExistsOnServer()) {
+            pontoVenda.ClearBinding();
+            TMessageContext::Show(QStringLiteral("ATENÇÃO! O seu Ponto de Venda não está cadastrado em nosso servidor!"),
+                                  TSeverity::Error);
+            return OpenBindingDialog();
+        }
+        return true;
+    }
+    if (!preloader::IsConnectedInternet()) {
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! Não existe comunicação com a Internet! Tente mais tarde!"),
+                              TSeverity::Error);
+        RequestTermination();
+        return false;
+    }
+    if (!preloader::WebServerOnline()) {
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! O servidor Web está Offline! Tente mais tarde!"),
+                              TSeverity::Error);
+        RequestTermination();
+        return false;
+    }
+    return OpenBindingDialog();
 }
 
 void TPDVPrincipalView::ApplyPontoVenda()

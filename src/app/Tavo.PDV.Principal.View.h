@@ -74,6 +74,11 @@ public:
     void ActFaleConoscoExecute();
     void ActAcessoRemotoExecute();
 
+    // Step 3 of the first show: the binding of the terminal to its point of
+    // sale. False when the terminal is not bound (and, without internet or
+    // server, the program was asked to end).
+    bool CheckBinding();
+
     // Steps 5 to 10 of the first show: caption, promoter item, cash strip,
     // status panels, logo, configuration action.
     void ApplyPontoVenda();
@@ -89,6 +94,7 @@ private:
     void BuildStatusBar();
     void BuildCashStrip();
     void FirstShow();
+    bool OpenBindingDialog();
     void UpdateClock();
     void PlaceLogo();
     bool PrinterCheck(const QString& notConfigured, const QString& notInstalled);

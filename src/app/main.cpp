@@ -4,6 +4,7 @@
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.PDV.MessageAppender.View.h"
 #include "framework/platform/Tavo.SingleInstance.h"
+#include "server/Tavo.Server.Database.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -28,11 +29,16 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // A venue database connection is never opened merely by configuring it.
+    tavo::TServerDatabase::SetAutoConnect(false);
+
     QApplication::setApplicationDisplayName(QStringLiteral("Tavo | Ponto de Venda"));
     QApplication::setApplicationName(QStringLiteral("Tavo | Ponto de Venda"));
     tavo::TPDVPrincipalView window;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry()); // also without a window manager
     window.showMaximized();
-    return app.exec();
+    const int result = app.exec();
+    tavo::TServerConnection::Reset();
+    return result;
 }

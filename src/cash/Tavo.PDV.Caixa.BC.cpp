@@ -1,7 +1,10 @@
 #include "cash/Tavo.PDV.Caixa.BC.h"
 
 #include "framework/Tavo.Clock.h"
+#include "framework/Tavo.Aspect.Logging.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "web/Tavo.Web.DTO.h"
+#include "web/Tavo.Web.Resource.h"
 
 namespace tavo {
 
@@ -94,6 +97,61 @@ qint64 TPDVCaixaBC::GetFirstEventoIdWithOpenCash()
     if (controle.IsEmpty())
         return 0;
     return controle.Rows().front().AsInt64(QStringLiteral("CAC_EVE_ID"));
+}
+
+void TPDVCaixaBC::Upload()
+{
+    TLoggingAspect::Invoke(this, "Upload", {}, [this] {
+        std::lock_guard lock(UploadMutex(TUploadKind::Caixas));
+        TPDVCaixaDAO& dao = GetPersistence();
+
+        dao.FilterCaixasOffline();
+        if (!dao.Caixa().IsEmpty()) {
+            std::vector<TCaixaDTO> list;
+            QList<qint64> ids;
+            for (const TTavoRow& row : dao.Caixa().Rows()) {
+                TCaixaDTO record;
+                record.eventoId = row.AsInt64(QStringLiteral("CAX_EVE_ID"));
+                record.pontoVendaId = row.AsInt64(QStringLiteral("CAX_POV_ID"));
+                record.valor = row.AsCurrency(QStringLiteral("CAX_VALOR"));
+                record.tipo = row.AsInteger(QStringLiteral("CAX_TIPO"));
+                record.dtHr = row.AsDateTime(QStringLiteral("CAX_DTHR"));
+                record.historico = row.AsString(QStringLiteral("CAX_HISTORICO"));
+                record.controleId = row.AsString(QStringLiteral("CAX_CONTROLE_ID"));
+                list.push_back(record);
+                ids << row.AsInt64(QStringLiteral("CAX_ID"));
+            }
+            if (PontoVendaBC().IsBilheteria())
+                throw Exception(
+                    QStringLiteral("Não é possível enviar os dados de movimentos de caixa no modo bilheteria."));
+            NewCaixaResource()->Send(list);
+            dao.MarkAsSent(QStringLiteral("CAIXA"), QStringLiteral("CAX_ID"), QStringLiteral("CAX_ONLINE"),
+                           QStringLiteral("S"), ids);
+        }
+
+        dao.FilterControlesOffline();
+        if (!dao.Controle().IsEmpty()) {
+            std::vector<TCaixaControleDTO> list;
+            QList<qint64> ids;
+            for (const TTavoRow& row : dao.Controle().Rows()) {
+                TCaixaControleDTO record;
+                record.eventoId = row.AsInt64(QStringLiteral("CAC_EVE_ID"));
+                record.pontoVendaId = row.AsInt64(QStringLiteral("CAC_POV_ID"));
+                record.usuario = row.AsString(QStringLiteral("CAC_USUARIO"));
+                record.dtHrAbertura = row.AsDateTime(QStringLiteral("CAC_DTHR_ABERTURA"));
+                record.dtHrFechamento = row.AsDateTime(QStringLiteral("CAC_DTHR_FECHAMENTO"));
+                record.controleId = row.AsString(QStringLiteral("CAC_CONTROLE_ID"));
+                list.push_back(record);
+                ids << row.AsInt64(QStringLiteral("CAC_ID"));
+            }
+            if (PontoVendaBC().IsBilheteria())
+                throw Exception(QStringLiteral(
+                    "Não é possível enviar os dados de movimentos de controles de caixa no modo bilheteria."));
+            NewCaixaResource()->SendControle(list);
+            dao.MarkAsSent(QStringLiteral("CAIXA_CONTROLE"), QStringLiteral("CAC_ID"), QStringLiteral("CAC_ONLINE"),
+                           QStringLiteral("S"), ids);
+        }
+    });
 }
 
 } // namespace tavo

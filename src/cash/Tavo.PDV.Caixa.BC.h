@@ -26,6 +26,11 @@ public:
     int NumberOfEventosWithOpenCash();
     qint64 GetFirstEventoIdWithOpenCash();
 
+    // Sends the movements, then the closed controls, not yet uploaded, and
+    // marks them sent once the service received them. A box-office point
+    // refuses with its message when something is pending.
+    void Upload();
+
 private:
     void AddLancamento(int tipo, qint64 pPovId, qint64 pEveId, Currency pValor, const QString& pHistorico,
                        qint64 pCacId, const QString& pControleId);

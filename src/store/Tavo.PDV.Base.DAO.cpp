@@ -15,6 +15,28 @@ void TPDVBaseDAO::AfterInsert(TTavoRecordSet& recordSet, TTavoRow& row)
     ApplyInsertDefaults(Connection(), recordSet.Table(), row);
 }
 
+void TPDVBaseDAO::MarkAsSent(const QString& table, const QString& keyColumn, const QString& flagColumn,
+                             const QVariant& sent, const QList<qint64>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    sql::Connection& connection = Connection();
+    sql::Transaction transaction(connection);
+    sql::Statement statement =
+        connection.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, flagColumn, keyColumn));
+    for (qint64 id : ids) {
+        statement.reset();
+        statement.bind(1, sent).bind(2, id).exec();
+    }
+    transaction.commit();
+}
+
+std::mutex& UploadMutex(TUploadKind kind)
+{
+    static std::mutex mutexes[3];
+    return mutexes[static_cast<int>(kind)];
+}
+
 QString NewControleId()
 {
     return Md5Hex(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());

@@ -2,6 +2,9 @@
 
 #include "framework/Tavo.Base.DAO.h"
 
+#include <QList>
+#include <mutex>
+
 namespace tavo {
 
 // Base of the terminal's data modules: they work on the calling thread's
@@ -11,7 +14,19 @@ class TPDVBaseDAO : public TTavoBaseDAO {
 public:
     sql::Connection* GetConnection() override;
     void AfterInsert(TTavoRecordSet& recordSet, TTavoRow& row) override;
+
+    // Marks exactly the rows `ids` of `table` as sent (`flagColumn` = `sent`),
+    // in one transaction. Only rows selected before a delivery that succeeded
+    // are ever passed here, so a row recorded during the delivery stays pending.
+    void MarkAsSent(const QString& table, const QString& keyColumn, const QString& flagColumn, const QVariant& sent,
+                    const QList<qint64>& ids);
 };
+
+// Serialises the uploads of one kind of row (sales, cash, reprints) across
+// threads: an upload sends what is pending when it starts, so two uploads
+// running at once would send the same rows twice.
+enum class TUploadKind { Vendas, Caixas, Reimpressoes };
+std::mutex& UploadMutex(TUploadKind kind);
 
 // Key and defaults of a row created on the terminal, one place per table:
 // VENDA, CAIXA, CAIXA_CONTROLE, INGRESSO_REIMPRESSAO, PROMOTER. The key is the

@@ -1,5 +1,9 @@
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 
+#include "framework/Tavo.Aspect.Logging.h"
+#include "web/Tavo.Web.DTO.h"
+#include "web/Tavo.Web.Resource.h"
+
 #include <memory>
 
 namespace tavo {
@@ -97,6 +101,54 @@ void TPDVPontoVendaBC::SaveRow(const TTavoRow& values)
     } catch (...) {
         RefreshLocked(); // the previous row stays what the database holds
         throw;
+    }
+}
+
+void TPDVPontoVendaBC::Download(const QString& pApiKey)
+{
+    TLoggingAspect::Invoke(this, "Download", {TraceParam(QStringLiteral("pApiKey"), QStringLiteral("string"), pApiKey)},
+                           [&] {
+                               const std::optional<TPontoVendaDTO> record = NewPontoVendaResource()->Find(pApiKey);
+                               if (!record)
+                                   throw EPDVPontoVendaBCException(
+                                       QStringLiteral("Nenhum ponto de venda foi localizado!"));
+                               Save(&*record);
+                           });
+}
+
+void TPDVPontoVendaBC::Download() { Download(ApiKey()); }
+
+void TPDVPontoVendaBC::Save(const TPontoVendaDTO* record)
+{
+    if (!record)
+        return;
+    TTavoRow row;
+    row.Set(QStringLiteral("POV_ID"), record->id);
+    row.Set(QStringLiteral("POV_DESCRICAO"), record->descricao);
+    row.Set(QStringLiteral("POV_SITUACAO"), record->situacao);
+    row.Set(QStringLiteral("POV_RESPONSAVEL"), record->responsavel);
+    row.Set(QStringLiteral("POV_EMAIL"), record->email);
+    row.Set(QStringLiteral("POV_FONE"), record->fone);
+    row.Set(QStringLiteral("POV_CEP"), record->cep);
+    row.Set(QStringLiteral("POV_ENDERECO"), record->endereco);
+    row.Set(QStringLiteral("POV_COMPLEMENTO"), record->complemento);
+    row.Set(QStringLiteral("POV_ENDNRO"), record->endnro);
+    row.Set(QStringLiteral("POV_BAIRRO"), record->bairro);
+    row.Set(QStringLiteral("POV_CIDADE"), record->cidade);
+    row.Set(QStringLiteral("POV_UF"), record->uf);
+    row.Set(QStringLiteral("POV_APIKEY"), record->apikey);
+    row.Set(QStringLiteral("POV_BILHETERIA"), record->bilheteria);
+    row.Set(QStringLiteral("POV_PROMOTER"), record->promoter);
+    row.Set(QStringLiteral("POV_CAIXA_OBRIGATORIO"), record->caixaObrigatorio);
+    SaveRow(row);
+}
+
+bool TPDVPontoVendaBC::ExistsOnServer()
+{
+    try {
+        return NewPontoVendaResource()->Find(ApiKey()).has_value();
+    } catch (...) {
+        return true;
     }
 }
 

@@ -5,7 +5,11 @@
 
 #include <mutex>
 
+
+
 namespace tavo {
+
+struct TPontoVendaDTO;
 
 // The point-of-sale record shared by the whole program (accessor
 // PontoVendaBC()). Its stored row is read from the user-interface thread and
@@ -26,6 +30,19 @@ public:
     bool IsCaixaObrigatorio() const;
     bool IsBound() const;
     void ClearBinding();
+
+    // Fetches the point of sale by its access key and stores it. No record:
+    // "Nenhum ponto de venda foi localizado!"; failures of the service pass
+    // through; a failure while storing rolls back and raises
+    // EPDVPontoVendaBCException.
+    void Download(const QString& pApiKey);
+    // Download with the stored access key.
+    void Download();
+    // Writes the record into the single row (nothing for a null record).
+    void Save(const TPontoVendaDTO* record);
+    // Whether the service still knows the stored key; true on any fault, so
+    // that a fault on the way never unbinds the terminal.
+    bool ExistsOnServer();
 
     // Writes `values` (column → value) into the single row, replacing any
     // other point of sale, in one transaction; failures roll back and raise

@@ -2,13 +2,13 @@
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "support/LocalDatabaseFixture.h"
+#include "support/InternetSwitch.h"
 #include "support/LocalSeed.h"
 #include "support/ScriptedMessageAppender.h"
 #include "ui/Tavo.Platform.h"
 
 #include <QAction>
 #include <QFile>
-#include <QTcpServer>
 
 using namespace tavo;
 
@@ -46,21 +46,7 @@ protected:
         test::SeedPontoVenda(1, QStringLiteral("0123456789abcdef0123456789abcdef"), bilheteria, situacao);
     }
 
-    // The internet test connects to a loopback port: listening or closed.
-    void setInternet(bool reachable)
-    {
-        if (reachable) {
-            m_listener.listen(QHostAddress::LocalHost);
-            TInternetTest::SetTarget(QStringLiteral("127.0.0.1"), m_listener.serverPort());
-        } else {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost);
-            const quint16 closed = probe.serverPort();
-            probe.close();
-            TInternetTest::SetTarget(QStringLiteral("127.0.0.1"), closed);
-        }
-        TInternetTest::SetRevalidate(true);
-    }
+    void setInternet(bool reachable) { m_internet.set(reachable); }
 
     QStringList trigger(const char* action)
     {
@@ -71,7 +57,7 @@ protected:
     }
 
     QStringList m_opened;
-    QTcpServer m_listener;
+    test::InternetSwitch m_internet;
 };
 
 TEST_F(MainWindowActions, PrinterAndActiveGuardsComeInOrder)

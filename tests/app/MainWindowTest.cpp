@@ -1,7 +1,10 @@
 #include "app/Tavo.PDV.Principal.View.h"
 #include "app/Tavo.Preloader.View.h"
+#include "support/InternetSwitch.h"
 #include "support/LocalDatabaseFixture.h"
+#include "support/LocalSeed.h"
 #include "support/QtPrinting.h"
+#include "support/WaitUntil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +37,11 @@ protected:
     {
         LocalDatabaseFixture::SetUp();
         programFolder().write(QStringLiteral("TavoPDV.properties"), "PDV.Printer=\n");
+        // A bound terminal starting offline: the first show keeps the stored record.
+        test::SeedPontoVenda(1);
+        m_internet.set(false);
     }
+    test::InternetSwitch m_internet;
 };
 
 class SecondScreen : public TTavoBaseMDIChildView {
@@ -103,7 +110,7 @@ TEST_F(MainWindow, StatusBarShowsClockAndVersion)
     TPDVPrincipalView window;
     window.show();
     auto* version = window.findChild<QLabel*>(QStringLiteral("StatusPanelVersao"));
-    QTRY_COMPARE(version->text(), TPDVPrincipalView::VersionText());
+    EXPECT_TRUE(test::waitUntil([&] { return version->text() == TPDVPrincipalView::VersionText(); }));
     auto* clock = window.findChild<QLabel*>(QStringLiteral("StatusPanelDataHora"));
     EXPECT_TRUE(clock->text().startsWith(QStringLiteral("Data e Hora Atual: ")));
 }
@@ -123,7 +130,7 @@ TEST_F(MainWindow, EachWorkingScreenExistsAtMostOnce)
 
     QPointer<FirstScreen> closed = first;
     window.MdiArea()->activeSubWindow()->close();
-    QTRY_VERIFY(closed.isNull());
+    EXPECT_TRUE(test::waitUntil([&] { return closed.isNull(); }));
     EXPECT_EQ(window.FindMDIChild<FirstScreen>(), nullptr);
     EXPECT_NE(window.OpenMDIChild<FirstScreen>(), nullptr) << "closing freed it, so opening creates a new one";
 }
@@ -135,8 +142,9 @@ TEST_F(MainWindow, ClosingAllScreensGoesFromTheLastToTheFirst)
     window.OpenMDIChild<FirstScreen>();
     window.OpenMDIChild<SecondScreen>();
     window.FecharFormulariosMDI();
-    QTRY_COMPARE(window.MdiArea()->subWindowList().size(), 0);
-    QTRY_COMPARE(FirstScreen::closeOrder(), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_TRUE(test::waitUntil([&] { return window.MdiArea()->subWindowList().isEmpty(); }));
+    EXPECT_TRUE(test::waitUntil([] { return FirstScreen::closeOrder().size() == 2; }));
+    EXPECT_EQ(FirstScreen::closeOrder(), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
 }
 
 TEST(Preloader, ShowsTheTextAndClosesEvenWhenTheProcedureRaises)

@@ -1,0 +1,40 @@
+#include "reprint/Tavo.PDV.Reimpressao.BC.h"
+
+#include "framework/Tavo.Aspect.Logging.h"
+#include "server/Tavo.Server.Reimpressao.BC.h"
+#include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "web/Tavo.Web.DTO.h"
+#include "web/Tavo.Web.Resource.h"
+
+namespace tavo {
+
+void TPDVReimpressaoBC::Upload()
+{
+    TLoggingAspect::Invoke(this, "Upload", {}, [this] {
+        std::lock_guard lock(UploadMutex(TUploadKind::Reimpressoes));
+        TPDVReimpressaoDAO& dao = GetPersistence();
+        dao.FilterReimpressoesOffline();
+        if (dao.Reimpressao().IsEmpty())
+            return;
+
+        std::vector<TIngressoReimpressaoDTO> list;
+        QList<qint64> ids;
+        for (const TTavoRow& row : dao.Reimpressao().Rows()) {
+            TIngressoReimpressaoDTO record;
+            record.ingressoId = row.AsInt64(QStringLiteral("IRE_ING_ID"));
+            record.pontoVendaId = row.AsInt64(QStringLiteral("IRE_POV_ID"));
+            record.dataHora = row.AsDateTime(QStringLiteral("IRE_DATA_HORA"));
+            list.push_back(record);
+            ids << row.AsInt64(QStringLiteral("IRE_ID"));
+        }
+
+        if (PontoVendaBC().IsBilheteria())
+            TServerReimpressaoBC::Deliver(list);
+        else
+            NewIngressoReimpressaoResource()->Send(list);
+        dao.MarkAsSent(QStringLiteral("INGRESSO_REIMPRESSAO"), QStringLiteral("IRE_ID"), QStringLiteral("IRE_ONLINE"), 1,
+                       ids);
+    });
+}
+
+} // namespace tavo

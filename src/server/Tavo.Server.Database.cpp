@@ -1,0 +1,268 @@
+#include "server/Tavo.Server.Database.h"
+
+#include "config/Tavo.Server.Config.h"
+#include "framework/Tavo.Aspect.Logging.h"
+#include "framework/Tavo.Currency.h"
+#include "framework/Tavo.ProgramFolder.h"
+#include "framework/Tavo.PropertiesFile.h"
+#include "server/Tavo.Server.Schema.h"
+
+#include <QSqlError>
+#include <QThread>
+#include <atomic>
+
+namespace tavo {
+namespace {
+
+std::atomic<bool> g_autoConnect{true};
+std::atomic<quint64> g_moduleCounter{0};
+
+// Connection parameter of the QIBASE driver: the character set the terminal
+// speaks; Firebird converts to and from each column's own set.
+constexpr const char* ConnectOptions = "ISC_DPB_LC_CTYPE=UTF8";
+
+QVariant boundValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    if (value.userType() == qMetaTypeId<Currency>())
+        return value.value<Currency>().roundedToCents().toPlainText(); // exact decimal text
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    return value;
+}
+
+QString ErrorText(const QSqlError& error)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("Falha desconhecida no banco de dados do servidor local.") : text;
+}
+
+} // namespace
+
+QString ServerErrorText(const QSqlQuery& query) { return ErrorText(query.lastError()); }
+
+QString ServerErrorText(const QSqlDatabase& database) { return ErrorText(database.lastError()); }
+
+// ------------------------------------------------------------ TServerSettings
+
+TServerSettings TServerSettings::FromConfig()
+{
+    TServerSettings settings;
+    settings.database = TServerConfig::Instance().Database();
+    // The administrator login sits in the same file; the settings object
+    // leaves it alone, so it is read here, once, when the route is built.
+    const TPropertiesFile file =
+        TPropertiesFile::Load(ProgramFolder::file(QString::fromLatin1(TServerConfig::FileName)));
+    const QString userName = file.Value(QStringLiteral("Server.Usuario")).trimmed();
+    const QString password = file.Value(QStringLiteral("Server.Senha"));
+    if (!userName.isEmpty())
+        settings.credentials.userName = userName;
+    if (!password.isEmpty())
+        settings.credentials.password = password;
+    return settings;
+}
+
+// ------------------------------------------------------------ TServerDatabase
+
+TServerDatabase::TServerDatabase(TServerCredentials credentials)
+    : m_credentials(std::move(credentials)),
+      m_namePrefix(QStringLiteral("TavoServer.%1.").arg(g_moduleCounter.fetch_add(1)))
+{
+}
+
+TServerDatabase::~TServerDatabase()
+{
+    // Connections left by threads that did not close theirs.
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (!name.startsWith(m_namePrefix))
+            continue;
+        {
+            QSqlDatabase database = QSqlDatabase::database(name, false);
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+void TServerDatabase::SetAutoConnect(bool on) { g_autoConnect.store(on); }
+
+bool TServerDatabase::AutoConnect() { return g_autoConnect.load(); }
+
+void TServerDatabase::Configures(const QString& database)
+{
+    // Traced without parameters: the login never reaches the log.
+    TLoggingAspect::Invoke(this, "Configures", {}, [&] {
+        try {
+            Close();
+            // Local protocol: no server name, the file path only.
+            m_database = database;
+            if (AutoConnect())
+                Open();
+        } catch (const EServerDatabaseException&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw EServerDatabaseException(messageOf(e));
+        }
+    });
+}
+
+QString TServerDatabase::ConnectionName() const
+{
+    return m_namePrefix + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()), 16);
+}
+
+void TServerDatabase::Open()
+{
+    if (!IsConfigured())
+        throw EServerDatabaseException(
+            QStringLiteral("O banco de dados do servidor local não foi configurado (Server.Database)."));
+    if (!QSqlDatabase::isDriverAvailable(QLatin1String(DriverName)))
+        throw EServerDatabaseException(
+            QStringLiteral("O acesso ao Firebird (driver QIBASE do Qt) não está instalado neste computador."));
+
+    const QString name = ConnectionName();
+    // A connection left by an ended thread whose id this one reuses belongs
+    // to no live thread: it is replaced.
+    if (QSqlDatabase::contains(name) && !QSqlDatabase::database(name, false).isValid())
+        QSqlDatabase::removeDatabase(name);
+    QString failure;
+    {
+        QSqlDatabase database = QSqlDatabase::contains(name)
+                                    ? QSqlDatabase::database(name, false)
+                                    : QSqlDatabase::addDatabase(QLatin1String(DriverName), name);
+        if (database.isOpen())
+            return;
+        database.setHostName(QString());
+        database.setPort(-1);
+        database.setDatabaseName(m_database);
+        database.setUserName(m_credentials.userName);
+        database.setPassword(m_credentials.password);
+        database.setConnectOptions(QLatin1String(ConnectOptions));
+        if (database.open())
+            return;
+        failure = ServerErrorText(database);
+    }
+    QSqlDatabase::removeDatabase(name);
+    throw EServerDatabaseException(failure);
+}
+
+void TServerDatabase::Close() noexcept
+{
+    const QString name = ConnectionName();
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase database = QSqlDatabase::database(name, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool TServerDatabase::IsOpen() const
+{
+    const QString name = ConnectionName();
+    return QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
+}
+
+QSqlDatabase TServerDatabase::Connection()
+{
+    Open();
+    return QSqlDatabase::database(ConnectionName(), false);
+}
+
+// ---------------------------------------------------------- TServerConnection
+
+namespace {
+
+std::mutex g_instanceMutex;
+std::unique_ptr<TServerConnection> g_instance;
+std::function<TServerSettings()> g_settingsProvider;
+
+} // namespace
+
+TServerConnection::TServerConnection(std::unique_ptr<TServerDatabase> database, TServerStatementObserver observer)
+    : m_database(std::move(database)), m_observer(std::move(observer))
+{
+    if (!m_database->IsConfigured())
+        return;
+    // The lookups open the connection when it is closed; it is closed again
+    // afterwards, so that it stays closed between deliveries.
+    const bool wasOpen = m_database->IsOpen();
+    try {
+        ApplyServerSchemaAdditions(*this);
+    } catch (...) {
+        if (!wasOpen)
+            m_database->Close();
+        throw;
+    }
+    if (!wasOpen)
+        m_database->Close();
+}
+
+TServerConnection::~TServerConnection() = default;
+
+TServerConnection& TServerConnection::Instance()
+{
+    std::lock_guard lock(g_instanceMutex);
+    if (!g_instance) {
+        TServerSettings settings;
+        try {
+            settings = g_settingsProvider ? g_settingsProvider() : TServerSettings::FromConfig();
+        } catch (const std::exception& e) {
+            throw EServerDatabaseException(messageOf(e));
+        }
+        auto database = std::make_unique<TServerDatabase>(settings.credentials);
+        if (!settings.database.isEmpty())
+            database->Configures(settings.database);
+        g_instance = std::make_unique<TServerConnection>(std::move(database));
+    }
+    return *g_instance;
+}
+
+void TServerConnection::Reset()
+{
+    std::lock_guard lock(g_instanceMutex);
+    g_instance.reset();
+}
+
+void TServerConnection::SetSettingsProvider(std::function<TServerSettings()> provider)
+{
+    std::lock_guard lock(g_instanceMutex);
+    g_settingsProvider = std::move(provider);
+}
+
+QSqlQuery TServerConnection::Execute(const QString& text, const QVariantList& values)
+{
+    if (m_observer)
+        m_observer(text);
+    QSqlQuery query(Connection());
+    // NUMERIC columns arrive as exact text, 64-bit integers as integers.
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    query.setForwardOnly(true);
+    if (!query.prepare(text))
+        throw EServerDatabaseException(ServerErrorText(query));
+    for (const QVariant& value : values)
+        query.addBindValue(boundValue(value));
+    if (!query.exec())
+        throw EServerDatabaseException(ServerErrorText(query));
+    return query;
+}
+
+QVariant TServerConnection::Scalar(const QString& text, const QVariantList& values)
+{
+    QSqlQuery query = Execute(text, values);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+// ------------------------------------------------------------ TServerDelivery
+
+TServerDelivery::TServerDelivery(TServerConnection& connection)
+    : m_lock(connection.DeliveryMutex()), m_connection(connection)
+{
+    m_connection.Open();
+}
+
+TServerDelivery::~TServerDelivery() { m_connection.Close(); }
+
+} // namespace tavo

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "framework/Tavo.Base.Database.h"
+#include "framework/Tavo.Exceptions.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+
+namespace tavo {
+
+// Login of the terminal on the venue's Firebird database: the administrator
+// account. The values come from "TavoServer.properties" ("Server.Usuario",
+// "Server.Senha"); an installation that sets neither logs in with Firebird's
+// stock administrator password. They are never written to the log.
+struct TServerCredentials {
+    static constexpr const char* DefaultUserName = "SYSDBA";
+    static constexpr const char* DefaultPassword = "masterkey";
+
+    QString userName = QString::fromLatin1(DefaultUserName);
+    QString password = QString::fromLatin1(DefaultPassword);
+};
+
+// Everything the route needs to reach the venue database.
+struct TServerSettings {
+    QString database; // path of the database file on this machine; empty: not configured
+    TServerCredentials credentials;
+
+    // "Server.Database", "Server.Usuario" and "Server.Senha" of
+    // "TavoServer.properties" (an empty user or password keeps the default).
+    static TServerSettings FromConfig();
+};
+
+// The venue's local Firebird database, reached with the local protocol (no
+// server name, the file path only) through Qt's QIBASE driver.
+//
+// A Qt connection belongs to the thread that opened it, so every thread that
+// delivers gets a connection of its own to the configured file; Open and Close
+// act on the calling thread's connection.
+class TServerDatabase : public TTavoBaseDatabase {
+public:
+    static constexpr const char* DriverName = "QIBASE";
+
+    explicit TServerDatabase(TServerCredentials credentials = {});
+    ~TServerDatabase() override;
+
+    // The process-wide auto-connect switch, on until the program body clears
+    // it: while it is off, configuring never opens the connection.
+    static void SetAutoConnect(bool on);
+    static bool AutoConnect();
+
+    // Closes the connection, points it at `database` with the local protocol
+    // and opens it only while the auto-connect switch is on. Failures raise
+    // EServerDatabaseException with the driver's message.
+    void Configures(const QString& database);
+
+    const QString& Database() const { return m_database; }
+    bool IsConfigured() const { return !m_database.isEmpty(); }
+
+    // Opens the calling thread's connection (nothing when it is open already).
+    void Open();
+    // Closes the calling thread's connection and releases it; never throws.
+    void Close() noexcept;
+    bool IsOpen() const;
+
+    // The calling thread's connection, opened when it is closed.
+    QSqlDatabase Connection();
+
+private:
+    QString ConnectionName() const;
+
+    TServerCredentials m_credentials;
+    QString m_database;
+    QString m_namePrefix;
+};
+
+// Receives the text of every statement the connection adapter runs (tests).
+using TServerStatementObserver = std::function<void(const QString&)>;
+
+// The connection adapter of the route: built once per run over the database
+// module, it brings the venue database's schema up to date when it is built
+// and then serves every server data module. It runs statements with bound
+// values and serialises deliveries.
+class TServerConnection {
+public:
+    // Wraps `database` and, when it is configured, applies the schema
+    // additions; a failure there raises EServerDatabaseException and the
+    // adapter is not built.
+    explicit TServerConnection(std::unique_ptr<TServerDatabase> database, TServerStatementObserver observer = {});
+    ~TServerConnection();
+    TServerConnection(const TServerConnection&) = delete;
+    TServerConnection& operator=(const TServerConnection&) = delete;
+
+    // The process-wide adapter, built on first use from the configuration
+    // (`TServerSettings` of "TavoServer.properties"). While its building
+    // fails, every use tries again.
+    static TServerConnection& Instance();
+    // Releases the process-wide adapter; the next use builds it anew (tests,
+    // program end).
+    static void Reset();
+    // Where Instance reads its settings from; the configuration file unless a
+    // test replaces it (an empty function returns to the file).
+    static void SetSettingsProvider(std::function<TServerSettings()> provider);
+
+    TServerDatabase& Database() { return *m_database; }
+
+    // The calling thread's connection, opened when it is closed.
+    QSqlDatabase Connection() { return m_database->Connection(); }
+    void Open() { m_database->Open(); }
+    void Close() noexcept { m_database->Close(); }
+
+    // Runs one statement with `values` bound in order and answers the query,
+    // positioned before its first row. Failures raise EServerDatabaseException
+    // with the driver's message.
+    QSqlQuery Execute(const QString& text, const QVariantList& values = {});
+    // First column of the first row; an invalid value when there is no row.
+    QVariant Scalar(const QString& text, const QVariantList& values = {});
+
+    // Held by a delivery from opening to closing the connection.
+    std::mutex& DeliveryMutex() { return m_deliveryMutex; }
+
+private:
+    std::unique_ptr<TServerDatabase> m_database;
+    TServerStatementObserver m_observer;
+    std::mutex m_deliveryMutex;
+};
+
+// One delivery into the venue database: waits for any other delivery of the
+// process, opens the calling thread's connection and closes it when it ends,
+// also when the work failed.
+class TServerDelivery {
+public:
+    explicit TServerDelivery(TServerConnection& connection);
+    ~TServerDelivery();
+    TServerDelivery(const TServerDelivery&) = delete;
+    TServerDelivery& operator=(const TServerDelivery&) = delete;
+
+private:
+    std::unique_lock<std::mutex> m_lock;
+    TServerConnection& m_connection;
+};
+
+// Text of the driver's last failure on a query or a connection.
+QString ServerErrorText(const QSqlQuery& query);
+QString ServerErrorText(const QSqlDatabase& database);
+
+// One transaction on the calling thread's connection: start, work, commit; on
+// failure roll back and raise `E` with the caught message. The rows written
+// by `work` are committed together or not at all.
+template <class E, class Work>
+void RunInServerTransaction(TServerConnection& connection, Work&& work)
+{
+    QSqlDatabase database = connection.Connection();
+    if (!database.transaction())
+        throw E(ServerErrorText(database));
+    try {
+        work();
+        if (!database.commit())
+            throw E(ServerErrorText(database));
+    } catch (const E&) {
+        database.rollback();
+        throw;
+    } catch (const std::exception& e) {
+        database.rollback();
+        throw E(messageOf(e));
+    }
+}
+
+} // namespace tavo

@@ -1,0 +1,29 @@
+#include "server/Tavo.Server.Reimpressao.DAO.h"
+
+namespace tavo {
+
+TServerReimpressaoDAO::TServerReimpressaoDAO(TServerConnection* connection) : TServerBaseDAO(connection)
+{
+    TServerRecordSet::Definition reimpressao;
+    reimpressao.name = QStringLiteral("IngressoReimpressao");
+    reimpressao.selectSql = QStringLiteral(
+        "SELECT R.IRE_ID, R.IRE_ING_ID, R.IRE_POV_ID, R.IRE_DATA_HORA, R.IRE_ONLINE, "
+        "I.ING_DESCRICAO, E.EVE_ID, E.EVE_NOME "
+        "FROM INGRESSO_REIMPRESSAO R "
+        "LEFT JOIN INGRESSO I ON I.ING_ID = R.IRE_ING_ID "
+        "LEFT JOIN EVENTO E ON E.EVE_ID = I.ING_EVE_ID");
+    reimpressao.table = QStringLiteral("INGRESSO_REIMPRESSAO");
+    reimpressao.keyColumn = QStringLiteral("IRE_ID");
+    reimpressao.sequence = QStringLiteral("SEQ_IRE_ID");
+    reimpressao.writtenColumns = {QStringLiteral("IRE_ING_ID"), QStringLiteral("IRE_POV_ID"),
+                                  QStringLiteral("IRE_DATA_HORA"), QStringLiteral("IRE_ONLINE")};
+    m_ingressoReimpressao = &AddServerRecordSet(std::move(reimpressao));
+}
+
+void TServerReimpressaoDAO::AfterInsert(TServerRecordSet& recordSet, TTavoRow& row)
+{
+    if (&recordSet == m_ingressoReimpressao)
+        row.Set(QStringLiteral("IRE_ONLINE"), 0);
+}
+
+} // namespace tavo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "framework/Tavo.Base.BC.h"
+#include "store/Tavo.PDV.Categoria.BC.h"
+#include "store/Tavo.PDV.Evento.DAO.h"
+#include "store/Tavo.PDV.Organizador.BC.h"
+#include "web/Tavo.Web.DTO.h"
+
+#include <memory>
+#include <vector>
+
+namespace tavo {
+
+// The event catalogue of the point of sale: downloads what the central
+// service publishes for it and merges it into the local tables in one
+// transaction. Created for one operation by each of its users.
+class TPDVEventoBC : public TPDVBaseBC<TPDVEventoDAO> {
+public:
+    TPDVEventoBC();
+    explicit TPDVEventoBC(TPDVEventoDAO* pPersistence, bool pOwns = true);
+    ~TPDVEventoBC() override;
+
+    // Fetches the events of the stored point of sale and merges them; what
+    // the service no longer publishes is marked excluded. A 404 marks
+    // everything and raises EPDVEventoBCException "Nenhum evento foi
+    // localizado para sincronizar com este ponto de venda!"; an empty list
+    // marks everything without a message; a failed merge leaves the catalogue
+    // as it was and raises EPDVEventoBCException with the failure's message;
+    // transport and server errors reach the caller unchanged.
+    void Download();
+
+    // Merges each event, in list order, inside the caller's transaction.
+    void Save(const std::vector<TEventoDTO>& pEventos);
+    // Merges one event with its category, organizer, ticket types and boxes,
+    // inside the caller's transaction. Does nothing for a null record.
+    void Save(const TEventoDTO* pEvento);
+
+    // The event's password; empty when it has none or the event is unknown.
+    QString GetSenha(qint64 pEventoId);
+
+private:
+    TPDVCategoriaBC& CategoriaBC();
+    TPDVOrganizadorBC& OrganizadorBC();
+
+    void SaveIngresso(const TIngressoDTO& pIngresso, qint64 pEventoId);
+    void SaveCamarote(const TCamaroteDTO& pCamarote, qint64 pEventoId);
+
+    std::unique_ptr<TPDVCategoriaBC> m_categoriaBC;
+    std::unique_ptr<TPDVOrganizadorBC> m_organizadorBC;
+};
+
+} // namespace tavo

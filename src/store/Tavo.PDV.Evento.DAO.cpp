@@ -1,0 +1,218 @@
+#include "store/Tavo.PDV.Evento.DAO.h"
+
+namespace tavo {
+namespace {
+
+// Width of one id in the packed list of the exclusion statements: a signed
+// 64-bit number has at most 20 characters.
+constexpr int kPackedIdWidth = 20;
+
+// The ids as one value: each right-aligned in a fixed-width field of blanks,
+// as bytes, so that the statement can cut them apart by position.
+QByteArray PackIds(const QList<qint64>& ids)
+{
+    QByteArray packed;
+    packed.reserve(static_cast<qsizetype>(ids.size()) * kPackedIdWidth);
+    for (const qint64 id : ids)
+        packed += QByteArray::number(id).rightJustified(kPackedIdWidth, ' ');
+    return packed;
+}
+
+} // namespace
+
+TPDVEventoDAO::TPDVEventoDAO()
+{
+    m_evento = &AddRecordSet(QStringLiteral("Evento"), QStringLiteral("EVENTO"),
+                             {{QStringLiteral("EVE_ID"), true, true},
+                              {QStringLiteral("EVE_CAT_ID")},
+                              {QStringLiteral("EVE_ORG_ID")},
+                              {QStringLiteral("EVE_NOME"), false, true},
+                              {QStringLiteral("EVE_DESCRICAO")},
+                              {QStringLiteral("EVE_DT_INICIO")},
+                              {QStringLiteral("EVE_HR_INICIO")},
+                              {QStringLiteral("EVE_DT_FIM")},
+                              {QStringLiteral("EVE_HR_FIM")},
+                              {QStringLiteral("EVE_LOCAL"), false, true},
+                              {QStringLiteral("EVE_CEP")},
+                              {QStringLiteral("EVE_ENDERECO")},
+                              {QStringLiteral("EVE_COMPLEMENTO")},
+                              {QStringLiteral("EVE_BAIRRO")},
+                              {QStringLiteral("EVE_CIDADE")},
+                              {QStringLiteral("EVE_ENDNRO")},
+                              {QStringLiteral("EVE_UF")},
+                              {QStringLiteral("EVE_SITUACAO"), false, true},
+                              {QStringLiteral("EVE_EXCLUIDO"), false, true},
+                              {QStringLiteral("EVE_RELATORIO")},
+                              {QStringLiteral("EVE_CAIXA")},
+                              {QStringLiteral("EVE_LOGO_CABECALHO")},
+                              {QStringLiteral("EVE_MAPA")},
+                              {QStringLiteral("EVE_SENHA")}});
+    m_ingresso = &AddRecordSet(QStringLiteral("Ingresso"), QStringLiteral("INGRESSO"),
+                               {{QStringLiteral("ING_ID"), true, true},
+                                {QStringLiteral("ING_EVE_ID"), false, true},
+                                {QStringLiteral("ING_DESCRICAO"), false, true},
+                                {QStringLiteral("ING_TIPO")},
+                                {QStringLiteral("ING_VLR_NORMAL"), false, true},
+                                {QStringLiteral("ING_VLR_MEIA"), false, true},
+                                {QStringLiteral("ING_VLR_OUTRO"), false, true},
+                                {QStringLiteral("ING_SITUACAO"), false, true},
+                                {QStringLiteral("ING_DT_INICIO")},
+                                {QStringLiteral("ING_HR_INICIO")},
+                                {QStringLiteral("ING_DT_FIM")},
+                                {QStringLiteral("ING_HR_FIM")},
+                                {QStringLiteral("ING_BILHETERIA"), false, true},
+                                {QStringLiteral("ING_QTDE"), false, true},
+                                {QStringLiteral("ING_EXCLUIDO"), false, true},
+                                {QStringLiteral("ING_PASSAPORTE")}});
+    m_via = &AddRecordSet(QStringLiteral("Via"), QStringLiteral("INGRESSO_VIA"),
+                          {{QStringLiteral("IVI_ID"), true, true},
+                           {QStringLiteral("IVI_ING_ID"), false, true},
+                           {QStringLiteral("IVI_NUMERO"), false, true},
+                           {QStringLiteral("IVI_DESCRICAO"), false, true},
+                           {QStringLiteral("IVI_VALOR")}});
+    m_camarote = &AddRecordSet(QStringLiteral("Camarote"), QStringLiteral("CAMAROTE"),
+                               {{QStringLiteral("CAM_ID"), true, true},
+                                {QStringLiteral("CAM_EVE_ID"), false, true},
+                                {QStringLiteral("CAM_NUMERO")},
+                                {QStringLiteral("CAM_DESCRICAO"), false, true},
+                                {QStringLiteral("CAM_VALOR"), false, true},
+                                {QStringLiteral("CAM_SITUACAO"), false, true},
+                                {QStringLiteral("CAM_VENDA_DATAHORA")},
+                                {QStringLiteral("CAM_VENDA_NOME")},
+                                {QStringLiteral("CAM_VENDA_CPF")},
+                                {QStringLiteral("CAM_VENDA_EMAIL")},
+                                {QStringLiteral("CAM_VENDA_TELEFONE")},
+                                {QStringLiteral("CAM_VENDA_PONTO")},
+                                {QStringLiteral("CAM_EXCLUIDO"), false, true}});
+    m_camaroteVia = &AddRecordSet(QStringLiteral("CamaroteVia"), QStringLiteral("CAMAROTE_VIA"),
+                                  {{QStringLiteral("CAI_ID"), true, true},
+                                   {QStringLiteral("CAI_CAM_ID"), false, true},
+                                   {QStringLiteral("CAI_NUMERO"), false, true},
+                                   {QStringLiteral("CAI_DESCRICAO"), false, true},
+                                   {QStringLiteral("CAI_VALOR"), false, true}});
+}
+
+void TPDVEventoDAO::FilterIngressosByEvento(qint64 pEveId)
+{
+    m_ingresso->Open(QStringLiteral("ING_EVE_ID = ?"), {pEveId}, QStringLiteral("ING_ID"));
+}
+
+void TPDVEventoDAO::FilterViasByIngresso(qint64 pIngId)
+{
+    m_via->Open(QStringLiteral("IVI_ING_ID = ?"), {pIngId}, QStringLiteral("IVI_ID"));
+}
+
+void TPDVEventoDAO::FilterCamarotesByEvento(qint64 pEveId)
+{
+    m_camarote->Open(QStringLiteral("CAM_EVE_ID = ?"), {pEveId}, QStringLiteral("CAM_ID"));
+}
+
+void TPDVEventoDAO::FilterCamaroteViasByCamarote(qint64 pCamId)
+{
+    m_camaroteVia->Open(QStringLiteral("CAI_CAM_ID = ?"), {pCamId}, QStringLiteral("CAI_ID"));
+}
+
+// --- defaults of new rows -----------------------------------------------------
+
+void TPDVEventoDAO::AfterInsert(TTavoRecordSet& recordSet, TTavoRow& row)
+{
+    if (&recordSet == m_evento)
+        EventoAfterInsert(row);
+    else if (&recordSet == m_ingresso)
+        IngressoAfterInsert(row);
+    else if (&recordSet == m_via)
+        ViaAfterInsert(row);
+    else if (&recordSet == m_camarote)
+        CamaroteAfterInsert(row);
+    else if (&recordSet == m_camaroteVia)
+        CamaroteViaAfterInsert(row);
+}
+
+namespace {
+// Key of the master set's current row, or null when it has none.
+QVariant MasterKey(TTavoRecordSet& master, const QString& keyColumn)
+{
+    return master.HasCurrent() ? master.Current().Value(keyColumn) : QVariant();
+}
+} // namespace
+
+void TPDVEventoDAO::EventoAfterInsert(TTavoRow& row)
+{
+    row.Set(QStringLiteral("EVE_EXCLUIDO"), QStringLiteral("N"));
+    row.Set(QStringLiteral("EVE_RELATORIO"), true);
+    row.Set(QStringLiteral("EVE_CAIXA"), true);
+}
+
+void TPDVEventoDAO::IngressoAfterInsert(TTavoRow& row)
+{
+    row.Set(QStringLiteral("ING_EVE_ID"), MasterKey(*m_evento, QStringLiteral("EVE_ID")));
+    row.Set(QStringLiteral("ING_EXCLUIDO"), QStringLiteral("N"));
+}
+
+void TPDVEventoDAO::ViaAfterInsert(TTavoRow& row)
+{
+    row.Set(QStringLiteral("IVI_ING_ID"), MasterKey(*m_ingresso, QStringLiteral("ING_ID")));
+    row.Set(QStringLiteral("IVI_VALOR"), QVariant::fromValue(Currency()));
+}
+
+void TPDVEventoDAO::CamaroteAfterInsert(TTavoRow& row)
+{
+    row.Set(QStringLiteral("CAM_EVE_ID"), MasterKey(*m_evento, QStringLiteral("EVE_ID")));
+    row.Set(QStringLiteral("CAM_EXCLUIDO"), QStringLiteral("N"));
+    row.Set(QStringLiteral("CAM_VALOR"), QVariant::fromValue(Currency()));
+}
+
+void TPDVEventoDAO::CamaroteViaAfterInsert(TTavoRow& row)
+{
+    row.Set(QStringLiteral("CAI_CAM_ID"), MasterKey(*m_camarote, QStringLiteral("CAM_ID")));
+    row.Set(QStringLiteral("CAI_VALOR"), QVariant::fromValue(Currency()));
+}
+
+// --- exclusion marks ------------------------------------------------------------
+
+void TPDVEventoDAO::UpdateParaExcluidoNotInIds(const QString& table, const QString& flagColumn,
+                                               const QString& keyColumn, const QList<qint64>& ids)
+{
+    // The list can be as long as the catalogue, beyond the engine's limit of
+    // bound values per statement, so it travels as one packed value that the
+    // statement cuts into ids: one UPDATE whatever the size of the list.
+    const QByteArray packed = PackIds(ids.isEmpty() ? QList<qint64>{0} : ids);
+    const QString text = QStringLiteral(
+                             "WITH RECURSIVE IDS(POS, ID) AS ("
+                             " SELECT 1, NULL"
+                             " UNION ALL"
+                             " SELECT POS + %4, CAST(CAST(SUBSTR(?1, POS, %4) AS TEXT) AS INTEGER) FROM IDS"
+                             " WHERE POS <= LENGTH(?1))"
+                             " UPDATE %1 SET %2 = 'S' WHERE %3 NOT IN (SELECT ID FROM IDS WHERE ID IS NOT NULL)")
+                             .arg(table, flagColumn, keyColumn)
+                             .arg(kPackedIdWidth);
+    Connection().exec(text, {packed});
+}
+
+void TPDVEventoDAO::UpdateEventosParaExluidoNotInIds(const QList<qint64>& pIds)
+{
+    UpdateParaExcluidoNotInIds(QStringLiteral("EVENTO"), QStringLiteral("EVE_EXCLUIDO"), QStringLiteral("EVE_ID"), pIds);
+}
+
+void TPDVEventoDAO::UpdateIngressosParaExluidoNotInIds(const QList<qint64>& pIds)
+{
+    UpdateParaExcluidoNotInIds(QStringLiteral("INGRESSO"), QStringLiteral("ING_EXCLUIDO"), QStringLiteral("ING_ID"),
+                               pIds);
+}
+
+void TPDVEventoDAO::UpdateCamarotesParaExluidoNotInIds(const QList<qint64>& pIds)
+{
+    UpdateParaExcluidoNotInIds(QStringLiteral("CAMAROTE"), QStringLiteral("CAM_EXCLUIDO"), QStringLiteral("CAM_ID"),
+                               pIds);
+}
+
+void TPDVEventoDAO::UpdateTodosParaExcluido()
+{
+    sql::Transaction transaction(Connection());
+    UpdateEventosParaExluidoNotInIds({0});
+    UpdateIngressosParaExluidoNotInIds({0});
+    UpdateCamarotesParaExluidoNotInIds({0});
+    transaction.commit();
+}
+
+} // namespace tavo
