@@ -1,5 +1,6 @@
 #include "app/Tavo.PDV.Principal.View.h"
 
+#include "app/Tavo.Application.View.h"
 #include "app/Tavo.Preloader.View.h"
 #include "app/Tavo.UpdateVersion.View.h"
 #include "cash/Tavo.PDV.Caixa.BC.h"
@@ -7,14 +8,18 @@
 #include "config/Tavo.Server.Config.h"
 #include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.Logger.h"
 #include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "framework/Tavo.Termination.h"
 #include "store/Tavo.PDV.Liberacao.View.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "sync/Tavo.PDV.Synchronize.h"
+#include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "ui/Tavo.Platform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPixmap>
@@ -103,6 +108,13 @@ TPDVPrincipalView::TPDVPrincipalView(QWidget* parent) : QMainWindow(parent)
     connect(m_tmrDataHora, &QTimer::timeout, this, &TPDVPrincipalView::UpdateClock);
     m_tmrDataHora->start();
     UpdateClock();
+
+    // Sales, cash operations and reprints happen in other screens and the
+    // background cycle uploads on its own: the pending panel looks again often.
+    m_tmrPendencias = new QTimer(this);
+    m_tmrPendencias->setObjectName(QStringLiteral("TmrPendencias"));
+    m_tmrPendencias->setInterval(5000);
+    connect(m_tmrPendencias, &QTimer::timeout, this, &TPDVPrincipalView::NotificarPendencias);
 }
 
 TPDVPrincipalView::~TPDVPrincipalView() = default;
@@ -182,8 +194,10 @@ void TPDVPrincipalView::BuildStatusBar()
         {"StatusPanelDataHora", "Data e Hora Atual: DD/MM/YYYY 00:00:00", 210},
         {"StatusPanelVersao", "Versão: 0.0.0.0", 125},
         {"StatusPanelTexto", "", 300},
+        // Beyond the three panels of old: what is still waiting to be sent.
+        {"StatusPanelPendencias", "", 330},
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(QString::fromUtf8(panels[i].text), bar);
         label->setObjectName(QString::fromLatin1(panels[i].name));
         label->setAlignment(Qt::AlignCenter);
@@ -272,10 +286,68 @@ void TPDVPrincipalView::FirstShow()
     if (TerminationRequested())
         return;
     // 3. The binding of the terminal to its point of sale.
-    CheckBinding();
+    const bool bound = CheckBinding();
     if (TerminationRequested())
         return;
+    // 4. First synchronization, then the background cycle.
+    if (bound) {
+        Synchronize(false, false);
+        TPDVAutoSynchronize::GetInstance().Start();
+    }
     ApplyPontoVenda();
+    NotificarPendencias();
+    m_tmrPendencias->start();
+}
+
+void TPDVPrincipalView::Synchronize(bool pShowMsg, bool pUploadLocal)
+{
+    try {
+        auto online = [] { return preloader::IsConnectedInternet() && preloader::WebServerOnline(); };
+        if (PontoVendaBC().IsBilheteria()) {
+            if (online())
+                RunWithPreloader(SyncPontoVenda, QStringLiteral("Sincronizando ponto de venda..."));
+            if (pUploadLocal) {
+                RunWithPreloader(SyncVendas, QStringLiteral("Sincronizando vendas..."));
+                RunWithPreloader(SyncCaixas, QStringLiteral("Sincronizando caixas..."));
+                RunWithPreloader(SyncReimpressoes, QStringLiteral("Sincronizando reimpressões..."));
+            }
+            if (online())
+                RunWithPreloader(SyncEventos, QStringLiteral("Sincronizando eventos..."));
+        } else if (online()) {
+            RunWithPreloader(SyncEverything, QStringLiteral("Sincronizando todos os dados..."));
+        } else {
+            throw Exception(QStringLiteral("Sem conexão de internet ou servidor web offline!"));
+        }
+        QApplication::processEvents();
+        raise();
+        activateWindow();
+        if (pShowMsg)
+            TMessageContext::Show(QStringLiteral("Sincronização efetuada com sucesso!"), TSeverity::Information);
+    } catch (const std::exception& e) {
+        Logger().Error(QStringLiteral("TPDVPrincipalView.Synchronize: ") + messageOf(e));
+        if (pShowMsg)
+            TMessageContext::Show(QStringLiteral("Não foi possível sincronizar os dados: ") + messageOf(e),
+                                  TSeverity::Error);
+    }
+    NotificarPendencias();
+}
+
+void TPDVPrincipalView::NotificarPendencias()
+{
+    try {
+        const TPendingUploads pending = PendingUploads();
+        QString text = QStringLiteral("A enviar: %1 venda(s), %2 caixa(s), %3 reimpressão(ões)")
+                           .arg(pending.vendas)
+                           .arg(pending.caixas)
+                           .arg(pending.reimpressoes);
+        text += QStringLiteral(" | Última sincronização: ") +
+                (pending.ultimaSincronizacao.isValid() ? SyncMomentText(pending.ultimaSincronizacao)
+                                                       : QStringLiteral("nenhuma nesta execução"));
+        m_statusPanels[3]->setText(text);
+    } catch (const std::exception& e) {
+        m_statusPanels[3]->setText(QStringLiteral("A enviar: indisponível"));
+        Logger().Error(QStringLiteral("TPDVPrincipalView.NotificarPendencias: ") + messageOf(e));
+    }
 }
 
 bool TPDVPrincipalView::OpenBindingDialog()
@@ -406,12 +478,29 @@ bool TPDVPrincipalView::SaleScreensClosed()
 
 // ----------------------------------------------------------------- actions
 
+bool TPDVPrincipalView::TurnstileTest()
+{
+    try {
+        TPDVCatracaManager::GetInstance()->Initialize();
+        return true;
+    } catch (const std::exception& e) {
+        // Reaches the operator as the program's default failure dialog does.
+        TTavoApplication::ShowException(QStringLiteral("Ocorreu um problema ao tentar conexão com a catraca: ") +
+                                        messageOf(e));
+        return false;
+    }
+}
+
 void TPDVPrincipalView::ActVendaIngressosExecute()
 {
-    if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível fazer vendas!"),
-                      QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível fazer "
-                                     "vendas!")))
+    if (TPDVConfig::Instance().CatracaIsAtiva()) {
+        if (!TurnstileTest())
+            return;
+    } else if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível fazer vendas!"),
+                             QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível "
+                                            "fazer vendas!"))) {
         return;
+    }
     if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível fazer vendas!")))
         return;
     if (PontoVendaBC().IsBilheteria() && TServerConfig::Instance().Database().isEmpty()) {
@@ -445,6 +534,7 @@ void TPDVPrincipalView::ActVendaCamarotesExecute()
     }
     if (!InternetCheck() || !ServerCheck(QStringLiteral("ATENÇÃO! O servidor Web está fora do ar! Tente mais tarde!")))
         return;
+    Synchronize(false, false);
 }
 
 void TPDVPrincipalView::ActSincronizarDadosExecute()
@@ -456,14 +546,20 @@ void TPDVPrincipalView::ActSincronizarDadosExecute()
         return;
     if (!InternetCheck() || !ServerCheck(QStringLiteral("ATENÇÃO! O servidor Web está fora do ar! Tente mais tarde!")))
         return;
+    Synchronize(true, true);
 }
 
 void TPDVPrincipalView::ActReImpressaoExecute()
 {
-    if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível fazer reimpressões!"),
-                      QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível fazer "
-                                     "reimpressões!")))
+    if (TPDVConfig::Instance().CatracaIsAtiva()) {
+        if (!TurnstileTest())
+            return;
+    } else if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível fazer "
+                                            "reimpressões!"),
+                             QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível "
+                                            "fazer reimpressões!"))) {
         return;
+    }
     if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível fazer "
                                     "reimpressões!")))
         return;
@@ -558,6 +654,7 @@ void TPDVPrincipalView::ActAcessoRemotoExecute()
 
 void TPDVPrincipalView::closeEvent(QCloseEvent* event)
 {
+    TPDVAutoSynchronize::GetInstance().Stop();
     QMainWindow::closeEvent(event);
 }
 

@@ -48,6 +48,13 @@ public:
     // Refreshes the cash banner.
     void NotificarAlteracaoCaixa();
 
+    // Foreground synchronization; failures are logged (and shown with
+    // pShowMsg), never raised.
+    void Synchronize(bool pShowMsg, bool pUploadLocal);
+
+    // Refreshes the panel of rows still waiting to be sent.
+    void NotificarPendencias();
+
     // "Data e Hora Atual: " + date and time (what the one-second timer shows).
     static QString DataHoraText(const QDateTime& moment);
 
@@ -102,13 +109,15 @@ private:
     bool InternetCheck();
     bool ServerCheck(const QString& message);
     bool SaleScreensClosed();
+    bool TurnstileTest();
 
     QMdiArea* m_mdiArea = nullptr;
     QLabel* m_imgLogo = nullptr;
     QFrame* m_pnlCaixa = nullptr;
     QLabel* m_lblCaixaMsg = nullptr;
     QPushButton* m_btnFecharCaixa = nullptr;
-    QLabel* m_statusPanels[3] = {nullptr, nullptr, nullptr};
+    QLabel* m_statusPanels[4] = {nullptr, nullptr, nullptr, nullptr};
+    QTimer* m_tmrPendencias = nullptr;
     QTimer* m_tmrDataHora = nullptr;
     bool m_firstShowDone = false;
 };

@@ -4,6 +4,10 @@
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.PDV.MessageAppender.View.h"
 #include "framework/platform/Tavo.SingleInstance.h"
+#include "sales/Tavo.PDV.ImpressaoEditor.View.h"
+#include "server/Tavo.Server.Database.h"
+#include "turnstile/Tavo.PDV.Catraca.Manager.h"
+#include "ui/Tavo.Report.PrintService.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -19,6 +23,12 @@ int main(int argc, char* argv[])
     tavo::ConfigureLogger();
     tavo::TPreloaderView::Instance();
     tavo::TPDVMessageAppender::Register();
+    // Printouts go to the named printer (or a preview); the configuration
+    // dialog edits the stored ticket templates.
+    static tavo::ReportPrintService printService;
+    tavo::ReportOutput::install(&printService);
+    tavo::TPDVImpressaoEditorView::RegisterTemplatesProvider();
+    tavo::TPDVCatracaManager::GetInstance()->SetForegroundRunner(tavo::RunWithPreloader);
 
     tavo::TSingleInstance instance(QStringLiteral("TavoPDV"));
     if (!instance.TryAcquire()) {
@@ -28,11 +38,17 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // A venue database connection is never opened merely by configuring it.
+    tavo::TServerDatabase::SetAutoConnect(false);
+
     QApplication::setApplicationDisplayName(QStringLiteral("Tavo | Ponto de Venda"));
     QApplication::setApplicationName(QStringLiteral("Tavo | Ponto de Venda"));
     tavo::TPDVPrincipalView window;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry()); // also without a window manager
     window.showMaximized();
-    return app.exec();
+    const int result = app.exec();
+    tavo::TPDVCatracaManager::GetInstance()->Finalize();
+    tavo::TServerConnection::Reset();
+    return result;
 }

@@ -106,10 +106,10 @@ void TPDVCaixaBC::Upload()
         TPDVCaixaDAO& dao = GetPersistence();
 
         dao.FilterCaixasOffline();
-        if (!dao.Caixa().IsEmpty()) {
-            std::vector<TCaixaDTO> list;
-            QList<qint64> ids;
-            for (const TTavoRow& row : dao.Caixa().Rows()) {
+        UploadPendingRows<TCaixaDTO>(
+            dao, dao.Caixa(),
+            {QStringLiteral("CAIXA"), QStringLiteral("CAX_ID"), QStringLiteral("CAX_ONLINE"), QStringLiteral("S")},
+            [](const TTavoRow& row) {
                 TCaixaDTO record;
                 record.eventoId = row.AsInt64(QStringLiteral("CAX_EVE_ID"));
                 record.pontoVendaId = row.AsInt64(QStringLiteral("CAX_POV_ID"));
@@ -118,22 +118,21 @@ void TPDVCaixaBC::Upload()
                 record.dtHr = row.AsDateTime(QStringLiteral("CAX_DTHR"));
                 record.historico = row.AsString(QStringLiteral("CAX_HISTORICO"));
                 record.controleId = row.AsString(QStringLiteral("CAX_CONTROLE_ID"));
-                list.push_back(record);
-                ids << row.AsInt64(QStringLiteral("CAX_ID"));
-            }
-            if (PontoVendaBC().IsBilheteria())
-                throw Exception(
-                    QStringLiteral("Não é possível enviar os dados de movimentos de caixa no modo bilheteria."));
-            NewCaixaResource()->Send(list);
-            dao.MarkAsSent(QStringLiteral("CAIXA"), QStringLiteral("CAX_ID"), QStringLiteral("CAX_ONLINE"),
-                           QStringLiteral("S"), ids);
-        }
+                return record;
+            },
+            [](const std::vector<TCaixaDTO>& list) {
+                if (PontoVendaBC().IsBilheteria())
+                    throw Exception(
+                        QStringLiteral("Não é possível enviar os dados de movimentos de caixa no modo bilheteria."));
+                NewCaixaResource()->Send(list);
+            });
 
         dao.FilterControlesOffline();
-        if (!dao.Controle().IsEmpty()) {
-            std::vector<TCaixaControleDTO> list;
-            QList<qint64> ids;
-            for (const TTavoRow& row : dao.Controle().Rows()) {
+        UploadPendingRows<TCaixaControleDTO>(
+            dao, dao.Controle(),
+            {QStringLiteral("CAIXA_CONTROLE"), QStringLiteral("CAC_ID"), QStringLiteral("CAC_ONLINE"),
+             QStringLiteral("S")},
+            [](const TTavoRow& row) {
                 TCaixaControleDTO record;
                 record.eventoId = row.AsInt64(QStringLiteral("CAC_EVE_ID"));
                 record.pontoVendaId = row.AsInt64(QStringLiteral("CAC_POV_ID"));
@@ -141,16 +140,14 @@ void TPDVCaixaBC::Upload()
                 record.dtHrAbertura = row.AsDateTime(QStringLiteral("CAC_DTHR_ABERTURA"));
                 record.dtHrFechamento = row.AsDateTime(QStringLiteral("CAC_DTHR_FECHAMENTO"));
                 record.controleId = row.AsString(QStringLiteral("CAC_CONTROLE_ID"));
-                list.push_back(record);
-                ids << row.AsInt64(QStringLiteral("CAC_ID"));
-            }
-            if (PontoVendaBC().IsBilheteria())
-                throw Exception(QStringLiteral(
-                    "Não é possível enviar os dados de movimentos de controles de caixa no modo bilheteria."));
-            NewCaixaResource()->SendControle(list);
-            dao.MarkAsSent(QStringLiteral("CAIXA_CONTROLE"), QStringLiteral("CAC_ID"), QStringLiteral("CAC_ONLINE"),
-                           QStringLiteral("S"), ids);
-        }
+                return record;
+            },
+            [](const std::vector<TCaixaControleDTO>& list) {
+                if (PontoVendaBC().IsBilheteria())
+                    throw Exception(QStringLiteral(
+                        "Não é possível enviar os dados de movimentos de controles de caixa no modo bilheteria."));
+                NewCaixaResource()->SendControle(list);
+            });
     });
 }
 

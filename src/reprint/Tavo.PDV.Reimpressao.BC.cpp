@@ -14,26 +14,22 @@ void TPDVReimpressaoBC::Upload()
         std::lock_guard lock(UploadMutex(TUploadKind::Reimpressoes));
         TPDVReimpressaoDAO& dao = GetPersistence();
         dao.FilterReimpressoesOffline();
-        if (dao.Reimpressao().IsEmpty())
-            return;
-
-        std::vector<TIngressoReimpressaoDTO> list;
-        QList<qint64> ids;
-        for (const TTavoRow& row : dao.Reimpressao().Rows()) {
-            TIngressoReimpressaoDTO record;
-            record.ingressoId = row.AsInt64(QStringLiteral("IRE_ING_ID"));
-            record.pontoVendaId = row.AsInt64(QStringLiteral("IRE_POV_ID"));
-            record.dataHora = row.AsDateTime(QStringLiteral("IRE_DATA_HORA"));
-            list.push_back(record);
-            ids << row.AsInt64(QStringLiteral("IRE_ID"));
-        }
-
-        if (PontoVendaBC().IsBilheteria())
-            TServerReimpressaoBC::Deliver(list);
-        else
-            NewIngressoReimpressaoResource()->Send(list);
-        dao.MarkAsSent(QStringLiteral("INGRESSO_REIMPRESSAO"), QStringLiteral("IRE_ID"), QStringLiteral("IRE_ONLINE"), 1,
-                       ids);
+        UploadPendingRows<TIngressoReimpressaoDTO>(
+            dao, dao.Reimpressao(),
+            {QStringLiteral("INGRESSO_REIMPRESSAO"), QStringLiteral("IRE_ID"), QStringLiteral("IRE_ONLINE"), 1},
+            [](const TTavoRow& row) {
+                TIngressoReimpressaoDTO record;
+                record.ingressoId = row.AsInt64(QStringLiteral("IRE_ING_ID"));
+                record.pontoVendaId = row.AsInt64(QStringLiteral("IRE_POV_ID"));
+                record.dataHora = row.AsDateTime(QStringLiteral("IRE_DATA_HORA"));
+                return record;
+            },
+            [](const std::vector<TIngressoReimpressaoDTO>& list) {
+                if (PontoVendaBC().IsBilheteria())
+                    TServerReimpressaoBC::Deliver(list);
+                else
+                    NewIngressoReimpressaoResource()->Send(list);
+            });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "framework/Tavo.Base.DAO.h"
 
 #include <QList>
+#include <vector>
 #include <mutex>
 
 namespace tavo {
@@ -21,6 +22,33 @@ public:
     void MarkAsSent(const QString& table, const QString& keyColumn, const QString& flagColumn, const QVariant& sent,
                     const QList<qint64>& ids);
 };
+
+// Where a table keeps its sent mark.
+struct TSentMark {
+    QString table;
+    QString keyColumn;
+    QString flagColumn;
+    QVariant sent;
+};
+
+// The upload pattern: one wire record per pending row, in row order, one
+// delivery of the whole list, and only after it succeeded the same rows marked
+// as sent. Nothing pending: nothing is delivered.
+template <class Record, class ToRecord, class Deliver>
+void UploadPendingRows(TPDVBaseDAO& dao, const TTavoRecordSet& pending, const TSentMark& mark, ToRecord toRecord,
+                       Deliver deliver)
+{
+    if (pending.IsEmpty())
+        return;
+    std::vector<Record> list;
+    QList<qint64> ids;
+    for (const TTavoRow& row : pending.Rows()) {
+        list.push_back(toRecord(row));
+        ids << row.AsInt64(mark.keyColumn);
+    }
+    deliver(list);
+    dao.MarkAsSent(mark.table, mark.keyColumn, mark.flagColumn, mark.sent, ids);
+}
 
 // Serialises the uploads of one kind of row (sales, cash, reprints) across
 // threads: an upload sends what is pending when it starts, so two uploads

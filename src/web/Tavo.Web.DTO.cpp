@@ -10,6 +10,8 @@ namespace tavo::dto_detail {
 
 namespace {
 
+constexpr double kLargestAmount = 1e12;
+
 QString DescribeType(const QJsonValue& json)
 {
     switch (json.type()) {
@@ -110,7 +112,12 @@ void Reader::operator()(const char* key, Currency& value)
     if (json.isUndefined() || json.isNull())
         return;
     if (json.isDouble()) {
-        value = Currency::fromDouble(json.toDouble()).roundedToCents();
+        // Far beyond any amount of a ticket sale, and beyond what a count of
+        // ten-thousandths in 64 bits holds exactly.
+        const double amount = json.toDouble();
+        if (!std::isfinite(amount) || std::fabs(amount) > kLargestAmount)
+            Fail(key, QStringLiteral("valor fora do intervalo aceito"));
+        value = Currency::fromDouble(amount).roundedToCents();
         return;
     }
     Currency parsed;

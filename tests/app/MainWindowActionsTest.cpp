@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QTcpServer>
 
 using namespace tavo;
 
@@ -91,6 +92,24 @@ TEST_F(MainWindowActions, PrinterAndActiveGuardsComeInOrder)
         configure(QByteArray("PDV.Printer=") + c.printer + "\n", QString::fromUtf8(c.situacao));
         EXPECT_EQ(trigger(c.action), QStringList{QString::fromUtf8(c.message)});
     }
+}
+
+TEST_F(MainWindowActions, TurnstileModeSkipsThePrinterAndReportsAnUnreachableController)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    configure(QStringLiteral("PDV.Printer=\nPDV.CatracaAtiva=Sim\nPDV.CatracaHost=127.0.0.1\nPDV.CatracaPorta=%1\n")
+                  .arg(closed)
+                  .toUtf8());
+    const QString expected = QStringLiteral("Ocorreu um problema ao tentar conexão com a catraca: Não foi possível "
+                                            "estabelecer uma comunicação com a catraca!");
+    EXPECT_EQ(trigger("ActVendaIngressos"), QStringList{expected}) << "no printer message in turnstile mode";
+    EXPECT_EQ(trigger("ActReImpressao"), QStringList{expected});
+    EXPECT_EQ(trigger("ActVendaCamarotes"),
+              QStringList{QStringLiteral("ATENÇÃO! Seu ponto de venda está configurado para usar controle de catraca. "
+                                         "Impossível vender camarotes.")});
 }
 
 TEST_F(MainWindowActions, BoxOfficeWithoutServerDatabaseCannotSell)

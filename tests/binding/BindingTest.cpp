@@ -7,8 +7,11 @@
 #include "support/ScriptedMessageAppender.h"
 #include "support/TerminalFixture.h"
 #include "support/WaitUntil.h"
+#include "sync/Tavo.PDV.Synchronize.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -20,6 +23,7 @@ class Binding : public test::TerminalFixture {
 protected:
     void TearDown() override
     {
+        TPDVAutoSynchronize::GetInstance().Stop();
         ResetTermination();
         TerminalFixture::TearDown();
     }
@@ -202,6 +206,33 @@ TEST_F(StartUp, BoundTerminalTheServiceForgotIsUnboundAndAskedForItsKey)
     EXPECT_TRUE(dialogOpened);
     EXPECT_FALSE(PontoVendaBC().IsBound());
     EXPECT_FALSE(TerminationRequested());
+}
+
+TEST_F(StartUp, CaptionAndSwitchesFollowThePointOfSale)
+{
+    bind(WebKey());
+    TPDVDatabase::Connection().exec(
+        QStringLiteral("UPDATE PONTO_VENDA SET POV_PROMOTER = 1, POV_CAIXA_OBRIGATORIO = 1"));
+    PontoVendaBC().Refresh();
+    m_internet.set(false); // starts offline: the stored record as it stands
+    programFolder().write(QStringLiteral("TavoPDV.properties"),
+                          "PDV.Printer=\nPDV.AppName=\nPDV.StatusBar=Bilheteria oficial\nPDV.ExibirConfiguracoes=Nao\n");
+    test::ScopedScriptedMessages messages;
+    TPDVPrincipalView window;
+    window.show();
+    EXPECT_TRUE(test::waitUntil([&] { return window.windowTitle().startsWith(QStringLiteral(" | Tavo")); }));
+    EXPECT_EQ(window.windowTitle(),
+              QStringLiteral(" | Tavo | Ponto de Venda 11 | ") + PontoVendaBC().Descricao().toUpper());
+    EXPECT_TRUE(window.Action(QStringLiteral("ActPromoters"))->isVisible());
+    EXPECT_FALSE(window.Action(QStringLiteral("ActConfiguracao"))->isVisible());
+    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("PnlCaixa"))->isVisible());
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("LblCaixaMsg"))->text(),
+              QStringLiteral("TODOS OS EVENTO(S) COM CAIXA FECHADO"));
+    EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("BtnFecharCaixa"))->isEnabled());
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("StatusPanelTexto"))->text(), QStringLiteral("Bilheteria oficial"));
+    EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("StatusPanelPendencias"))->text().startsWith(
+        QStringLiteral("A enviar: 0 venda(s), 0 caixa(s), 0 reimpressão(ões)")));
+    EXPECT_EQ(messages->texts(), QStringList{}) << "the offline first synchronization is only logged";
 }
 
 TEST_F(StartUp, BoundTerminalStartsOfflineWithItsStoredRecord)

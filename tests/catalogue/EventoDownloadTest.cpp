@@ -445,6 +445,8 @@ struct BrokenRecord {
     std::function<void()> expectedFailure;
 };
 
+void PrintTo(const BrokenRecord& record, std::ostream* os) { *os << record.what; }
+
 class EventoDownloadRollbackTest : public EventoDownloadTest, public ::testing::WithParamInterface<BrokenRecord> {
 protected:
     void Break(const BrokenRecord& r)

@@ -4,6 +4,7 @@
 #include "support/FirebirdFixture.h"
 #include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -264,4 +265,19 @@ TEST_F(ServerDatabaseTest, ConfiguredRouteDeliversAndNeverLogsTheLogin)
     EXPECT_TRUE(text.contains(QStringLiteral("Classe: TServerDatabase > Método: Configures"))) << text.toStdString();
     EXPECT_FALSE(text.contains(password));
     EXPECT_FALSE(text.contains(QStringLiteral("masterkey")));
+}
+
+TEST_F(ServerDatabaseTest, DatabaseInAFolderWithBlanksAndAccentsIsReached)
+{
+    const QString venueFolder = folder() + QStringLiteral("/Servidor Local/Bilheteria São João");
+    ASSERT_TRUE(QDir().mkpath(venueFolder));
+    const QString path = venueFolder + QStringLiteral("/SERVIDOR.FDB");
+    CreateDatabaseFile(path);
+    ASSERT_TRUE(QFile::exists(path));
+
+    TServerDatabase::SetAutoConnect(true);
+    TServerDatabase database;
+    EXPECT_NO_THROW(database.Configures(path));
+    EXPECT_TRUE(database.IsOpen());
+    database.Close();
 }

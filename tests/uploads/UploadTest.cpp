@@ -82,6 +82,14 @@ TEST_F(WebUpload, SalesGoUpOnceWithTheirOriginAndAreMarked)
     EXPECT_EQ(requestsTo("venda"), 0) << "sent rows are not sent again";
 }
 
+TEST_F(WebUpload, WebPointNeverOpensTheVenueDatabase)
+{
+    programFolder().write(QStringLiteral("TavoServer.properties"), "Server.Database=/nao/existe/venue.fdb\n");
+    sell();
+    TPDVVendaBC().Upload(); // would fail if it tried the venue database
+    EXPECT_EQ(m_sim.Vendas().size(), 1);
+}
+
 TEST_F(WebUpload, RepeatedSaleAnsweredConflictCountsAsDelivered)
 {
     sell();

@@ -69,6 +69,11 @@ struct RecordCase {
     std::function<std::pair<QJsonObject, QJsonObject>()> roundTrip;
 };
 
+void PrintTo(const RecordCase& record, std::ostream* os)
+{
+    *os << record.name;
+}
+
 template <class R> std::function<std::pair<QJsonObject, QJsonObject>()> RoundTripOf()
 {
     return [] {
@@ -289,6 +294,7 @@ TEST(WireRecords, AmountsAreReadAsNumbersAndRoundedToCents)
     caixa.valor = Currency::fromCents(123456);
     EXPECT_THAT(ObjectToJson(caixa).toStdString(), HasSubstr("\"valor\":1234.56"));
     EXPECT_THROW(JsonToObject<TIngressoViaDTO>(R"({"valor": "dez"})"), ETavoWebDTOException);
+    EXPECT_THROW(JsonToObject<TIngressoViaDTO>(R"({"valor": 1e300})"), ETavoWebDTOException);
 }
 
 TEST(WireRecords, DocumentsOfTheWrongShapeFailWithAMessage)

@@ -1,4 +1,5 @@
 #include "support/CentralSimFixture.h"
+#include "support/LoopbackPort.h"
 #include "support/QtPrinting.h"
 #include "support/TempProgramFolder.h"
 #include "web/Tavo.Web.Resource.h"
@@ -23,56 +24,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// A loopback port nobody listens on: connections are refused at once.
-class ClosedPort {
-public:
-    ClosedPort()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~ClosedPort() { ::close(m_fd); }
-    int port() const { return m_port; }
-
-protected:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
-// A loopback port whose listener never accepts and whose queue is full: new
-// connection attempts get no answer at all, like a host that is down.
-class UnansweredPort : public ClosedPort {
-public:
-    UnansweredPort()
-    {
-        ::listen(m_fd, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(m_port));
-        for (int i = 0; i < 3; ++i) {
-            const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-            ::fcntl(client, F_SETFL, O_NONBLOCK);
-            ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            m_clients.push_back(client);
-        }
-    }
-    ~UnansweredPort()
-    {
-        for (int client : m_clients)
-            ::close(client);
-    }
-
-private:
-    std::vector<int> m_clients;
-};
 
 TVendaDTO Venda(const QString& ean)
 {

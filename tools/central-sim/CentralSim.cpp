@@ -248,12 +248,6 @@ void CentralSim::Stop()
     }
 }
 
-void CentralSim::Wait()
-{
-    if (m->thread.joinable())
-        m->thread.join();
-}
-
 int CentralSim::Port() const
 {
     return m->port;

@@ -64,8 +64,6 @@ public:
     int Start(const std::string& host = "127.0.0.1", int port = 0);
     // Stops listening and joins the thread; harmless when not running.
     void Stop();
-    // Blocks until Stop() is called from another thread or a signal handler.
-    void Wait();
     int Port() const;
     std::string BaseUrl() const;
 

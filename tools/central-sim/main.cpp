@@ -5,20 +5,11 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <csignal>
+#include <pthread.h>
 #include <cstdio>
 #include <exception>
-#include <thread>
 
 namespace {
-
-centralsim::CentralSim* g_sim = nullptr;
-
-void OnSignal(int)
-{
-    // Stop only shuts the listening socket and wakes delayed answers.
-    if (g_sim)
-        std::thread([] { g_sim->Stop(); }).detach();
-}
 
 void Usage()
 {
@@ -65,18 +56,24 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // SIGINT and SIGTERM are taken by sigwait below, never by a handler: the
+    // mask is set before any thread starts, so every thread inherits it.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     try {
         centralsim::CentralSim sim;
         sim.LoadSeedFile(seed);
         sim.SetAppPath(appPath.toStdString());
         const int bound = sim.Start(host.toStdString(), port);
-        g_sim = &sim;
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
         std::printf("central-sim listening on http://%s:%d%s\n", qPrintable(host), bound, qPrintable(appPath));
         std::fflush(stdout);
-        sim.Wait();
-        g_sim = nullptr;
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        sim.Stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "central-sim: %s\n", e.what());
         return 1;

@@ -1,0 +1,41 @@
+#pragma once
+
+// The data a layout prints: a table of rows of named fields. Field names are
+// matched without regard to case, as the layouts and templates write them.
+
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <vector>
+
+namespace tavo {
+
+class ReportData {
+public:
+    ReportData() = default;
+    explicit ReportData(QStringList fields);
+
+    const QStringList& fields() const { return m_fields; }
+    // Column of a field, or -1 when the table has no such field.
+    int fieldIndex(const QString& field) const;
+    bool hasField(const QString& field) const { return fieldIndex(field) >= 0; }
+
+    // A row with one value per field, in the order of fields().
+    void addRow(const QVariantList& values);
+    // A row by field name; fields left out are null. An unknown name is refused.
+    void addRow(const QVariantMap& values);
+    void clear() { m_rows.clear(); }
+
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    // Value of a field in a row; throws ETavoReportException for an unknown field.
+    QVariant value(int row, const QString& field) const;
+    QVariant value(int row, int column) const { return m_rows.at(static_cast<size_t>(row)).at(column); }
+
+private:
+    QStringList m_fields;
+    std::vector<QVariantList> m_rows;
+};
+
+} // namespace tavo

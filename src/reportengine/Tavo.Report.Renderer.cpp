@@ -1,0 +1,854 @@
+#include "reportengine/Tavo.Report.Renderer.h"
+
+#include "reportengine/Tavo.Report.Barcode.h"
+#include "reportengine/Tavo.Report.Format.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace tavo {
+
+namespace {
+
+// Painting and measuring work in thousandths of a millimetre, so that fonts can
+// be sized in whole "pixels" of that unit whatever the device.
+constexpr double UnitsPerMm = ReportUnitsPerMm;
+constexpr double MmPerPoint = 25.4 / 72.0;
+constexpr double Epsilon = 1e-6;
+
+double pointsToUnits(double points) { return points * MmPerPoint * UnitsPerMm; }
+
+} // namespace
+
+QString installedFontFamily(const QString& designFamily)
+{
+    static const QHash<QString, QString> faces{
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("tahoma"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("verdana"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+    };
+    return faces.value(designFamily.trimmed().toLower(), designFamily);
+}
+
+QFont reportQFont(const ReportFont& font, double size, bool bold)
+{
+    QFont f(installedFontFamily(font.family));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pointsToUnits(size > 0 ? size : font.size)))));
+    f.setBold(font.bold || bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferOutline);
+    return f;
+}
+
+namespace {
+
+// A band laid out for one row: its height and its items, relative to the
+// band's top-left corner.
+struct LaidBand {
+    double height = 0;
+    std::vector<RenderedItem> items;
+};
+
+struct TextLine {
+    QString text;
+    double top = 0;      // mm from the text block's top
+    double height = 0;   // mm
+    double baseline = 0; // mm from the line's top
+};
+
+// Breaks `text` into lines no wider than `widthMm` (no limit when <= 0).
+std::vector<TextLine> breakLines(const QString& text, const QFont& font, double widthMm, bool wrap, double startTop)
+{
+    const QFontMetricsF metrics(font);
+    const double lineHeight = metrics.lineSpacing() / UnitsPerMm;
+    const double ascent = metrics.ascent() / UnitsPerMm;
+    std::vector<TextLine> lines;
+    double top = startTop;
+    const QStringList paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    for (const QString& para : paragraphs) {
+        if (!wrap || para.isEmpty() || widthMm <= 0) {
+            lines.push_back({para, top, lineHeight, ascent});
+            top += lineHeight;
+            continue;
+        }
+        QTextLayout layout(para, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthMm * UnitsPerMm);
+            QString piece = para.mid(line.textStart(), line.textLength());
+            while (piece.endsWith(u' '))
+                piece.chop(1);
+            lines.push_back({piece, top, lineHeight, ascent});
+            top += lineHeight;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+QString variableText(ReportSystemVariable variable, const QDateTime& printedAt, int pageNumber, int pageTotal)
+{
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    switch (variable) {
+    case ReportSystemVariable::PrintDateTime:
+        return brazil.toString(printedAt, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case ReportSystemVariable::PrintDate:
+        return brazil.toString(printedAt.date(), QStringLiteral("dd/MM/yyyy"));
+    case ReportSystemVariable::PrintTime:
+        return brazil.toString(printedAt.time(), QStringLiteral("HH:mm:ss"));
+    case ReportSystemVariable::PageNumber:
+        return QString::number(pageNumber);
+    case ReportSystemVariable::PageNOfM:
+        return QStringLiteral("Página %1 de %2").arg(pageNumber).arg(pageTotal);
+    case ReportSystemVariable::PageCount:
+        return QString::number(pageTotal);
+    }
+    return {};
+}
+
+bool isPageVariable(ReportSystemVariable v)
+{
+    return v == ReportSystemVariable::PageNumber || v == ReportSystemVariable::PageNOfM
+        || v == ReportSystemVariable::PageCount;
+}
+
+class Engine {
+public:
+    Engine(const ReportLayout& layout, const ReportData& data, const QDateTime& printedAt)
+        : m_layout(layout), m_data(data), m_printedAt(printedAt)
+    {
+        m_report.page = layout.page;
+        const ReportPageSetup& p = layout.page;
+        m_left = p.margins.left;
+        m_top = p.margins.top;
+        m_footerHeight = layout.pageFooter.visible ? layout.pageFooter.height : 0;
+        m_bottom = p.paperHeight() - p.margins.bottom - m_footerHeight;
+        m_groupStart.assign(layout.groups.size(), 0);
+        m_groupOpen.assign(layout.groups.size(), false);
+    }
+
+    RenderedReport run()
+    {
+        checkFields();
+        const int rows = m_data.rowCount();
+        const int groups = static_cast<int>(m_layout.groups.size());
+        const Range all{0, rows};
+        startPage(0);
+        if (m_layout.title.visible)
+            place(layoutBand(m_layout.title, 0, all), 0);
+        for (int r = 0; r < rows; ++r) {
+            int level = groups;
+            for (int k = 0; k < groups; ++k)
+                if (r == 0 || key(r, k) != key(r - 1, k)) {
+                    level = k;
+                    break;
+                }
+            if (r > 0)
+                for (int k = groups - 1; k >= level; --k)
+                    closeGroup(k, r);
+            // Groups that start on a new page break once, before the first header
+            // that opens here, so nested groups never leave a header alone on a page.
+            bool breakPage = false;
+            for (int k = level; k < groups; ++k)
+                breakPage = breakPage || (m_layout.groups[static_cast<size_t>(k)].newPage && m_groupsOpenedOnce[k]);
+            if (breakPage && m_pageHasBody)
+                newPage(r);
+            for (int k = level; k < groups; ++k)
+                openGroup(k, r);
+            if (m_layout.detail.visible)
+                place(layoutBand(m_layout.detail, r, Range{r, r + 1}), r);
+        }
+        if (rows > 0)
+            for (int k = groups - 1; k >= 0; --k)
+                closeGroup(k, rows);
+        if (m_layout.summary.visible)
+            place(layoutBand(m_layout.summary, std::max(0, rows - 1), all), std::max(0, rows - 1));
+        finishPage(std::max(0, rows - 1));
+        resolvePageVariables();
+        return std::move(m_report);
+    }
+
+private:
+    struct Range {
+        int from = 0;
+        int to = 0;
+    };
+
+    void checkFields() const
+    {
+        for (const auto& g : m_layout.groups)
+            if (!m_data.hasField(g.field))
+                throw ETavoReportException(
+                    QStringLiteral("O campo \"%1\" do grupo \"%2\" não existe nos dados do relatório.").arg(g.field, g.name));
+        for (const ReportBand* b : m_layout.bands())
+            for (const auto& c : b->components) {
+                QStringList fields;
+                if (!c.field.isEmpty())
+                    fields << c.field;
+                for (const auto& p : c.paragraphs)
+                    fields << mergeFields(p.text);
+                for (const QString& f : fields)
+                    if (!m_data.hasField(f))
+                        throw ETavoReportException(
+                            QStringLiteral("O campo \"%1\" usado pelo componente \"%2\" não existe nos dados do relatório.")
+                                .arg(f, c.name));
+            }
+    }
+
+    QString key(int row, int level) const
+    {
+        const QVariant v = m_data.value(row, m_layout.groups[static_cast<size_t>(level)].field);
+        return v.isNull() ? QString() : QStringLiteral("%1:%2").arg(v.typeId()).arg(v.toString());
+    }
+
+    // First row after `start` that belongs to another group of `level` (or of any outer level).
+    int groupEnd(int level, int start) const
+    {
+        int end = start + 1;
+        for (; end < m_data.rowCount(); ++end) {
+            bool same = true;
+            for (int k = 0; k <= level && same; ++k)
+                same = key(end, k) == key(start, k);
+            if (!same)
+                break;
+        }
+        return end;
+    }
+
+    void openGroup(int k, int r)
+    {
+        const ReportGroup& g = m_layout.groups[static_cast<size_t>(k)];
+        const Range range{r, groupEnd(k, r)};
+        m_groupStart[static_cast<size_t>(k)] = r;
+        if (g.keepTogether && m_pageHasBody) {
+            const double height = measureGroup(k, range);
+            const double fresh = m_bottom - pageBodyStart(r);
+            if (height > m_bottom - m_y + Epsilon && height <= fresh + Epsilon)
+                newPage(r);
+        }
+        if (g.header.visible)
+            place(layoutBand(g.header, r, range), r);
+        m_groupOpen[static_cast<size_t>(k)] = true;
+        m_groupsOpenedOnce[k] = true;
+    }
+
+    void closeGroup(int k, int endRow)
+    {
+        const ReportGroup& g = m_layout.groups[static_cast<size_t>(k)];
+        m_groupOpen[static_cast<size_t>(k)] = false;
+        if (g.footer.visible)
+            place(layoutBand(g.footer, endRow - 1, Range{m_groupStart[static_cast<size_t>(k)], endRow}), endRow - 1);
+    }
+
+    // Height of a whole group: header, the inner groups' bands, details and footer.
+    double measureGroup(int k, Range range) const
+    {
+        double total = 0;
+        const int groups = static_cast<int>(m_layout.groups.size());
+        for (int r = range.from; r < range.to; ++r) {
+            for (int m = k; m < groups; ++m) {
+                const ReportGroup& g = m_layout.groups[static_cast<size_t>(m)];
+                const bool opens = r == range.from || (m > k && key(r, m) != key(r - 1, m));
+                if (opens && g.header.visible)
+                    total += layoutBand(g.header, r, Range{r, groupEnd(m, r)}).height;
+            }
+            if (m_layout.detail.visible)
+                total += layoutBand(m_layout.detail, r, Range{r, r + 1}).height;
+            for (int m = groups - 1; m >= k; --m) {
+                const ReportGroup& g = m_layout.groups[static_cast<size_t>(m)];
+                const bool closes = r + 1 == range.to || (m > k && key(r + 1, m) != key(r, m));
+                if (closes && g.footer.visible) {
+                    int start = r;
+                    while (start > range.from && (m == k || key(start - 1, m) == key(r, m)))
+                        --start;
+                    total += layoutBand(g.footer, r, Range{start, r + 1}).height;
+                }
+            }
+        }
+        return total;
+    }
+
+    double pageBodyStart(int row) const
+    {
+        double y = m_top;
+        if (m_layout.pageHeader.visible)
+            y += layoutBand(m_layout.pageHeader, row, Range{0, m_data.rowCount()}).height;
+        return y;
+    }
+
+    void startPage(int row)
+    {
+        m_report.pages.emplace_back();
+        m_y = m_top;
+        m_pageHasBody = false;
+        if (m_layout.pageHeader.visible)
+            put(layoutBand(m_layout.pageHeader, row, Range{0, m_data.rowCount()}));
+        for (size_t k = 0; k < m_layout.groups.size(); ++k) {
+            const ReportGroup& g = m_layout.groups[k];
+            if (m_groupOpen[k] && g.reprintHeader && g.header.visible) {
+                const int start = m_groupStart[k];
+                put(layoutBand(g.header, start, Range{start, groupEnd(static_cast<int>(k), start)}));
+            }
+        }
+    }
+
+    void finishPage(int row)
+    {
+        if (!m_layout.pageFooter.visible || m_layout.pageFooter.isEmpty())
+            return;
+        LaidBand footer = layoutBand(m_layout.pageFooter, row, Range{0, m_data.rowCount()});
+        const double y = m_layout.page.paperHeight() - m_layout.page.margins.bottom - m_footerHeight;
+        append(footer.items, y);
+    }
+
+    void newPage(int row)
+    {
+        finishPage(row);
+        startPage(row);
+    }
+
+    void append(std::vector<RenderedItem>& items, double y)
+    {
+        auto& page = m_report.pages.back().items;
+        for (auto& item : items) {
+            item.rect.translate(m_left, y);
+            page.push_back(std::move(item));
+        }
+        items.clear();
+    }
+
+    // Page header and reprinted group headers: placed without breaking pages.
+    void put(LaidBand band)
+    {
+        append(band.items, m_y);
+        m_y += band.height;
+    }
+
+    // A body band: moves to a new page when it does not fit; a band taller than
+    // a whole page is cut between its items and continues on the next pages.
+    void place(LaidBand band, int row)
+    {
+        if (band.height <= Epsilon && band.items.empty())
+            return;
+        for (int guard = 0; guard < 10000; ++guard) {
+            const double available = m_bottom - m_y;
+            if (band.height <= available + Epsilon) {
+                append(band.items, m_y);
+                m_y += band.height;
+                m_pageHasBody = true;
+                return;
+            }
+            if (m_pageHasBody) {
+                newPage(row);
+                continue;
+            }
+            // Fresh page and still too tall: cut at the lowest point no item crosses.
+            double cut = available;
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const auto& item : band.items) {
+                    const QRectF r = item.rect.normalized();
+                    if (r.top() < cut - Epsilon && r.bottom() > cut + Epsilon && r.top() > Epsilon) {
+                        cut = r.top();
+                        moved = true;
+                    }
+                }
+            }
+            if (cut <= Epsilon)
+                cut = available;  // an item taller than the page: print what fits
+            LaidBand rest;
+            rest.height = band.height - cut;
+            std::vector<RenderedItem> here;
+            for (auto& item : band.items) {
+                if (item.rect.normalized().top() < cut - Epsilon) {
+                    here.push_back(std::move(item));
+                } else {
+                    item.rect.translate(0, -cut);
+                    rest.items.push_back(std::move(item));
+                }
+            }
+            append(here, m_y);
+            m_y += cut;
+            m_pageHasBody = true;
+            band = std::move(rest);
+            if (band.height <= Epsilon && band.items.empty())
+                return;
+            newPage(row);
+        }
+        throw ETavoReportException(QStringLiteral("O relatório não pôde ser paginado."));
+    }
+
+    QVariant fieldValue(const QString& field, int row) const
+    {
+        if (m_data.isEmpty())
+            return {};
+        return m_data.value(std::clamp(row, 0, m_data.rowCount() - 1), field);
+    }
+
+    QString dataText(const ReportComponent& c, int row, Range range) const
+    {
+        if (c.aggregate == ReportAggregate::Count)
+            return formatNumber(QString::number(range.to - range.from), c.format);
+        if (c.aggregate == ReportAggregate::Sum) {
+            ReportDecimal total;
+            for (int r = range.from; r < range.to; ++r) {
+                const QVariant v = m_data.value(r, c.field);
+                if (v.isNull())
+                    continue;
+                ReportDecimal d;
+                if (!ReportDecimal::fromVariant(v, d))
+                    throw ETavoReportException(
+                        QStringLiteral("O componente \"%1\" soma o campo \"%2\", que tem o valor não numérico \"%3\".")
+                            .arg(c.name, c.field, v.toString()));
+                total += d;
+            }
+            return formatNumber(total.toPlainText(), c.format);
+        }
+        return formatValue(fieldValue(c.field, row), c.format);
+    }
+
+    QString computedText(const ReportComponent& c, int row) const
+    {
+        const QVariant v = fieldValue(c.field, row);
+        const ReportRule& rule = m_layout.rules[c.rule];
+        QString keyText = formatValue(v, QString());
+        ReportDecimal d;
+        if (ReportDecimal::fromVariant(v, d)) {
+            keyText = d.toPlainText();
+            while (keyText.endsWith(u'0'))
+                keyText.chop(1);
+            if (keyText.endsWith(u'.'))
+                keyText.chop(1);
+        }
+        for (auto it = rule.cases.cbegin(); it != rule.cases.cend(); ++it) {
+            ReportDecimal caseValue;
+            const bool numericCase = ReportDecimal::fromVariant(QVariant(it.key()), caseValue);
+            if ((numericCase && ReportDecimal::fromVariant(v, d) && caseValue.raw() == d.raw())
+                || it.key().compare(keyText, Qt::CaseInsensitive) == 0)
+                return it.value();
+        }
+        return rule.otherwise.isEmpty() ? formatValue(v, c.format) : rule.otherwise;
+    }
+
+    QString merge(const QString& text, int row) const
+    {
+        static const QRegularExpression marker(QStringLiteral("<<([^<>]*)>>"));
+        QString out;
+        qsizetype last = 0;
+        for (auto it = marker.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            out += text.mid(last, m.capturedStart() - last);
+            out += formatValue(fieldValue(m.captured(1).trimmed(), row), QString());
+            last = m.capturedEnd();
+        }
+        out += text.mid(last);
+        return out;
+    }
+
+    // Text lines of a component, positioned in its box; returns the content height.
+    double addText(LaidBand& out, const ReportComponent& c, const QString& text, double& grownHeight) const
+    {
+        const QFont font = reportQFont(c.font);
+        std::vector<TextLine> lines = breakLines(text, font, c.rect.width(), c.wordWrap, 0);
+        const double content = lines.empty() ? 0 : lines.back().top + lines.back().height;
+        double boxHeight = c.rect.height();
+        if (c.grows && content > boxHeight)
+            boxHeight = content;
+        grownHeight = boxHeight;
+        double offset = 0;
+        if (content < boxHeight) {
+            if (c.valign == ReportVAlign::Center)
+                offset = (boxHeight - content) / 2;
+            else if (c.valign == ReportVAlign::Bottom)
+                offset = boxHeight - content;
+        }
+        for (const TextLine& line : lines) {
+            if (line.text.isEmpty() && !c.grows)
+                continue;
+            RenderedItem item;
+            item.kind = RenderedItem::Kind::Text;
+            item.component = c.name;
+            item.text = line.text;
+            item.font = c.font;
+            item.align = c.align;
+            item.baseline = line.baseline;
+            item.rect = QRectF(c.rect.left(), c.rect.top() + offset + line.top, c.rect.width(), line.height);
+            if (!line.text.isEmpty())
+                out.items.push_back(std::move(item));
+        }
+        return content;
+    }
+
+    double addRichText(LaidBand& out, const ReportComponent& c, int row) const
+    {
+        double top = 0;
+        for (const ReportParagraph& para : c.paragraphs) {
+            ReportFont font = c.font;
+            font.size = para.size;
+            font.bold = para.bold;
+            const QString text = merge(para.text, row);
+            const std::vector<TextLine> lines = breakLines(text, reportQFont(font), c.rect.width(), true, top);
+            for (const TextLine& line : lines) {
+                top = line.top + line.height;
+                if (!c.grows && top > c.rect.height() + Epsilon)
+                    break;
+                if (line.text.isEmpty())
+                    continue;
+                RenderedItem item;
+                item.kind = RenderedItem::Kind::Text;
+                item.component = c.name;
+                item.text = line.text;
+                item.font = font;
+                item.align = para.align;
+                item.baseline = line.baseline;
+                item.rect = QRectF(c.rect.left(), c.rect.top() + line.top, c.rect.width(), line.height);
+                out.items.push_back(std::move(item));
+            }
+        }
+        return c.grows ? std::max(top, c.rect.height()) : c.rect.height();
+    }
+
+    void addPicture(LaidBand& out, const ReportComponent& c) const
+    {
+        if (c.picture.isEmpty())
+            return;
+        QImage image = QImage::fromData(c.picture);
+        if (image.isNull())
+            throw ETavoReportException(QStringLiteral("A imagem do componente \"%1\" não pôde ser lida.").arg(c.name));
+        QRectF target = c.rect;
+        if (c.pictureMode != ReportPictureMode::Stretch) {
+            QSizeF size;
+            if (c.pictureMode == ReportPictureMode::KeepAspect) {
+                size = QSizeF(image.size()).scaled(c.rect.size(), Qt::KeepAspectRatio);
+            } else {
+                const double dpmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() / 1000.0 : 96 / 25.4;
+                const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() / 1000.0 : 96 / 25.4;
+                size = QSizeF(image.width() / dpmX, image.height() / dpmY);
+            }
+            target.setSize(size);
+            if (c.centred)
+                target.moveCenter(c.rect.center());
+        }
+        RenderedItem item;
+        item.kind = RenderedItem::Kind::Image;
+        item.component = c.name;
+        item.image = std::move(image);
+        item.rect = target;
+        out.items.push_back(std::move(item));
+    }
+
+    LaidBand layoutBand(const ReportBand& band, int row, Range range) const
+    {
+        LaidBand out;
+        out.height = band.height;
+        for (const ReportComponent& c : band.components) {
+            if (!c.visible)
+                continue;
+            double grown = c.rect.height();
+            switch (c.type) {
+            case ReportComponentType::Label:
+                addText(out, c, c.text, grown);
+                break;
+            case ReportComponentType::DataText:
+                addText(out, c, dataText(c, row, range), grown);
+                break;
+            case ReportComponentType::Computed:
+                addText(out, c, computedText(c, row), grown);
+                break;
+            case ReportComponentType::SystemVariable:
+                if (isPageVariable(c.variable)) {
+                    // Measured with a wide placeholder; the text is written in the second pass.
+                    const auto before = out.items.size();
+                    addText(out, c, c.text + QStringLiteral("0"), grown);
+                    for (auto i = before; i < out.items.size(); ++i) {
+                        out.items[i].pageVariable = true;
+                        out.items[i].variable = c.variable;
+                        out.items[i].prefix = c.text;
+                    }
+                } else {
+                    addText(out, c, c.text + variableText(c.variable, m_printedAt, 0, 0), grown);
+                }
+                break;
+            case ReportComponentType::RichText:
+                grown = addRichText(out, c, row);
+                break;
+            case ReportComponentType::Picture:
+                addPicture(out, c);
+                break;
+            case ReportComponentType::Line: {
+                RenderedItem item;
+                item.kind = RenderedItem::Kind::Line;
+                item.component = c.name;
+                item.weight = c.weight;
+                item.lineStyle = c.lineStyle;
+                item.font.color = c.font.color;
+                const double half = c.weight * MmPerPoint / 2;
+                if (c.lineOrientation == ReportLineOrientation::Horizontal)
+                    item.rect = QRectF(QPointF(c.rect.left(), c.rect.top() + half), QPointF(c.rect.right(), c.rect.top() + half));
+                else
+                    item.rect = QRectF(QPointF(c.rect.left() + half, c.rect.top()), QPointF(c.rect.left() + half, c.rect.bottom()));
+                out.items.push_back(std::move(item));
+                break;
+            }
+            case ReportComponentType::Shape: {
+                RenderedItem item;
+                item.kind = RenderedItem::Kind::Box;
+                item.component = c.name;
+                item.rect = c.rect;
+                item.fill = c.fill;
+                item.border = c.border;
+                item.weight = c.weight;
+                item.font.color = c.font.color;
+                out.items.push_back(std::move(item));
+                break;
+            }
+            case ReportComponentType::Barcode: {
+                QImage modules = qrCodeModules(formatValue(fieldValue(c.field, row), c.format));
+                if (modules.isNull())
+                    break;
+                RenderedItem item;
+                item.kind = RenderedItem::Kind::Modules;
+                item.component = c.name;
+                const double side = std::min(c.rect.width(), c.rect.height());
+                item.rect = QRectF(0, 0, side, side);
+                item.rect.moveCenter(c.rect.center());
+                if (!c.centred)
+                    item.rect.moveTopLeft(c.rect.topLeft());
+                item.image = std::move(modules);
+                out.items.push_back(std::move(item));
+                break;
+            }
+            }
+            if (band.grows && c.rect.top() + grown > out.height)
+                out.height = c.rect.top() + grown;
+        }
+        return out;
+    }
+
+    void resolvePageVariables()
+    {
+        const int total = m_report.pageCount();
+        for (int i = 0; i < total; ++i)
+            for (auto& item : m_report.pages[static_cast<size_t>(i)].items)
+                if (item.pageVariable) {
+                    item.text = item.prefix + variableText(item.variable, m_printedAt, i + 1, total);
+                    item.pageVariable = false;
+                }
+    }
+
+    const ReportLayout& m_layout;
+    const ReportData& m_data;
+    const QDateTime m_printedAt;
+    RenderedReport m_report;
+    double m_left = 0;
+    double m_top = 0;
+    double m_bottom = 0;
+    double m_footerHeight = 0;
+    double m_y = 0;
+    bool m_pageHasBody = false;
+    std::vector<int> m_groupStart;
+    std::vector<bool> m_groupOpen;
+    QHash<int, bool> m_groupsOpenedOnce;
+};
+
+Qt::PenStyle penStyle(ReportLineStyle style)
+{
+    switch (style) {
+    case ReportLineStyle::Dotted:
+        return Qt::DotLine;
+    case ReportLineStyle::Dashed:
+        return Qt::DashLine;
+    case ReportLineStyle::Solid:
+        break;
+    }
+    return Qt::SolidLine;
+}
+
+QRectF toUnits(const QRectF& mm)
+{
+    return QRectF(mm.left() * UnitsPerMm, mm.top() * UnitsPerMm, mm.width() * UnitsPerMm, mm.height() * UnitsPerMm);
+}
+
+} // namespace
+
+RenderedReport ReportRenderer::render(const ReportLayout& layout, const ReportData& data, const QDateTime& printedAt)
+{
+    layout.validate();
+    return Engine(layout, data, printedAt).run();
+}
+
+QStringList RenderedReport::texts(int pageIndex) const
+{
+    QStringList out;
+    for (const auto& item : pages.at(static_cast<size_t>(pageIndex)).items)
+        if (item.kind == RenderedItem::Kind::Text)
+            out << item.text;
+    return out;
+}
+
+QString RenderedReport::allText() const
+{
+    QStringList out;
+    for (int i = 0; i < pageCount(); ++i)
+        out << texts(i);
+    return out.join(u'\n');
+}
+
+QStringList RenderedReport::componentsOn(int pageIndex) const
+{
+    QStringList out;
+    for (const auto& item : pages.at(static_cast<size_t>(pageIndex)).items)
+        if (!out.contains(item.component))
+            out << item.component;
+    return out;
+}
+
+void RenderedReport::paintPage(QPainter& painter, int pageIndex, double dotsPerMm) const
+{
+    const auto& items = pages.at(static_cast<size_t>(pageIndex)).items;
+    QPaintDevice* device = painter.device();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Device resolutions are whole dots per inch; a picture asks for its exact scale.
+    if (dotsPerMm > 0)
+        painter.scale(dotsPerMm / UnitsPerMm, dotsPerMm / UnitsPerMm);
+    else
+        painter.scale(device->logicalDpiX() / 25.4 / UnitsPerMm, device->logicalDpiY() / 25.4 / UnitsPerMm);
+    for (const RenderedItem& item : items) {
+        switch (item.kind) {
+        case RenderedItem::Kind::Text: {
+            const QFont font = reportQFont(item.font);
+            painter.setFont(font);
+            painter.setPen(item.font.color);
+            const QFontMetricsF metrics(font);
+            const QRectF box = toUnits(item.rect);
+            const double width = metrics.horizontalAdvance(item.text);
+            double x = box.left();
+            if (item.align == ReportAlign::Center)
+                x += (box.width() - width) / 2;
+            else if (item.align == ReportAlign::Right)
+                x += box.width() - width;
+            painter.drawText(QPointF(x, box.top() + item.baseline * UnitsPerMm), item.text);
+            break;
+        }
+        case RenderedItem::Kind::Image:
+            painter.drawImage(toUnits(item.rect), item.image);
+            break;
+        case RenderedItem::Kind::Line: {
+            QPen pen(item.font.color, pointsToUnits(item.weight), penStyle(item.lineStyle), Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawLine(QPointF(item.rect.left(), item.rect.top()) * UnitsPerMm,
+                             QPointF(item.rect.right(), item.rect.bottom()) * UnitsPerMm);
+            break;
+        }
+        case RenderedItem::Kind::Box: {
+            if (item.fill.isValid())
+                painter.fillRect(toUnits(item.rect), item.fill);
+            if (item.border) {
+                painter.setPen(QPen(item.font.color, pointsToUnits(item.weight)));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(toUnits(item.rect));
+            }
+            break;
+        }
+        case RenderedItem::Kind::Modules: {
+            const QRectF box = toUnits(item.rect);
+            const double module = box.width() / item.image.width();
+            painter.setPen(Qt::NoPen);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            for (int y = 0; y < item.image.height(); ++y)
+                for (int x = 0; x < item.image.width(); ++x)
+                    if (item.image.pixelIndex(x, y) == 1)
+                        painter.fillRect(QRectF(box.left() + x * module, box.top() + y * module, module, module),
+                                         Qt::black);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+void RenderedReport::paint(QPagedPaintDevice& device) const
+{
+    const QPageSize size(QSizeF(page.paperWidth(), page.paperHeight()), QPageSize::Millimeter, page.documentName,
+                         QPageSize::ExactMatch);
+    // Some printers take only a page size, not a whole layout with margins.
+    const bool accepted =
+        device.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter))
+        || (device.setPageSize(size) && device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter))
+        || device.setPageSize(size);
+    if (!accepted)
+        throw ETavoReportException(QStringLiteral("O dispositivo de impressão não aceitou o papel de %1 x %2 mm.")
+                                       .arg(page.paperWidth()).arg(page.paperHeight()));
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw ETavoReportException(QStringLiteral("Não foi possível iniciar a impressão de \"%1\".").arg(page.documentName));
+    for (int i = 0; i < pageCount(); ++i) {
+        if (i > 0)
+            device.newPage();
+        paintPage(painter, i);
+    }
+    painter.end();
+}
+
+QByteArray RenderedReport::toPdf() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setTitle(page.documentName);
+        writer.setCreator(QStringLiteral("Tavo PDV"));
+        paint(writer);
+    }
+    buffer.close();
+    return bytes;
+}
+
+void RenderedReport::writePdf(const QString& path) const
+{
+    const QByteArray pdf = toPdf();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size())
+        throw ETavoReportException(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
+}
+
+QImage RenderedReport::toImage(int pageIndex, double dotsPerMm) const
+{
+    QImage image(static_cast<int>(std::ceil(page.paperWidth() * dotsPerMm)),
+                 static_cast<int>(std::ceil(page.paperHeight() * dotsPerMm)), QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(static_cast<int>(std::lround(dotsPerMm * 1000)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(dotsPerMm * 1000)));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, pageIndex, dotsPerMm);
+    return image;
+}
+
+} // namespace tavo

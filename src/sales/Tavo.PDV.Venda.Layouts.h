@@ -1,0 +1,121 @@
+#pragma once
+
+// The five printouts of a sale on the 68 mm receipt printer: the ticket
+// (RBImpressao), the two sale receipts (RBComprovante, RBComprovantePromoter),
+// the box ticket (RBCamaroteImpressao) and the box receipt
+// (RBComprovanteCamarote); the print tables that feed them; the changes made
+// to a ticket layout before each copy; and the stored, user-editable templates
+// of the ticket and box ticket in the table IMPRESSAO.
+
+#include "framework/Tavo.Currency.h"
+#include "reportengine/Tavo.Report.Data.h"
+#include "reportengine/Tavo.Report.Layout.h"
+#include "reportengine/Tavo.Report.Renderer.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+namespace tavo {
+
+// Names of the stored templates.
+inline const QString ImpressaoIngressoTemplate = QStringLiteral("INGRESSO_IMPRESSAO");
+inline const QString ImpressaoCamaroteTemplate = QStringLiteral("CAMAROTE_IMPRESSAO");
+// File the organizer's header logo is written to before it is printed.
+inline const QString LogoOrganizadorFile = QStringLiteral("LogoOrganizador.png");
+// Web address printed under the header when the configuration gives none.
+inline const QString DefaultWebAddress = QStringLiteral("www.tavo.com.br");
+
+// The web address printed under the header: PDV.WebSite, or the default when
+// it is empty or the settings cannot be read.
+QString ImpressaoWebAddress();
+
+// Fields of the print tables, in their order.
+QStringList ImpressaoFields();             // Impressao: the copy being printed
+QStringList ComprovanteFields();           // Comprovante: one line per ticket type
+QStringList ImpressaoCamaroteFields();     // ImpressaoCamarote: the box copy being printed
+QStringList ComprovanteCamaroteFields();   // ComprovanteCamarote: one line per box
+
+// The built-in layouts. `webAddress` is the line printed under the header.
+ReportLayout BuildRBImpressao(const QString& webAddress = DefaultWebAddress);
+ReportLayout BuildRBComprovante(const QString& webAddress = DefaultWebAddress);
+ReportLayout BuildRBComprovantePromoter(const QString& webAddress = DefaultWebAddress);
+ReportLayout BuildRBCamaroteImpressao(const QString& webAddress = DefaultWebAddress);
+ReportLayout BuildRBComprovanteCamarote(const QString& webAddress = DefaultWebAddress);
+
+// The default header picture of the ticket templates: a 250 x 106 PNG with transparency.
+QByteArray DefaultHeaderLogo();
+
+// Printed price: empty for 0 or less, else "R$ " and the value in "#,0.00".
+QString VendaValorDescricao(Currency value);
+
+// The Impressao row of one copy from a sale row in print form: every field of
+// the same name is copied, ID is 1 and VENDA_VALOR_DESCRICAO follows VEN_VALOR.
+ReportData BuildImpressaoData(const QVariantMap& printRow);
+// The ImpressaoCamarote row of one box copy: ID 1, the point of sale given,
+// VENDA_VALOR_DESCRICAO from VENDA_VALOR, emptied when `esconderValor` is on.
+ReportData BuildImpressaoCamaroteData(const QVariantMap& boxRow, qint64 povId, const QString& povDescricao,
+                                      bool esconderValor);
+
+// Rows of made-up sales for previews of the ticket and box templates.
+ReportData SampleImpressaoData();
+ReportData SampleImpressaoCamaroteData();
+
+// Header rule of a ticket or box copy: with no logo, the header text when
+// there is one (rich text shown, picture hidden), else the template's default
+// picture; with a logo, the logo is written to "LogoOrganizador.png" in the
+// program's folder (replacing the previous one) and printed in the picture.
+// Components missing from the template are left alone. A logo that is not a
+// picture prints as if there were none. Raises ETavoReportException when the
+// file cannot be written.
+void AjustarCabecalho(ReportLayout& layout, const QByteArray& logo, const QString& cabecalho,
+                      const QString& richTextName = QStringLiteral("RtLogo"),
+                      const QString& pictureName = QStringLiteral("ImgLogo"));
+// Courtesy name line: with the switch on, "LblCortesia" shows exactly when the
+// copy's value is 0; with it off, the template's own visibility stands.
+void AjustarCortesia(ReportLayout& layout, bool cortesiaNominal, Currency valor);
+
+// Margins of the receipt printer from the settings (PDV.MargemTopo, PDV.MargemBase,
+// PDV.MargemEsquerda, PDV.MargemDireita, whole millimetres).
+ReportMargins ImpressaoMargins();
+
+// One ticket copy laid out for printing: the stored "INGRESSO_IMPRESSAO"
+// template, the Impressao row built from the sale row in print form, the
+// header and courtesy rules, the printer margins. Raises
+// ETavoReportTemplateException for a stored template that cannot be used and
+// ETavoReportException when the logo cannot be written.
+RenderedReport RenderImpressaoCopy(const QVariantMap& printRow, bool cortesiaNominal, const ReportMargins& margins,
+                                   const QDateTime& printedAt);
+// One box copy from the stored "CAMAROTE_IMPRESSAO" template.
+RenderedReport RenderImpressaoCamaroteCopy(const QVariantMap& boxRow, qint64 povId, const QString& povDescricao,
+                                           bool esconderValor, const ReportMargins& margins, const QDateTime& printedAt);
+
+// The stored templates (table IMPRESSAO, one row per name).
+class TPDVImpressaoDAO {
+public:
+    std::optional<QByteArray> FindTemplate(const QString& nome);
+    void SaveTemplate(const QString& nome, const QByteArray& content);
+    // True when a row was removed.
+    bool DeleteTemplate(const QString& nome);
+};
+
+// Saves the built-in ticket and box layouts under their names when no row of
+// that name exists (rows already stored, edited or not, are kept).
+void SeedImpressaoTemplates(const QString& webAddress = DefaultWebAddress);
+// The stored layout of that name. Raises ETavoReportTemplateException naming
+// the template and the problem when the row is missing or does not hold a
+// valid layout.
+ReportLayout LoadImpressaoTemplate(const QString& nome);
+// Validates and stores an edited layout under that name.
+void SaveImpressaoTemplate(const QString& nome, const ReportLayout& layout);
+// Stores an edited template given as JSON text, after checking it reads as a
+// valid layout (nothing is stored otherwise).
+void SaveImpressaoTemplateJson(const QString& nome, const QByteArray& json);
+// Deletes the stored row; the built-in layout is seeded again by the next
+// controller. True when there was a row.
+bool RestaurarImpressao(const QString& nome);
+
+} // namespace tavo

@@ -1,0 +1,197 @@
+#include "sync/Tavo.PDV.Synchronize.h"
+
+#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "config/Tavo.PDV.Config.h"
+#include "framework/Tavo.Clock.h"
+#include "framework/Tavo.CriticalSection.h"
+#include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.Logger.h"
+#include "reprint/Tavo.PDV.Reimpressao.BC.h"
+#include "sales/Tavo.PDV.Venda.BC.h"
+#include "store/Tavo.PDV.Database.h"
+#include "store/Tavo.PDV.Evento.BC.h"
+#include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "web/Tavo.Web.Resource.h"
+
+namespace tavo {
+namespace {
+std::mutex g_lastMutex;
+QDateTime g_lastSuccess;
+
+void recordSuccess()
+{
+    std::lock_guard lock(g_lastMutex);
+    g_lastSuccess = Clock::now();
+}
+} // namespace
+
+QString SyncMomentText(const QDateTime& moment) { return moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+
+void SyncPontoVenda() { PontoVendaBC().Download(); }
+void SyncVendas() { TPDVVendaBC().Upload(); }
+void SyncCaixas() { TPDVCaixaBC().Upload(); }
+void SyncReimpressoes() { TPDVReimpressaoBC().Upload(); }
+void SyncEventos() { TPDVEventoBC().Download(); }
+
+void SyncEverything()
+{
+    try {
+        SyncPontoVenda();
+        SyncVendas();
+        SyncCaixas();
+        SyncReimpressoes();
+        SyncEventos();
+    } catch (const std::exception& e) {
+        const QString message = messageOf(e);
+        Logger().Error(QStringLiteral("PDVSynchronize.SyncEverything: ") + message);
+        throw EPDVSynchronizeException(message);
+    }
+    recordSuccess();
+    Logger().Info(QStringLiteral("PDVSynchronize.SyncEverything: os dados foram sincronizados as ") +
+                  SyncMomentText(Clock::now()));
+}
+
+TPendingUploads PendingUploads()
+{
+    sql::Connection& db = TPDVDatabase::Connection();
+    TPendingUploads pending;
+    pending.vendas = db.scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VEN_ONLINE = 'N'")).toInt();
+    pending.caixas =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE CAX_ONLINE = 'N'")).toInt() +
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAIXA_CONTROLE WHERE CAC_ONLINE = 'N' AND "
+                                 "CAC_DTHR_FECHAMENTO IS NOT NULL"))
+            .toInt();
+    pending.reimpressoes =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO WHERE IRE_ONLINE = 0")).toInt();
+    std::lock_guard lock(g_lastMutex);
+    pending.ultimaSincronizacao = g_lastSuccess;
+    return pending;
+}
+
+// ------------------------------------------------------------- the thread
+
+TPDVAutoSynchronizeThread::TPDVAutoSynchronizeThread(std::chrono::milliseconds period) : m_period(period)
+{
+    m_thread = std::thread([this] { Execute(); });
+}
+
+TPDVAutoSynchronizeThread::~TPDVAutoSynchronizeThread()
+{
+    Finish();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TPDVAutoSynchronizeThread::Finish()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_terminated = true;
+    }
+    m_event.notify_all();
+}
+
+int TPDVAutoSynchronizeThread::CompletedCycles() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cycles;
+}
+
+void TPDVAutoSynchronizeThread::Execute()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            // Woken before the period ends only by Finish.
+            if (m_event.wait_for(lock, m_period, [this] { return m_terminated; }))
+                return;
+        }
+        Cycle();
+        std::lock_guard lock(m_mutex);
+        ++m_cycles;
+    }
+}
+
+void TPDVAutoSynchronizeThread::Cycle()
+{
+    std::lock_guard section(CriticalSection());
+    try {
+        if (PontoVendaBC().IsBilheteria()) {
+            if (!TPDVConfig::Instance().IsBilheteriaAutoSync())
+                return;
+            SyncVendas();
+            SyncCaixas();
+            SyncReimpressoes();
+            if (TInternetTest::IsConnected() && NewStatusResource()->Online()) {
+                SyncPontoVenda();
+                SyncEventos();
+            }
+            Logger().Info(QStringLiteral("TSynchronizeThread.Execute: sistema sincronizou com servidor local "
+                                         "automaticamente as ") +
+                          SyncMomentText(Clock::now()));
+        } else if (TInternetTest::IsConnected()) {
+            if (NewStatusResource()->Online()) {
+                SyncEverything();
+                Logger().Info(QStringLiteral("TSynchronizeThread.Execute: sistema sincronizou automaticamente as ") +
+                              SyncMomentText(Clock::now()));
+            } else {
+                Logger().Info(QStringLiteral("TSynchronizeThread.Execute: sistema não sincronizou. O sistema web está "
+                                             "fora as ") +
+                              SyncMomentText(Clock::now()));
+            }
+        } else {
+            Logger().Info(QStringLiteral("TSynchronizeThread.Execute: sistema não sincronizou não havia conexão com a "
+                                         "internet as ") +
+                          SyncMomentText(Clock::now()));
+        }
+    } catch (const std::exception& e) {
+        Logger().Error(QStringLiteral("TSynchronizeThread.Execute: ") + messageOf(e));
+    }
+}
+
+// ------------------------------------------------------------ the instance
+
+TPDVAutoSynchronize& TPDVAutoSynchronize::GetInstance()
+{
+    static TPDVAutoSynchronize instance;
+    return instance;
+}
+
+bool TPDVAutoSynchronize::Start()
+{
+    std::lock_guard lock(m_mutex);
+    if (!FSynchronizeThread)
+        FSynchronizeThread = std::make_unique<TPDVAutoSynchronizeThread>(m_period);
+    return true;
+}
+
+bool TPDVAutoSynchronize::Stop()
+{
+    std::unique_ptr<TPDVAutoSynchronizeThread> thread;
+    {
+        std::lock_guard lock(m_mutex);
+        thread = std::move(FSynchronizeThread);
+    }
+    thread.reset(); // finishes and waits for the thread, outside the lock
+    return true;
+}
+
+bool TPDVAutoSynchronize::IsRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return FSynchronizeThread != nullptr;
+}
+
+int TPDVAutoSynchronize::CompletedCycles() const
+{
+    std::lock_guard lock(m_mutex);
+    return FSynchronizeThread ? FSynchronizeThread->CompletedCycles() : 0;
+}
+
+void TPDVAutoSynchronize::SetPeriod(std::chrono::milliseconds period)
+{
+    std::lock_guard lock(m_mutex);
+    m_period = period;
+}
+
+} // namespace tavo

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDateTime>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace tavo {
+
+// The synchronization routines. Each creates the business component it
+// needs, runs one operation and frees it; failures pass to the caller.
+void SyncPontoVenda();
+void SyncVendas();
+void SyncCaixas();
+void SyncReimpressoes();
+void SyncEventos();
+// All of the above in this order, stopping at the first failure, which is
+// logged and raised as EPDVSynchronizeException.
+void SyncEverything();
+
+// "dd/MM/yyyy HH:mm:ss" as the log lines of the synchronization write it.
+QString SyncMomentText(const QDateTime& moment);
+
+// What is still waiting to be sent, and when everything last went up.
+struct TPendingUploads {
+    int vendas = 0;
+    int caixas = 0;       // movements plus closed controls
+    int reimpressoes = 0;
+    QDateTime ultimaSincronizacao; // invalid: not yet in this run
+};
+TPendingUploads PendingUploads();
+
+// The background cycle: every period (30 minutes) the thread wakes, takes the
+// process-wide critical section for the whole cycle, and uploads and
+// refreshes as the point of sale's mode says.
+class TPDVAutoSynchronizeThread {
+public:
+    explicit TPDVAutoSynchronizeThread(std::chrono::milliseconds period);
+    ~TPDVAutoSynchronizeThread(); // waits until the thread has ended
+    TPDVAutoSynchronizeThread(const TPDVAutoSynchronizeThread&) = delete;
+    TPDVAutoSynchronizeThread& operator=(const TPDVAutoSynchronizeThread&) = delete;
+
+    // Marks the thread terminated and wakes it.
+    void Finish();
+    int CompletedCycles() const;
+
+    // One cycle, as the thread runs it (also used by tests).
+    static void Cycle();
+
+private:
+    void Execute();
+
+    std::chrono::milliseconds m_period;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_event;
+    bool m_terminated = false;
+    int m_cycles = 0;
+    std::thread m_thread;
+};
+
+class TPDVAutoSynchronize {
+public:
+    static constexpr std::chrono::milliseconds DefaultPeriod{1800000};
+
+    static TPDVAutoSynchronize& GetInstance();
+
+    // Creates the thread, which starts waiting for its first cycle.
+    bool Start();
+    // Finishes the thread and waits for it; harmless when none runs.
+    bool Stop();
+    bool IsRunning() const;
+    int CompletedCycles() const;
+
+    // The waiting period of threads started from now on (tests shorten it).
+    void SetPeriod(std::chrono::milliseconds period);
+
+private:
+    mutable std::mutex m_mutex;
+    std::chrono::milliseconds m_period = DefaultPeriod;
+    std::unique_ptr<TPDVAutoSynchronizeThread> FSynchronizeThread;
+};
+
+} // namespace tavo

@@ -1,0 +1,51 @@
+#pragma once
+
+// Print preview: one page at a time, zoomed to the page width, maximized;
+// the operator pages through, prints on the report's printer or saves a PDF.
+
+#include "reportengine/Tavo.Report.Renderer.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace tavo {
+
+class ReportPreviewView : public QDialog {
+    Q_OBJECT
+public:
+    // An empty printer name prints on the system's default printer.
+    ReportPreviewView(RenderedReport report, QString printerName, QWidget* parent = nullptr);
+
+    int currentPage() const { return m_page; }
+    void showPage(int index);
+    // Pixels per millimetre of the page picture shown (the zoom).
+    double zoom() const { return m_zoom; }
+
+    // The actions behind the buttons; each returns the error text, empty on success.
+    QString printReport();
+    QString savePdf(const QString& path);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void askAndSavePdf();
+    void printAndTell();
+
+    RenderedReport m_report;
+    QString m_printerName;
+    int m_page = 0;
+    double m_zoom = 1;
+    QScrollArea* m_scroll;
+    QLabel* m_picture;
+    QLabel* m_pageLabel;
+    QPushButton* m_previous;
+    QPushButton* m_next;
+};
+
+} // namespace tavo

@@ -1,0 +1,114 @@
+#include "reprint/Tavo.PDV.Reimpressao.BC.h"
+#include "sales/Tavo.PDV.Venda.BC.h"
+#include "server/Tavo.Server.Database.h"
+#include "store/Tavo.PDV.Database.h"
+#include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "support/CentralSimFixture.h"
+#include "support/FirebirdFixture.h"
+#include "support/InternetSwitch.h"
+#include "support/LocalSeed.h"
+#include "support/TempProgramFolder.h"
+
+#include "CentralSim.h"
+
+using namespace tavo;
+
+namespace {
+
+// A box-office terminal whose venue database is a real embedded Firebird
+// file: its sales and reprints go there, never to the central service.
+class VenueUpload : public test::FirebirdFixture {
+protected:
+    void SetUp() override
+    {
+        FirebirdFixture::SetUp();
+        SeedCatalogue();
+        Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID, POV_DESCRICAO, POV_BILHETERIA) VALUES (12, 'Parque', 1)"));
+        m_folder = std::make_unique<test::TempProgramFolder>();
+        m_sim.LoadSeedFile(test::CentralSimFixture::SeedFile());
+        const int port = m_sim.Start();
+        m_folder->write(QStringLiteral("TavoWeb.properties"),
+                        QStringLiteral("Web.Host=127.0.0.1\nWeb.Port=%1\n").arg(port).toUtf8());
+        m_folder->write(QStringLiteral("TavoServer.properties"),
+                        (QStringLiteral("Server.Database=") + databasePath() + QLatin1Char('\n')).toUtf8());
+        m_internet.set(true);
+        PontoVendaBC().Download(test::CentralSimFixture::BilheteriaKey());
+        test::SeedOrganizador(1);
+        test::SeedEvento(10, 1);
+        test::SeedIngresso(100, 10);
+        TServerConnection::Reset();
+    }
+
+    void TearDown() override
+    {
+        TServerConnection::Reset();
+        m_sim.Stop();
+        m_folder.reset();
+        FirebirdFixture::TearDown();
+    }
+
+    QString sell()
+    {
+        TPDVVendaDAO dao;
+        dao.OpenEmpty(&dao.Venda());
+        TTavoRow& row = dao.Venda().Insert();
+        const qint64 id = row.AsInt64(QStringLiteral("VEN_ID"));
+        row.Set(QStringLiteral("VEN_POV_ID"), 12);
+        row.Set(QStringLiteral("VEN_ING_ID"), 100);
+        row.Set(QStringLiteral("VEN_EVE_ID"), 10);
+        row.Set(QStringLiteral("VEN_VALOR"), QVariant::fromValue(Currency::fromCents(8000)));
+        row.Set(QStringLiteral("VEN_TIPO"), QStringLiteral("Normal"));
+        const QString ean = BuildVendaEan(12, 100, 10, id, row.AsDateTime(QStringLiteral("VEN_DTHR")));
+        row.Set(QStringLiteral("VEN_EAN"), ean);
+        dao.Venda().Post();
+        return ean;
+    }
+
+    std::unique_ptr<test::TempProgramFolder> m_folder;
+    centralsim::CentralSim m_sim;
+    test::InternetSwitch m_internet;
+};
+
+TEST_F(VenueUpload, SalesGoToTheVenueAsSoldAtTheDoor)
+{
+    const QString ean = sell();
+    m_sim.ClearRequests();
+    TPDVVendaBC().Upload();
+    EXPECT_TRUE(m_sim.Requests().empty()) << "a box office never calls the web service for sales";
+    const auto rows = Rows(QStringLiteral("SELECT VEN_EAN, VEN_ORIGEM, VEN_VALOR FROM VENDA"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("VEN_EAN")).toString(), ean);
+    EXPECT_EQ(rows[0].value(QStringLiteral("VEN_ORIGEM")).toString(), QStringLiteral("Hora"));
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT VEN_ONLINE FROM VENDA")).toString(),
+              QStringLiteral("S"));
+}
+
+TEST_F(VenueUpload, TicketAlreadyCheckedInIsLeftAloneAndStillCountsAsSent)
+{
+    const QString ean = sell();
+    Exec(QStringLiteral("INSERT INTO VENDA (VEN_ID, VEN_POV_ID, VEN_ING_ID, VEN_EVE_ID, VEN_EAN, VEN_VALOR, VEN_TIPO, "
+                        "VEN_ONLINE, VEN_CHECKIN) VALUES (NEXT VALUE FOR SEQ_VEN_ID, 12, 100, 10, ?, 1.00, 'Portaria', "
+                        "1, 1)"),
+         {ean});
+    TPDVVendaBC().Upload();
+    const auto rows = Rows(QStringLiteral("SELECT VEN_TIPO, VEN_VALOR, VEN_CHECKIN FROM VENDA"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("VEN_TIPO")).toString(), QStringLiteral("Portaria"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("VEN_CHECKIN")).toInt(), 1);
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT VEN_ONLINE FROM VENDA")).toString(),
+              QStringLiteral("S"));
+}
+
+TEST_F(VenueUpload, ReprintsAreInsertedEachTimeTheyAreDelivered)
+{
+    TPDVReimpressaoDAO log;
+    log.InsertIngressoReimpressao(100, 12);
+    m_sim.ClearRequests();
+    TPDVReimpressaoBC().Upload();
+    TPDVDatabase::Connection().exec(QStringLiteral("UPDATE INGRESSO_REIMPRESSAO SET IRE_ONLINE = 0"));
+    TPDVReimpressaoBC().Upload();
+    EXPECT_TRUE(m_sim.Requests().empty());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO")).toInt(), 2);
+}
+
+} // namespace
