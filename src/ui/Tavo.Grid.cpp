@@ -530,7 +530,19 @@ void TTavoGrid::SetCurrentRow(int row)
     const auto flags = IsMultiSelect() ? QItemSelectionModel::NoUpdate
                                        : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     selectionModel()->setCurrentIndex(index, flags);
+    // Also when the row already was current: the set may have moved since.
+    MoveRecordSetTo(row);
     scrollTo(index);
+}
+
+void TTavoGrid::MoveRecordSetTo(int row)
+{
+    TTavoRecordSet* recordSet = m_model->RecordSet();
+    if (!recordSet || row < 0 || row >= recordSet->RecordCount())
+        return;
+    recordSet->First();
+    for (int i = 0; i < row; ++i)
+        recordSet->Next();
 }
 
 std::vector<int> TTavoGrid::SelectedRows() const
@@ -567,11 +579,7 @@ void TTavoGrid::ReflectRecordSetCursor()
 void TTavoGrid::OnCurrentChanged(const QModelIndex& current)
 {
     const int row = current.isValid() ? current.row() : -1;
-    if (TTavoRecordSet* recordSet = m_model->RecordSet(); recordSet && row >= 0 && row < recordSet->RecordCount()) {
-        recordSet->First();
-        for (int i = 0; i < row; ++i)
-            recordSet->Next();
-    }
+    MoveRecordSetTo(row);
     emit CurrentRowChanged(row);
 }
 

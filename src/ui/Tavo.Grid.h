@@ -125,6 +125,8 @@ private:
 //
 // Bound to a record set, the grid moves the set's current row with its own,
 // so a screen reads the row under the cursor from the record set as before.
+// The grid does not own the rows: a screen whose controller (and so the rows)
+// goes before its widgets calls SetRows(nullptr) in its destructor.
 class TTavoGrid : public QTableView {
     Q_OBJECT
 public:
@@ -185,6 +187,7 @@ private:
     void ApplyColumnWidths();
     void OnCurrentChanged(const QModelIndex& current);
     void ReflectRecordSetCursor();
+    void MoveRecordSetTo(int row);
 
     TTavoGridModel* m_model;
     QString m_emptyText;
