@@ -218,6 +218,22 @@ const TTavoRow* TTavoGridModel::Row(int row) const
     return &(*m_rows)[static_cast<size_t>(row)];
 }
 
+void TTavoGridModel::MoveCursor(int row)
+{
+    if (!m_recordSet || row < 0 || row >= m_recordSet->RecordCount())
+        return;
+    m_recordSet->First();
+    for (int i = 0; i < row; ++i)
+        m_recordSet->Next();
+}
+
+int TTavoGridModel::CursorRow() const
+{
+    if (!m_recordSet || !m_recordSet->HasCurrent())
+        return -1;
+    return static_cast<int>(&m_recordSet->Current() - m_recordSet->Rows().data());
+}
+
 void TTavoGridModel::SetChosenRule(std::function<bool(const TTavoRow&)> rule, TChosenPaint paint)
 {
     m_chosen = std::move(rule);
@@ -531,18 +547,8 @@ void TTavoGrid::SetCurrentRow(int row)
                                        : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     selectionModel()->setCurrentIndex(index, flags);
     // Also when the row already was current: the set may have moved since.
-    MoveRecordSetTo(row);
+    m_model->MoveCursor(row);
     scrollTo(index);
-}
-
-void TTavoGrid::MoveRecordSetTo(int row)
-{
-    TTavoRecordSet* recordSet = m_model->RecordSet();
-    if (!recordSet || row < 0 || row >= recordSet->RecordCount())
-        return;
-    recordSet->First();
-    for (int i = 0; i < row; ++i)
-        recordSet->Next();
 }
 
 std::vector<int> TTavoGrid::SelectedRows() const
@@ -566,20 +572,19 @@ QPoint TTavoGrid::CellCenter(const QString& column, int row)
 
 void TTavoGrid::ReflectRecordSetCursor()
 {
-    TTavoRecordSet* recordSet = m_model->RecordSet();
-    if (!recordSet || !recordSet->HasCurrent() || recordSet->Rows().empty()) {
-        if (!recordSet && RowCount() > 0 && CurrentRow() < 0)
+    if (!m_model->RecordSet()) {
+        if (RowCount() > 0 && CurrentRow() < 0)
             SetCurrentRow(0);
         return;
     }
-    const auto position = &recordSet->Current() - recordSet->Rows().data();
-    SetCurrentRow(static_cast<int>(position));
+    if (const int row = m_model->CursorRow(); row >= 0)
+        SetCurrentRow(row);
 }
 
 void TTavoGrid::OnCurrentChanged(const QModelIndex& current)
 {
     const int row = current.isValid() ? current.row() : -1;
-    MoveRecordSetTo(row);
+    m_model->MoveCursor(row);
     emit CurrentRowChanged(row);
 }
 
@@ -635,12 +640,18 @@ void TTavoGrid::mouseReleaseEvent(QMouseEvent* event)
 void TTavoGrid::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);
-    if (RowCount() > 0 || m_emptyText.isEmpty())
+    if (RowCount() == 0)
+        PaintEmptyText(viewport(), m_emptyText);
+}
+
+void PaintEmptyText(QWidget* viewport, const QString& text)
+{
+    if (text.isEmpty())
         return;
-    QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-    painter.drawText(viewport()->rect().adjusted(8, 12, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                     m_emptyText);
+    QPainter painter(viewport);
+    painter.setPen(viewport->palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport->rect().adjusted(8, 12, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     text);
 }
 
 } // namespace tavo
