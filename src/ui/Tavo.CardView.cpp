@@ -1,7 +1,8 @@
 #include "ui/Tavo.CardView.h"
 
+#include "ui/Tavo.TouchScroll.h"
+
 #include <QPainter>
-#include <QScroller>
 #include <QStyledItemDelegate>
 
 namespace tavo {
@@ -92,7 +93,7 @@ TTavoCardView::TTavoCardView(QWidget* parent) : QListView(parent), m_model(new T
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+    EnableTouchScrolling(this);
 
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (!index.isValid())

@@ -1,5 +1,7 @@
 #include "ui/Tavo.Grid.h"
 
+#include "ui/Tavo.TouchScroll.h"
+
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -8,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QScroller>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -424,13 +425,7 @@ TTavoGrid::TTavoGrid(QWidget* parent) : QTableView(parent), m_model(new TTavoGri
     setIconSize(QSize(20, 20));
 
     // A finger drags the rows; a tap still selects and presses buttons.
-    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
-    QScrollerProperties properties = QScroller::scroller(viewport())->scrollerProperties();
-    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    QScroller::scroller(viewport())->setScrollerProperties(properties);
+    EnableTouchScrolling(this);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { OnCurrentChanged(current); });
