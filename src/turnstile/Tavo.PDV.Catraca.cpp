@@ -98,6 +98,16 @@ int connectTo(const addrinfo& address, std::chrono::milliseconds timeout, int ab
     return fd;
 }
 
+// The default written into a new settings file, "0.0.0.0", names no
+// controller: on Linux a connection to it reaches the local machine. The
+// other "any address" forms are no controller either.
+bool IsHostConfigured(const QString& host)
+{
+    static const QStringList unspecified = {QStringLiteral("0.0.0.0"), QStringLiteral("::"), QStringLiteral("0"),
+                                            QStringLiteral("[::]")};
+    return !host.isEmpty() && !unspecified.contains(host);
+}
+
 // True when the controller has closed its side or the connection broke.
 bool peerGone(int fd)
 {
@@ -159,13 +169,19 @@ QByteArray TPDVCatracaFrame::Build(const QByteArray& payload)
 
 std::optional<int> TPDVCatracaFrame::CounterOf(const QByteArray& payload)
 {
+    // Only a counter answer carries a counter: a payload that does not begin
+    // with the marker (an echo, another command's answer, bare digits) is no
+    // passage, whatever digits it holds.
     QString text = QString::fromLatin1(payload);
-    text.remove(RespostaContador, Qt::CaseInsensitive);
-    bool ok = false;
-    const int counter = text.toInt(&ok);
-    if (!ok)
+    if (!text.startsWith(RespostaContador, Qt::CaseInsensitive))
         return std::nullopt;
-    return counter;
+    text.remove(RespostaContador, Qt::CaseInsensitive);
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return text.toInt();
 }
 
 void TPDVCatracaFrameReader::Append(const QByteArray& bytes)
@@ -240,7 +256,7 @@ void TPDVCatraca::Connect()
 {
     Disconnect();
     const QString host = m_settings.Host.trimmed();
-    if (host.isEmpty())
+    if (!IsHostConfigured(host))
         throw EPDVCatracaException(kHostNaoConfigurado);
     if (m_settings.Porta <= 0 || m_settings.Porta > 65535)
         throw EPDVCatracaException(kPortaNaoConfigurada);

@@ -48,9 +48,9 @@ public:
     static QByteArray Build(const QByteArray& payload);
     static char Checksum(const QByteArray& lengthAndPayload);
 
-    // Counter carried by an answer payload: the payload without every
-    // occurrence of the marker (any case), read as an integer. Empty when the
-    // rest is not an integer.
+    // Counter carried by a counter answer: a payload that begins with the
+    // marker (any case), read without every occurrence of the marker as a
+    // number of decimal digits. Empty for any other payload.
     static std::optional<int> CounterOf(const QByteArray& payload);
 };
 
@@ -78,7 +78,8 @@ public:
     TPDVCatraca(const TPDVCatraca&) = delete;
     TPDVCatraca& operator=(const TPDVCatraca&) = delete;
 
-    // Closes any earlier connection, checks host and port and connects.
+    // Closes any earlier connection, checks host and port and connects. The
+    // default host "0.0.0.0" counts as no host configured.
     void Connect();
     // Shuts down and closes the socket. Never raises.
     void Disconnect();
