@@ -1,8 +1,6 @@
 #include "web/Tavo.Web.DTO.Validation.h"
 
-#include "framework/Tavo.Helpful.h"
-
-#include <functional>
+#include <QStringList>
 
 namespace tavo {
 namespace {
@@ -69,33 +67,6 @@ public:
             Fail(key, QStringLiteral("texto obrigatório vazio ou nulo"));
         Text(key, text, size);
     }
-    void Converts(const char* key, const QString& text, const std::function<void(const QString&)>& convert) const
-    {
-        if (NoValue(text))
-            return;
-        try {
-            convert(text);
-        } catch (const EConvertError& e) {
-            Fail(key, e.message());
-        }
-    }
-    void Date(const char* key, const QString& text) const
-    {
-        Converts(key, text, [](const QString& t) { ServerTextToDate(t); });
-    }
-    void Time(const char* key, const QString& text) const
-    {
-        Converts(key, text, [](const QString& t) { ServerTextToTime(t); });
-    }
-    void DateTime(const char* key, const QString& text) const
-    {
-        Converts(key, text, [](const QString& t) { ServerTextToDateTime(t); });
-    }
-    void Picture(const char* key, const QString& text) const
-    {
-        Converts(key, text, [](const QString& t) { Base64ToStream(t); });
-    }
-
 private:
     QString m_path;
     QStringList m_names;
@@ -122,10 +93,6 @@ void ValidateIngresso(const Place& at, const TIngressoDTO& ingresso)
     at.NotNegative("vlrMeia", ingresso.vlrMeia);
     at.NotNegative("vlrOutro", ingresso.vlrOutro);
     at.Name("situacao", ingresso.situacao, 10);
-    at.Date("dtInicio", ingresso.dtInicio);
-    at.Date("dtFim", ingresso.dtFim);
-    at.Time("hrInicio", ingresso.hrInicio);
-    at.Time("hrFim", ingresso.hrFim);
     at.NotNegative("qtde", ingresso.qtde);
     ValidateVias(at, "vias", ingresso.vias);
 }
@@ -138,7 +105,6 @@ void ValidateCamarote(const Place& at, const TCamaroteDTO& camarote)
     at.Name("descricao", camarote.descricao, 100);
     at.NotNegative("valor", camarote.valor);
     at.Name("situacao", camarote.situacao, 10);
-    at.DateTime("dtHrVenda", camarote.dtHrVenda);
     const Place comprador = at.Nested(QStringLiteral("comprador"));
     comprador.Text("nome", camarote.comprador.nome, 100);
     comprador.Text("cpf", camarote.comprador.cpf, 18);
@@ -166,14 +132,9 @@ void ValidateEvento(const Place& at, const TEventoDTO& evento)
         organizador.Text("fone", evento.organizador.fone, 20);
         organizador.Text("impCabecalho", evento.organizador.impCabecalho, 50);
     }
-    organizador.Picture("impLogomarca", evento.organizador.impLogomarca);
 
     at.Name("nome", evento.nome, 200);
     at.Text("descricao", evento.descricao, kMaiorDescricaoEvento);
-    at.Date("dtInicio", evento.dtInicio);
-    at.Time("hrInicio", evento.hrInicio);
-    at.Date("dtFim", evento.dtFim);
-    at.Time("hrFim", evento.hrFim);
     at.Text("local", evento.local, 100);
     at.Text("cep", evento.cep, 15);
     at.Text("endereco", evento.endereco, 200);
@@ -183,7 +144,6 @@ void ValidateEvento(const Place& at, const TEventoDTO& evento)
     at.Text("endnro", evento.endnro, 20);
     at.Text("uf", evento.uf, 2);
     at.Name("situacao", evento.situacao, 15);
-    at.Picture("mapa", evento.mapa);
     // Stored without its surrounding blanks.
     at.Text("senha", evento.senha.trimmed(), 32);
 

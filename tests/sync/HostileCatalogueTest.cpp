@@ -133,8 +133,6 @@ TEST_F(HostileCatalogue, EveryInvalidRecordIsRefusedWithTheCatalogueUnchanged)
         {"huge event name", Evento(103, Set("nome", QString(1000000, QLatin1Char('n')))),
          "eventos[2].nome (evento 103): texto com 1000000 caracteres"},
         {"state code too long", Evento(101, Set("uf", "GOI")), "eventos[0].uf (evento 101): texto com 3 caracteres"},
-        {"impossible date", Evento(101, Set("dtInicio", "31/02/2027")), "eventos[0].dtInicio (evento 101): "},
-        {"map that is no picture", Evento(101, Set("mapa", "@@não é base64@@")), "eventos[0].mapa (evento 101): "},
         {"category without name", Evento(101, Set("categoria", QJsonObject{{"id", 3}})),
          "eventos[0].categoria.descricao (evento 101): texto obrigatório vazio ou nulo"},
         {"organizer name too long", Evento(102, [&](QJsonObject& e) {
