@@ -12,6 +12,7 @@
 #include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "framework/Tavo.Termination.h"
+#include "reports/Tavo.PDV.Relatorio.View.h"
 #include "store/Tavo.PDV.Liberacao.View.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "sync/Tavo.PDV.Synchronize.h"
@@ -593,6 +594,7 @@ void TPDVPrincipalView::ActRelatorioExecute()
                               TSeverity::Warning);
         return;
     }
+    OpenMDIChild<TPDVRelatorioView>();
 }
 
 void TPDVPrincipalView::ActPromotersExecute()
