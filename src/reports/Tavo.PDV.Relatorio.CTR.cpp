@@ -24,7 +24,7 @@ struct TPDVRelatorioTextos {
 namespace {
 
 // The zero moment of the stored dates: what an empty date counts as.
-const QDateTime ZeroDate(QDate(1899, 12, 30), QTime(0, 0));
+QDateTime zeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
 
 QVariant orNull(const QDateTime& moment) { return moment.isValid() ? QVariant(moment) : QVariant(); }
 
@@ -33,7 +33,7 @@ QVariant orNull(const QDateTime& moment) { return moment.isValid() ? QVariant(mo
 QDateTime controlMoment(const TTavoRow& row, const QString& column)
 {
     const QDateTime moment = row.AsDateTime(column);
-    return moment.isValid() && moment > ZeroDate ? moment : QDateTime();
+    return moment.isValid() && moment > zeroDate() ? moment : QDateTime();
 }
 
 void copiarEventoEPonto(TRelEventoPontoVenda& linha, const TTavoRow& row)
@@ -373,7 +373,7 @@ void TPDVRelatorioCTR::RestaurarUltimoCaixaFechado()
 {
     try {
         const std::optional<TPeriodoControle> controle = m_relatorioDAO->FindUltimoControleFechado();
-        m_relatorioDAO->UpdateRelatoriosNoPeriodo(controle ? controle->abertura : ZeroDate,
+        m_relatorioDAO->UpdateRelatoriosNoPeriodo(controle ? controle->abertura : zeroDate(),
                                                   controle ? controle->fechamento : Clock::now());
     } catch (const std::exception& e) {
         Logger().Error(QStringLiteral("TPDVRelatorioCTR.RestaurarUltimoCaixaFechado: ") + messageOf(e));
