@@ -5,6 +5,7 @@
 #include "framework/Tavo.MessageContext.h"
 #include "reports/Tavo.PDV.Relatorio.CTR.h"
 #include "sales/Tavo.PDV.Senha.View.h"
+#include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.DateTimeEdit.h"
 #include "ui/Tavo.Grid.h"
 
@@ -24,26 +25,8 @@ namespace tavo {
 namespace {
 
 // Large enough for a finger.
-constexpr int ButtonHeight = 60;
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text, int width = 200)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setMinimumSize(width, ButtonHeight);
-    b->setAutoDefault(false);
-    return b;
-}
-
-// Cancel or back on the left, forward on the right.
-QHBoxLayout* footer(QPushButton* left, QPushButton* right)
-{
-    auto* row = new QHBoxLayout;
-    row->addWidget(left);
-    row->addStretch(1);
-    row->addWidget(right);
-    return row;
-}
+const QSize FooterButton(200, 60);
+const QSize ReportButton(260, 60);
 
 } // namespace
 
@@ -82,7 +65,7 @@ QWidget* TPDVRelatorioView::BuildTabEvento()
     tab->setObjectName(QStringLiteral("TabEvento"));
     m_cbEventos = new QCheckBox(QStringLiteral("Marque esta opção para tirar relatórios baseados em todos os eventos"), tab);
     m_cbEventos->setObjectName(QStringLiteral("CbEventos"));
-    m_cbEventos->setMinimumHeight(ButtonHeight);
+    m_cbEventos->setMinimumHeight(FooterButton.height());
 
     m_grdEventos = new TTavoGrid(tab);
     m_grdEventos->setObjectName(QStringLiteral("GrdEventos"));
@@ -99,12 +82,12 @@ QWidget* TPDVRelatorioView::BuildTabEvento()
     m_grdEventos->SetEmptyText(QStringLiteral("<Não existem dados para exibir>"));
     m_grdEventos->SetRecordSet(&m_ctr->Evento());
 
-    auto* btnCancelar = button(tab, QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"));
-    auto* btnProximo = button(tab, QStringLiteral("BtnProximo"), QStringLiteral("Próximo"));
+    auto* btnCancelar = NewButton(tab, "BtnCancelar", QStringLiteral("Cancelar"), FooterButton);
+    auto* btnProximo = NewButton(tab, "BtnProximo", QStringLiteral("Próximo"), FooterButton);
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(m_cbEventos);
     layout->addWidget(m_grdEventos, 1);
-    layout->addLayout(footer(btnCancelar, btnProximo));
+    layout->addLayout(NewFooter(btnCancelar, btnProximo));
 
     connect(m_cbEventos, &QCheckBox::clicked, this, &TPDVRelatorioView::CbEventosClick);
     connect(m_grdEventos, &TTavoGrid::ButtonClicked, this, [this](const QString& name, int row) {
@@ -145,7 +128,7 @@ QWidget* TPDVRelatorioView::BuildTabRelatorio()
     for (const auto& r : reports) {
         auto* group = new QGroupBox(QString::fromUtf8(r.title), tab);
         group->setObjectName(QString::fromLatin1(r.group));
-        auto* visualizar = button(group, QString::fromLatin1(r.button), QStringLiteral("Visualizar Relatório"), 260);
+        auto* visualizar = NewButton(group, r.button, QStringLiteral("Visualizar Relatório"), ReportButton);
         auto* row = new QHBoxLayout(group);
         row->addWidget(visualizar);
         row->addStretch(1);
@@ -154,9 +137,9 @@ QWidget* TPDVRelatorioView::BuildTabRelatorio()
     }
     layout->addStretch(1);
 
-    auto* btnAnterior = button(tab, QStringLiteral("BtnAnterior"), QStringLiteral("Anterior"));
-    auto* btnSair = button(tab, QStringLiteral("BtnSair"), QStringLiteral("Sair"));
-    layout->addLayout(footer(btnAnterior, btnSair));
+    auto* btnAnterior = NewButton(tab, "BtnAnterior", QStringLiteral("Anterior"), FooterButton);
+    auto* btnSair = NewButton(tab, "BtnSair", QStringLiteral("Sair"), FooterButton);
+    layout->addLayout(NewFooter(btnAnterior, btnSair));
     connect(btnAnterior, &QPushButton::clicked, this, &TPDVRelatorioView::BtnAnteriorClick);
     connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
     return tab;
