@@ -14,6 +14,7 @@
 #include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "framework/Tavo.Termination.h"
+#include "reports/Tavo.PDV.Relatorio.View.h"
 #include "sales/Tavo.PDV.Promoter.View.h"
 #include "sales/Tavo.PDV.Senha.View.h"
 #include "store/Tavo.PDV.Database.h"
@@ -646,6 +647,7 @@ void TPDVPrincipalView::ActRelatorioExecute()
                               TSeverity::Warning);
         return;
     }
+    OpenMDIChild<TPDVRelatorioView>();
 }
 
 void TPDVPrincipalView::ActPromotersExecute()
