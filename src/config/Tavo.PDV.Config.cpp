@@ -72,7 +72,7 @@ const TPDVConfig& TPDVConfig::Instance()
             }
         }
         auto config = std::make_unique<TPDVConfig>();
-        config->Map(TPropertiesFile::Parse(QString::fromUtf8(text)), path);
+        config->Map(TPropertiesFile::Parse(DecodePropertiesText(text)), path);
         TInternetTest::SetRevalidate(config->EhParaRevalidarConexaoInternet());
         g_instance = std::move(config);
     }

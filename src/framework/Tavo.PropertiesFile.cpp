@@ -25,12 +25,10 @@ QByteArray ReadPropertiesText(const QString& path)
     return text;
 }
 
-namespace {
-
 // UTF-8 when the bytes are valid UTF-8; otherwise the file comes from an
 // editor that saved it in the Windows code page (Latin-1 where that code page
 // is not available), as the settings of older installations were written.
-QString decode(const QByteArray& bytes)
+QString DecodePropertiesText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(bytes);
@@ -42,13 +40,11 @@ QString decode(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-} // namespace
-
 TPropertiesFile TPropertiesFile::Load(const QString& path)
 {
     if (!QFile::exists(path))
         return {};
-    return Parse(decode(ReadPropertiesText(path)));
+    return Parse(DecodePropertiesText(ReadPropertiesText(path)));
 }
 
 TPropertiesFile TPropertiesFile::Parse(const QString& text)

@@ -56,6 +56,10 @@ bool IsSim(const QString& value, bool trimmed = false);
 // file when it cannot be read or is larger than TPropertiesFile::MaxFileSize.
 QByteArray ReadPropertiesText(const QString& path);
 
+// The text of a properties file's bytes: UTF-8 when they are valid UTF-8,
+// otherwise the Windows code page a Windows editor saved them in.
+QString DecodePropertiesText(const QByteArray& bytes);
+
 // `text` followed by "<key>=<default>" for every (key, default) pair whose text
 // "<key>=" occurs nowhere in it, in the given order, every byte of `text`
 // kept (new lines end like the file's, LF or CR LF). `appended` receives the
