@@ -1,7 +1,7 @@
+#include "CashTestSupport.h"
 #include "cash/Tavo.PDV.Caixa.CTR.h"
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Clock.h"
-#include "reportengine/PdfProbe.h"
 #include "reportengine/Tavo.Report.Output.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
@@ -9,8 +9,6 @@
 #include "support/LocalSeed.h"
 #include "support/ScriptedMessageAppender.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,32 +39,18 @@ protected:
         test::SeedOrganizador(1, QStringLiteral("Tavo Produções"));
         test::SeedEvento(10, 1, QStringLiteral("Festival"), QDate(2026, 12, 20));
         test::SeedEvento(20, 1, QStringLiteral("Teatro"));
-        m_output = std::make_unique<ReportPdfFolderOutput>(filePath(QStringLiteral("impressos")));
-        m_previous = ReportOutput::install(m_output.get());
+        m_prints = std::make_unique<test::CapturedPrintouts>(filePath(QStringLiteral("impressos")));
     }
 
     void TearDown() override
     {
-        // TAVO_KEEP_PDF=<folder> keeps what was printed, to look at.
-        const QString keep = qEnvironmentVariable("TAVO_KEEP_PDF");
-        if (!keep.isEmpty())
-            for (const QString& file : printed())
-                QFile::copy(file, QStringLiteral("%1/%2-%3").arg(keep, QString::fromLatin1(
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()),
-                                                                  QFileInfo(file).fileName()));
-        ReportOutput::install(m_previous);
+        m_prints.reset();
         Clock::reset();
         LocalDatabaseFixture::TearDown();
     }
 
-    // The terminal settings: receipt printer "Termica" and the extra lines given.
-    void settings(const QByteArray& extra = {})
-    {
-        programFolder().write(QStringLiteral("TavoPDV.properties"), "PDV.Printer=Termica\n" + extra);
-        TPDVConfig::Reset();
-    }
-
-    static sql::Connection& db() { return TPDVDatabase::Connection(); }
+    void settings(const QByteArray& extra = {}) { test::WriteCashSettings(programFolder(), extra); }
+    static sql::Connection& db() { return test::Db(); }
 
     // Opens the cash of `eveId` at the opening moment.
     void open(TPDVCaixaCTR& ctr, qint64 eveId, qint64 cents, const QString& usuario = QString())
@@ -91,26 +75,14 @@ protected:
         ctr.Fechamento(reimpressao);
     }
 
-    QStringList printed() const { return m_output->files(); }
-    QString text(int index) const { return test::PdfProbe::ofFile(printed().at(index)).text; }
-    // Lines of a printed text with their runs of blanks folded into one.
-    static QString folded(const QString& pdfText)
-    {
-        return QString(pdfText).replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
-    }
+    QStringList printed() const { return m_prints->files(); }
+    QString text(int index) const { return m_prints->text(index); }
     QString logText() { return QString::fromUtf8(programFolder().read(QStringLiteral("Logs/Logs.txt"))); }
 
-    qint64 openControls(qint64 eveId) const
-    {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM CAIXA_CONTROLE WHERE CAC_EVE_ID = ? AND "
-                                          "CAC_DTHR_FECHAMENTO IS NULL"),
-                           {eveId})
-            .toLongLong();
-    }
+    static qint64 openControls(qint64 eveId) { return test::OpenControls(eveId); }
 
     test::ScopedScriptedMessages m_messages;
-    std::unique_ptr<ReportPdfFolderOutput> m_output;
-    ReportOutput* m_previous = nullptr;
+    std::unique_ptr<test::CapturedPrintouts> m_prints;
 };
 
 TEST_F(CashController, FullCycleRecordsPrintsAndClosesWithExactTotals)
@@ -145,9 +117,9 @@ TEST_F(CashController, FullCycleRecordsPrintsAndClosesWithExactTotals)
 
     // Two copies of the receipt of the debit, on the receipt printer.
     ASSERT_EQ(printed().size(), 2);
-    EXPECT_EQ(m_output->printers(), QStringList({QStringLiteral("Termica"), QStringLiteral("Termica")}));
+    EXPECT_EQ(m_prints->printers(), QStringList({QStringLiteral("Termica"), QStringLiteral("Termica")}));
     for (int copy = 0; copy < 2; ++copy) {
-        const QString receipt = folded(text(copy));
+        const QString receipt = (text(copy));
         EXPECT_THAT(receipt.toStdString(), HasSubstr(copy == 0 ? "C A I X A 1ª VIA" : "C A I X A 2ª VIA"));
         EXPECT_THAT(receipt.toStdString(), HasSubstr("Comprovante de Caixa"));
         EXPECT_THAT(receipt.toStdString(), HasSubstr("DÉBITO"));
@@ -166,7 +138,7 @@ TEST_F(CashController, FullCycleRecordsPrintsAndClosesWithExactTotals)
 
     ASSERT_EQ(printed().size(), 3);
     EXPECT_THAT(printed().at(2).toStdString(), HasSubstr("TavoPDV-Fechameto"));
-    const QString report = folded(text(2));
+    const QString report = (text(2));
     EXPECT_THAT(report.toStdString(), HasSubstr("Abertura do Caixa\n10/07/2026 18:00:05"));
     EXPECT_THAT(report.toStdString(), HasSubstr("Fechamento do Caixa\n11/07/2026 02:15:30"));
     EXPECT_THAT(report.toStdString(), HasSubstr("1-Bilheteria Central"));
@@ -252,7 +224,7 @@ TEST_F(CashController, AThousandMovementsOfTenCentsCloseWithExactlyOneHundred)
     EXPECT_EQ(f.grupos[1].VALOR, Currency::fromCents(9990));
 
     close(ctr);
-    const QString report = folded(text(0));
+    const QString report = (text(0));
     EXPECT_THAT(report.toStdString(), HasSubstr("+ 999 99,90"));
     EXPECT_THAT(report.toStdString(), HasSubstr("R$ Saldo:= 100,00"));
 }
@@ -274,7 +246,7 @@ TEST_F(CashController, ReprintOfTheLastClosingPrintsTheSameReportAndChangesNothi
     EXPECT_EQ(openControls(10), 1);
     ASSERT_EQ(printed().size(), 2);
     EXPECT_EQ(text(1), text(0));
-    EXPECT_THAT(folded(text(1)).toStdString(), HasSubstr("Fechamento do Caixa\n11/07/2026 02:15:30"));
+    EXPECT_THAT((text(1)).toStdString(), HasSubstr("Fechamento do Caixa\n11/07/2026 02:15:30"));
 }
 
 TEST_F(CashController, ClosingWithoutAControlPrintsTheEventsMovementsFromItsStartDate)
@@ -288,7 +260,7 @@ TEST_F(CashController, ClosingWithoutAControlPrintsTheEventsMovementsFromItsStar
     close(ctr);
 
     EXPECT_EQ(fechamentos, 1);
-    const QString report = folded(text(0));
+    const QString report = (text(0));
     EXPECT_THAT(report.toStdString(), HasSubstr("Abertura do Caixa\n20/12/2026\n"));
     EXPECT_THAT(report.toStdString(), HasSubstr("Fechamento do Caixa\n11/07/2026 02:15:30"));
     EXPECT_THAT(report.toStdString(), HasSubstr("VENDA + 1 40,00"));
@@ -326,7 +298,7 @@ TEST_F(CashController, AnEventThatLeftTheCashListIsStillClosedByItsId)
 
         EXPECT_EQ(openControls(10), 0);
         EXPECT_EQ(openControls(20), 1) << "the other event's cash stays open";
-        const QString report = folded(text(printed().size() - 1));
+        const QString report = (text(printed().size() - 1));
         EXPECT_THAT(report.toStdString(), HasSubstr("Festival"));
         EXPECT_THAT(report.toStdString(), HasSubstr("Usuário: JOAO"));
         // Leaves event 20 closed for the next case.
@@ -362,7 +334,7 @@ TEST_F(CashController, AClosingWhosePrintingFailsStaysClosedAndSaysHowToPrintAga
     FailingOutput failing;
     ReportOutput::install(&failing);
     EXPECT_NO_THROW(close(ctr));
-    ReportOutput::install(m_output.get());
+    ReportOutput::install(&m_prints->output());
 
     EXPECT_EQ(openControls(10), 0);
     ASSERT_EQ(m_messages->messages().size(), 1u);
@@ -377,12 +349,12 @@ TEST_F(CashController, AClosingWhosePrintingFailsStaysClosedAndSaysHowToPrintAga
     EXPECT_TRUE(ctr.ContaisLastCash());
     ctr.Fechamento(true);
     ASSERT_EQ(printed().size(), 1);
-    EXPECT_THAT(folded(text(0)).toStdString(), HasSubstr("R$ Saldo:= 100,00"));
+    EXPECT_THAT((text(0)).toStdString(), HasSubstr("R$ Saldo:= 100,00"));
 
     // A reprint that fails is raised to the screen.
     ReportOutput::install(&failing);
     EXPECT_THROW(ctr.Fechamento(true), ETavoReportException);
-    ReportOutput::install(m_output.get());
+    ReportOutput::install(&m_prints->output());
 }
 
 TEST_F(CashController, OpeningRefusesASecondOpenControlAndAnEmptyFloat)
@@ -447,12 +419,12 @@ TEST_F(CashController, InkJetSettingPrintsNoReceiptAndPreviewsTheA4Closing)
     close(ctr);
     ASSERT_EQ(printed().size(), 1);
     EXPECT_THAT(printed().at(0).toStdString(), HasSubstr("Report-preview.pdf"));
-    EXPECT_EQ(m_output->printers().at(0), QString());
+    EXPECT_EQ(m_prints->printers().at(0), QString());
     const test::PdfProbe probe = test::PdfProbe::ofFile(printed().at(0));
     ASSERT_EQ(probe.pageSizes.size(), 1u);
     EXPECT_NEAR(probe.pageSizes[0].width(), 210, 0.5);
     EXPECT_NEAR(probe.pageSizes[0].height(), 297, 0.5);
-    const std::string report = folded(probe.text).toStdString();
+    const std::string report = test::CapturedPrintouts::Folded(probe.text).toStdString();
     EXPECT_THAT(report, HasSubstr("Ponto de Venda: 1 - Bilheteria Central Usuário: ANA"));
     EXPECT_THAT(report, HasSubstr("Evento: Festival Arena Tavo"));
     EXPECT_THAT(report, HasSubstr("Histórico Tipo R$ Valor"));
@@ -481,8 +453,8 @@ TEST_F(CashController, ReceiptPrinterAndMarginsComeFromTheSettings)
     settings("PDV.Printer=Recibos\nPDV.MargemEsquerda=15\n");
     ctr.ImprimirComprovante();
     ASSERT_EQ(printed().size(), 4);
-    EXPECT_EQ(m_output->printers().at(0), QStringLiteral("Termica"));
-    EXPECT_EQ(m_output->printers().at(3), QStringLiteral("Recibos"));
+    EXPECT_EQ(m_prints->printers().at(0), QStringLiteral("Termica"));
+    EXPECT_EQ(m_prints->printers().at(3), QStringLiteral("Recibos"));
     EXPECT_NEAR(leftOfTitle(2) - leftOfTitle(0), 10 * 72 / 25.4, 0.5);
 }
 
@@ -498,7 +470,7 @@ TEST_F(CashController, FailuresAreLoggedWithTheOperationPrefix)
         FailingOutput failing;
         ReportOutput::install(&failing);
         EXPECT_THROW(ctr.ImprimirComprovante(), ETavoReportException);
-        ReportOutput::install(m_output.get());
+        ReportOutput::install(&m_prints->output());
     }
     db().exec(QStringLiteral("DROP TABLE CATEGORIA"));
     EXPECT_THROW(TPDVCaixaCTR(), sql::SqlException);
