@@ -8,6 +8,7 @@
 #include "cash/Tavo.PDV.Caixa.Fechamento.View.h"
 #include "cash/Tavo.PDV.Caixa.View.h"
 #include "config/Tavo.PDV.Config.h"
+#include "config/Tavo.PDV.Configuracao.View.h"
 #include "config/Tavo.Server.Config.h"
 #include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Helpful.h"
@@ -15,6 +16,8 @@
 #include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "framework/Tavo.Termination.h"
+#include "sales/Tavo.PDV.Promoter.View.h"
+#include "sales/Tavo.PDV.Senha.View.h"
 #include "store/Tavo.PDV.Evento.BC.h"
 #include "store/Tavo.PDV.Liberacao.View.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
@@ -572,6 +575,9 @@ void TPDVPrincipalView::ActReImpressaoExecute()
     if (TMessageContext::Question(QStringLiteral("ATENÇÃO! Tem certeza que deseja reimprimir alguns ingressos?"),
                                   TAnswer::No) != TAnswer::Yes)
         return;
+    if (ExecutarSenhaView() != QDialog::Accepted)
+        return;
+    // The reprint dialogs open here.
 }
 
 void TPDVPrincipalView::ActCaixaExecute()
@@ -642,6 +648,7 @@ void TPDVPrincipalView::ActPromotersExecute()
                               TSeverity::Warning);
         return;
     }
+    OpenMDIChild<TPDVPromoterView>();
 }
 
 void TPDVPrincipalView::ActConfiguracaoExecute()
@@ -651,6 +658,10 @@ void TPDVPrincipalView::ActConfiguracaoExecute()
         return;
     if (!SaleScreensClosed())
         return;
+    if (ExecutarSenhaView() != QDialog::Accepted)
+        return;
+    TPDVConfiguracaoView dialog;
+    dialog.exec();
 }
 
 void TPDVPrincipalView::ActWebSiteExecute()
