@@ -6,9 +6,9 @@
 #include "framework/Tavo.MessageContext.h"
 #include "store/Tavo.PDV.Evento.BC.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.Grid.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -53,13 +53,13 @@ TPDVCaixaFechamentoView::TPDVCaixaFechamentoView(QWidget* owner, TPDVEventoBC* p
     connect(m_grid, &TTavoGrid::ButtonClicked, this, [this](const QString&, int row) { Selecionar(row); });
     layout->addWidget(m_grid, 1);
 
-    auto* cancelar = CaixaTouchButton(QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"), this);
-    auto* confirmar = CaixaTouchButton(QStringLiteral("BtnConfirmar"), QStringLiteral("Confirmar"), this);
+    auto* cancelar = CaixaTouchButton("BtnCancelar", QStringLiteral("Cancelar"), this);
+    auto* confirmar = CaixaTouchButton("BtnConfirmar", QStringLiteral("Confirmar"), this);
     cancelar->setMinimumWidth(200);
     confirmar->setMinimumWidth(200);
     connect(cancelar, &QPushButton::clicked, this, &TPDVCaixaFechamentoView::BtnCancelarClick);
     connect(confirmar, &QPushButton::clicked, this, &TPDVCaixaFechamentoView::BtnConfirmarClick);
-    layout->addLayout(CaixaFooter(cancelar, confirmar));
+    layout->addLayout(NewFooter(cancelar, confirmar));
 }
 
 TPDVCaixaFechamentoView::~TPDVCaixaFechamentoView() = default;

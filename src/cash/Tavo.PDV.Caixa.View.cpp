@@ -9,6 +9,7 @@
 #include "store/Tavo.PDV.Evento.BC.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "sync/Tavo.PDV.Synchronize.h"
+#include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.Grid.h"
 #include "ui/Tavo.Keypad.h"
 #include "ui/Tavo.UpperCase.h"
@@ -53,28 +54,16 @@ QString tipoCaption(int tipo) { return tipo == 1 ? QStringLiteral("Crédito") : 
 
 } // namespace
 
-QPushButton* CaixaTouchButton(const QString& name, const QString& caption, QWidget* parent, int height)
+QPushButton* CaixaTouchButton(const char* name, const QString& caption, QWidget* parent, int height)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setMinimumHeight(height);
-    button->setMinimumWidth(160);
+    QPushButton* button = NewButton(parent, name, caption);
+    button->setMinimumSize(160, height);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoDefault(false);
     QFont font = button->font();
     font.setPixelSize(20);
     font.setBold(true);
     button->setFont(font);
     return button;
-}
-
-QHBoxLayout* CaixaFooter(QPushButton* left, QPushButton* right)
-{
-    auto* footer = new QHBoxLayout;
-    footer->addWidget(left);
-    footer->addStretch();
-    footer->addWidget(right);
-    return footer;
 }
 
 bool ConfirmarFechamento(QWidget* owner, qint64 pEveId)
@@ -163,11 +152,11 @@ void TPDVCaixaView::BuildEventoPage()
     connect(m_grdEventos, &TTavoGrid::ButtonClicked, this, [this](const QString&, int row) { RemoverEvento(row); });
     layout->addWidget(m_grdEventos, 1);
 
-    auto* cancelar = CaixaTouchButton(QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"), page);
-    auto* proximo = CaixaTouchButton(QStringLiteral("BtnProximo"), QStringLiteral("Próximo"), page);
+    auto* cancelar = CaixaTouchButton("BtnCancelar", QStringLiteral("Cancelar"), page);
+    auto* proximo = CaixaTouchButton("BtnProximo", QStringLiteral("Próximo"), page);
     connect(cancelar, &QPushButton::clicked, this, &QWidget::close);
     connect(proximo, &QPushButton::clicked, this, &TPDVCaixaView::BtnProximoClick);
-    layout->addLayout(CaixaFooter(cancelar, proximo));
+    layout->addLayout(NewFooter(cancelar, proximo));
     m_pages->addWidget(page);
 }
 
@@ -178,9 +167,9 @@ void TPDVCaixaView::BuildOpcaoPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(heading(QStringLiteral("Selecione a Opção..."), page));
     auto* options = new QHBoxLayout;
-    m_btnAbertura = CaixaTouchButton(QStringLiteral("BtnAbertura"), QStringLiteral("Abertura"), page, 160);
-    m_btnLancamento = CaixaTouchButton(QStringLiteral("BtnLancamento"), QStringLiteral("Lançamento"), page, 160);
-    m_btnFechamento = CaixaTouchButton(QStringLiteral("BtnFechamento"), QStringLiteral("Fechamento"), page, 160);
+    m_btnAbertura = CaixaTouchButton("BtnAbertura", QStringLiteral("Abertura"), page, 160);
+    m_btnLancamento = CaixaTouchButton("BtnLancamento", QStringLiteral("Lançamento"), page, 160);
+    m_btnFechamento = CaixaTouchButton("BtnFechamento", QStringLiteral("Fechamento"), page, 160);
     for (QPushButton* b : {m_btnAbertura, m_btnLancamento, m_btnFechamento})
         options->addWidget(b);
     connect(m_btnAbertura, &QPushButton::clicked, this, &TPDVCaixaView::BtnAberturaClick);
@@ -190,12 +179,12 @@ void TPDVCaixaView::BuildOpcaoPage()
     layout->addLayout(options);
     layout->addStretch();
 
-    auto* anterior = CaixaTouchButton(QStringLiteral("BtnAnteriorOpcao"), QStringLiteral("Anterior"), page);
+    auto* anterior = CaixaTouchButton("BtnAnteriorOpcao", QStringLiteral("Anterior"), page);
     m_btnReimpressao =
-        CaixaTouchButton(QStringLiteral("BtnReimpressao"), QStringLiteral("Reimpressão Último Fechamento"), page);
+        CaixaTouchButton("BtnReimpressao", QStringLiteral("Reimpressão Último Fechamento"), page);
     connect(anterior, &QPushButton::clicked, this, &TPDVCaixaView::BtnAnteriorOpcaoClick);
     connect(m_btnReimpressao, &QPushButton::clicked, this, &TPDVCaixaView::BtnReimpressaoClick);
-    layout->addLayout(CaixaFooter(anterior, m_btnReimpressao));
+    layout->addLayout(NewFooter(anterior, m_btnReimpressao));
     m_pages->addWidget(page);
 }
 
@@ -248,15 +237,15 @@ void TPDVCaixaView::BuildMovimentacaoPage()
     body->addWidget(m_keypad);
     layout->addLayout(body, 1);
 
-    auto* anterior = CaixaTouchButton(QStringLiteral("BtnAnteriorMovimentacao"), QStringLiteral("Anterior"), page);
+    auto* anterior = CaixaTouchButton("BtnAnteriorMovimentacao", QStringLiteral("Anterior"), page);
     const bool jatoTinta = TPDVConfig::Instance().ImpressaoCaixaNaJatoTinta();
-    m_btnGravar = CaixaTouchButton(QStringLiteral("BtnGravar"),
+    m_btnGravar = CaixaTouchButton("BtnGravar",
                               jatoTinta ? QStringLiteral("Gravar e Finalizar")
                                         : QStringLiteral("Gravar e Imprimir Comprovante"),
                               page);
     connect(anterior, &QPushButton::clicked, this, &TPDVCaixaView::BtnAnteriorMovimentacaoClick);
     connect(m_btnGravar, &QPushButton::clicked, this, &TPDVCaixaView::BtnGravarClick);
-    layout->addLayout(CaixaFooter(anterior, m_btnGravar));
+    layout->addLayout(NewFooter(anterior, m_btnGravar));
     m_pages->addWidget(page);
 }
 

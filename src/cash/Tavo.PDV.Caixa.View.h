@@ -7,7 +7,6 @@
 #include <memory>
 
 class QComboBox;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,10 +34,8 @@ bool ConfirmarFechamento(QWidget* owner, qint64 pEveId);
 // caixa. ...") and answers false.
 bool ExecutarFechamento(TPDVCaixaCTR& ctr);
 
-// The large buttons of the cash screens (never taking the focus) and their
-// footer: one button at the left, one at the right.
-QPushButton* CaixaTouchButton(const QString& name, const QString& caption, QWidget* parent, int height = 56);
-QHBoxLayout* CaixaFooter(QPushButton* left, QPushButton* right);
+// A large button of the cash screens, bold and never taking the focus.
+QPushButton* CaixaTouchButton(const char* name, const QString& caption, QWidget* parent, int height = 56);
 
 // "Fluxo de Caixa": the cashier picks an event (page TabEvento), an operation
 // (TabOpcao) and, for a movement, types it (TabMovimentacao). The screen
