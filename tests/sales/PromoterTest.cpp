@@ -172,7 +172,6 @@ TEST_F(Promoters, SaveWarnsAboutNameThenCpfThenItsDigitsAndStoresNothingMeanwhil
             {{"ana", "529.982.247-26"}, "ATENÇÃO! O CPF informado é inválido!", "EdtCpf"},
             {{"ana", "5299822"}, "ATENÇÃO! O CPF informado é inválido!", "EdtCpf"},
         };
-        dialog.activateWindow();
         for (const auto& step : steps) {
             messages->clear();
             Fill(dialog, step.typed);
@@ -180,7 +179,7 @@ TEST_F(Promoters, SaveWarnsAboutNameThenCpfThenItsDigitsAndStoresNothingMeanwhil
             EXPECT_EQ(messages->texts(), QStringList{QString::fromUtf8(step.warning)}) << step.typed.cpf;
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_TRUE(StoredPromoters().isEmpty());
-            EXPECT_EQ(QApplication::focusWidget(), Field(dialog, step.focus)) << step.warning;
+            EXPECT_EQ(dialog.focusWidget(), Field(dialog, step.focus)) << step.warning;
         }
         EXPECT_EQ(Field(dialog, "EdtCpf")->text(), QStringLiteral("000.052.998-22")) << "short CPF padded on leaving";
         EXPECT_EQ(Field(dialog, "EdtCpf")->selectedText(), Field(dialog, "EdtCpf")->text())
