@@ -4,6 +4,9 @@
 #include "app/Tavo.Preloader.View.h"
 #include "app/Tavo.UpdateVersion.View.h"
 #include "cash/Tavo.PDV.Caixa.BC.h"
+#include "cash/Tavo.PDV.Caixa.CTR.h"
+#include "cash/Tavo.PDV.Caixa.Fechamento.View.h"
+#include "cash/Tavo.PDV.Caixa.View.h"
 #include "config/Tavo.PDV.Config.h"
 #include "config/Tavo.PDV.Configuracao.View.h"
 #include "config/Tavo.Server.Config.h"
@@ -18,6 +21,7 @@
 #include "sales/Tavo.PDV.Promoter.View.h"
 #include "sales/Tavo.PDV.Senha.View.h"
 #include "store/Tavo.PDV.Database.h"
+#include "store/Tavo.PDV.Evento.BC.h"
 #include "store/Tavo.PDV.Liberacao.View.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "sync/Tavo.PDV.Synchronize.h"
@@ -232,6 +236,8 @@ void TPDVPrincipalView::BuildCashStrip()
     m_btnFecharCaixa = new QPushButton(QStringLiteral("Fechar Caixa"), m_pnlCaixa);
     m_btnFecharCaixa->setObjectName(QStringLiteral("BtnFecharCaixa"));
     m_btnFecharCaixa->setFocusPolicy(Qt::NoFocus);
+    m_btnFecharCaixa->setMinimumSize(180, 50);
+    connect(m_btnFecharCaixa, &QPushButton::clicked, this, &TPDVPrincipalView::BtnFecharCaixaClick);
     layout->addWidget(m_lblCaixaMsg, 1);
     layout->addWidget(m_btnFecharCaixa);
     m_pnlCaixa->hide();
@@ -633,6 +639,36 @@ void TPDVPrincipalView::ActCaixaExecute()
     if (!ActiveCheck(QStringLiteral("ATENÇÃO! O seu ponto de venda está \"Inativo\". Impossível fazer fluxo de "
                                     "caixa!")))
         return;
+    TTavoBaseMDIChildView::Open<TPDVCaixaView>(m_mdiArea, [this] { NotificarAlteracaoCaixa(); });
+}
+
+void TPDVPrincipalView::BtnFecharCaixaClick()
+{
+    Synchronize(false, false);
+    TPDVCaixaBC caixaBC;
+    TPDVEventoBC eventoBC;
+    if (caixaBC.NumberOfEventosWithOpenCash() != 1) {
+        TPDVCaixaFechamentoView dialog(this, &eventoBC, &caixaBC,
+                                       {[this] { FecharFormulariosMDI(); }, [this] { NotificarAlteracaoCaixa(); },
+                                        [this] { Synchronize(false, false); }});
+        dialog.exec();
+        return;
+    }
+    const qint64 eveId = caixaBC.GetFirstEventoIdWithOpenCash();
+    if (!ConfirmarFechamento(this, eveId))
+        return;
+    TPDVCaixaCTR ctr;
+    ctr.OnAbertura = [this] { NotificarAlteracaoCaixa(); };
+    ctr.OnFechamento = [this] { NotificarAlteracaoCaixa(); };
+    FecharFormulariosMDI();
+    try {
+        ctr.DefinirEvento(eveId);
+    } catch (const std::exception& e) {
+        TMessageContext::Show(messageOf(e), TSeverity::Error);
+        return;
+    }
+    if (ExecutarFechamento(ctr))
+        Synchronize(false, false);
 }
 
 void TPDVPrincipalView::ActRelatorioExecute()

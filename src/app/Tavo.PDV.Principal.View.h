@@ -88,6 +88,9 @@ public:
     void ActWebSiteExecute();
     void ActFaleConoscoExecute();
     void ActAcessoRemotoExecute();
+    // "Fechar Caixa": one open event is closed here, several (or none) through
+    // the closing dialog.
+    void BtnFecharCaixaClick();
 
     // Step 3 of the first show: the binding of the terminal to its point of
     // sale. False when the terminal is not bound (and, without internet or

@@ -1,4 +1,5 @@
 #include "app/Tavo.PDV.Principal.View.h"
+#include "cash/Tavo.PDV.Caixa.View.h"
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "reports/Tavo.PDV.Relatorio.View.h"
@@ -125,6 +126,21 @@ TEST_F(MainWindowActions, CashScreenSkipsThePrinterWhenCashPrintsOnInkjet)
 {
     configure("PDV.Printer=\nPDV.CaixaImpressaoJatoTinta=Sim\n");
     EXPECT_TRUE(trigger("ActCaixa").isEmpty());
+}
+
+TEST_F(MainWindowActions, CashActionOpensTheCashScreenOnce)
+{
+    configure("PDV.Printer=Termica68\n");
+    test::ScopedScriptedMessages messages;
+    TPDVPrincipalView window;
+    window.Action(QStringLiteral("ActCaixa"))->trigger();
+    TPDVCaixaView* screen = window.FindMDIChild<TPDVCaixaView>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("Fluxo de Caixa"));
+    window.Action(QStringLiteral("ActCaixa"))->trigger();
+    EXPECT_EQ(window.MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(window.FindMDIChild<TPDVCaixaView>(), screen);
+    EXPECT_TRUE(messages->texts().isEmpty());
 }
 
 TEST_F(MainWindowActions, ReportsOnTheReceiptPrinterNeedItInstalled)
