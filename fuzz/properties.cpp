@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const tavo::TPropertiesFile file = tavo::TPropertiesFile::Parse(QString::fromUtf8(text));
+    const tavo::TPropertiesFile file = tavo::TPropertiesFile::Parse(tavo::DecodePropertiesText(text));
     for (const char* key : {"PDV.CatracaPorta", "PDV.MargemTopo", "Web.Port"}) {
         try {
             (void)file.IntValue(QString::fromLatin1(key), QStringLiteral("fuzz.properties"), 0, 65535);
