@@ -50,6 +50,10 @@ struct TTavoField {
 
 class TTavoBaseDAO;
 
+// Whether two values would be stored alike (null and an invalid date alike,
+// 1 and 1.0 and true alike, a date and its stored text alike).
+bool SameStoredValue(const QVariant& a, const QVariant& b);
+
 // A record set of a data module: a base query over one table (or a fixed
 // query), the rows it last opened, a current row, and the insert/edit/post
 // cycle that writes rows back to the table with bound values.
@@ -88,10 +92,18 @@ public:
     std::vector<TTavoRow>& Rows() { return m_rows; }
 
     // Appends a new row; the owner's after-insert handler fills its key and
-    // defaults. Post writes it.
+    // defaults (when it fails, the row is dropped). Post writes it. A row
+    // still being inserted or edited is posted first.
     TTavoRow& Insert();
+    // Starts editing the current row; while already inserting or editing it
+    // changes nothing.
     void Edit();
-    // Writes the current row (INSERT or UPDATE by key) and returns to browsing.
+    // Writes the current row and returns to browsing: a new row is inserted
+    // whole; an edited row updates, by key, only the columns whose value
+    // changed since Edit (nothing at all when none did). When the write fails
+    // the row is cancelled (a new row is dropped, an edited one gets back
+    // what it held) and the failure passes on, so nothing of it is written
+    // later by another Post or Insert.
     void Post();
     void Cancel();
     // Deletes the current row from the table.
@@ -100,6 +112,9 @@ public:
 private:
     sql::Connection& Connection() const;
     const TTavoField& RequireKey() const;
+    void CheckRequired(const TTavoRow& row) const;
+    void WriteInsert();
+    void WriteUpdate();
 
     TTavoBaseDAO& m_owner;
     QString m_name;
