@@ -139,6 +139,18 @@ TEST_F(RecordSet, EditOfAStaleRowWritesOnlyTheColumnsItChanged)
     EXPECT_EQ(Stored(QStringLiteral("EVE_RELATORIO"), 30).toLongLong(), 1);
 }
 
+TEST(TavoRow, ReadsBackTheValuesItWasGivenAsWellAsTheStoredTexts)
+{
+    const TTavoRow row(QVariantMap{{QStringLiteral("MONEY"), QVariant::fromValue(Currency::fromCents(123456))},
+                                   {QStringLiteral("STORED_MONEY"), 1234.56},
+                                   {QStringLiteral("DATE"), QStringLiteral("2026-07-10")},
+                                   {QStringLiteral("MOMENT"), QStringLiteral("2026-05-20 14:29:59.000")}});
+    EXPECT_EQ(row.AsCurrency(QStringLiteral("MONEY")), Currency::fromCents(123456));
+    EXPECT_EQ(row.AsCurrency(QStringLiteral("STORED_MONEY")), Currency::fromCents(123456));
+    EXPECT_EQ(row.AsDate(QStringLiteral("DATE")), QDate(2026, 7, 10));
+    EXPECT_EQ(row.AsDateTime(QStringLiteral("MOMENT")), QDateTime(QDate(2026, 5, 20), QTime(14, 29, 59)));
+}
+
 TEST(SameStoredValue, ValuesStoredAlikeAreTheSame)
 {
     struct Case {
