@@ -313,4 +313,73 @@ void TTavoRecordSet::Delete()
     m_state = State::Browse;
 }
 
+// -------------------------------------------------------------- TTavoMemTable
+
+TTavoMemTable::TTavoMemTable(QString name, std::vector<TTavoField> fields, QVariantMap defaults)
+    : m_name(std::move(name)), m_fields(std::move(fields)), m_defaults(std::move(defaults))
+{
+}
+
+QStringList TTavoMemTable::FieldNames() const
+{
+    QStringList names;
+    for (const auto& field : m_fields)
+        names << field.name;
+    return names;
+}
+
+bool TTavoMemTable::HasField(const QString& name) const
+{
+    for (const auto& field : m_fields)
+        if (field.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TTavoMemTable::EmptyDataSet()
+{
+    m_rows.clear();
+    m_current = -1;
+}
+
+TTavoRow& TTavoMemTable::Append()
+{
+    TTavoRow row;
+    for (const auto& field : m_fields)
+        row.Set(field.name, m_defaults.value(field.name));
+    m_rows.push_back(std::move(row));
+    m_current = RecordCount() - 1;
+    return m_rows.back();
+}
+
+void TTavoMemTable::CopyFields(const TTavoRow& from, TTavoRow& to) const
+{
+    for (const auto& field : m_fields)
+        if (from.Has(field.name))
+            to.Set(field.name, from.Value(field.name));
+}
+
+bool TTavoMemTable::Locate(const QString& field, const QVariant& value)
+{
+    for (int i = 0; i < RecordCount(); ++i) {
+        if (SameStoredValue(m_rows[static_cast<size_t>(i)].Value(field), value)) {
+            m_current = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+TTavoRow& TTavoMemTable::Current()
+{
+    if (!HasCurrent())
+        throw ETavoBaseDAOException(QStringLiteral("O DataSet %1 não possui registro corrente!").arg(m_name));
+    return m_rows[static_cast<size_t>(m_current)];
+}
+
+const TTavoRow& TTavoMemTable::Current() const
+{
+    return const_cast<TTavoMemTable*>(this)->Current();
+}
+
 } // namespace tavo
