@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace tavo {
 namespace {
@@ -16,13 +17,28 @@ QByteArray readAll(const QString& path)
     return file.readAll();
 }
 
+// UTF-8 when the bytes are valid UTF-8; otherwise the file comes from an
+// editor that saved it in the Windows code page (Latin-1 where that code page
+// is not available), as the settings of older installations were written.
+QString decode(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder windows("windows-1252", QStringConverter::Flag::Stateless);
+    if (windows.isValid())
+        return windows.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
 } // namespace
 
 TPropertiesFile TPropertiesFile::Load(const QString& path)
 {
     if (!QFile::exists(path))
         return {};
-    return Parse(QString::fromUtf8(readAll(path)));
+    return Parse(decode(readAll(path)));
 }
 
 TPropertiesFile TPropertiesFile::Parse(const QString& text)

@@ -25,7 +25,8 @@ class TPropertiesFile {
 public:
     TPropertiesFile() = default;
 
-    // Reads the file; a missing file gives an empty set of entries.
+    // Reads the file; a missing file gives an empty set of entries. The text is
+    // UTF-8, or the Windows code page when the bytes are not valid UTF-8.
     // Raises EPropertiesFileException when the file exists but cannot be read.
     static TPropertiesFile Load(const QString& path);
     static TPropertiesFile Parse(const QString& text);

@@ -29,7 +29,12 @@ void check(sqlite3* db, int code, const QString& context = {})
 
 QString toStoredDate(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 QString toStoredTime(const QTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); }
-QString toStoredTimestamp(const QDateTime& value) { return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+// On the local clock whatever zone the moment was given in, so that text order
+// stays time order and every stored moment reads the same way.
+QString toStoredTimestamp(const QDateTime& value)
+{
+    return value.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
 
 // ---------------------------------------------------------------- Statement
 

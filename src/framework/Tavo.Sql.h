@@ -32,7 +32,7 @@ private:
 // Stored text forms of the local database.
 QString toStoredDate(const QDate& date);           // YYYY-MM-DD
 QString toStoredTime(const QTime& time);           // HH:MM:SS
-QString toStoredTimestamp(const QDateTime& value); // YYYY-MM-DD HH:MM:SS.zzz
+QString toStoredTimestamp(const QDateTime& value); // YYYY-MM-DD HH:MM:SS.zzz, local time
 
 // A prepared statement. Values are always bound, never pasted into the text.
 class Statement {

@@ -18,6 +18,7 @@ public:
     virtual ~ReportOutput() = default;
 
     // Straight to the named printer: no dialog, one print job per call.
+    // Returns only once the printer has the job; raises otherwise.
     virtual void print(const RenderedReport& report, const QString& printerName) = 0;
     // The preview window, from which the operator may print or save a PDF;
     // returns when it is closed. An empty printer name means the default printer.

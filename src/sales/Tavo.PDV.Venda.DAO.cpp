@@ -67,7 +67,10 @@ void addPeriod(QString& text, QVariantList& values, const char* column, const QD
 
 QString BuildVendaEan(qint64 povId, qint64 ingId, qint64 eveId, qint64 venId, const QDateTime& moment)
 {
-    const QDateTime wallClockAsUtc(moment.date(), moment.time(), Qt::UTC);
+    // The terminal's wall clock, whatever zone the moment was given in (a
+    // moment in universal time would otherwise shift the code by the offset).
+    const QDateTime local = moment.toLocalTime();
+    const QDateTime wallClockAsUtc(local.date(), local.time(), Qt::UTC);
     return QString::number(povId) + QString::number(ingId) + QString::number(eveId) + QString::number(venId) +
            QString::number(wallClockAsUtc.toSecsSinceEpoch());
 }

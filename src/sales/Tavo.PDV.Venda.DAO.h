@@ -8,7 +8,8 @@ namespace tavo {
 
 // Ticket code of a sale: point of sale, ticket type, event and sale id in
 // decimal, then the moment of the sale as whole seconds since 1970 with the
-// local wall-clock time read as universal time; no separators.
+// local wall-clock time read as universal time (a moment given in another
+// zone is first read on the local clock); no separators.
 QString BuildVendaEan(qint64 povId, qint64 ingId, qint64 eveId, qint64 venId, const QDateTime& moment);
 
 // Sale rows (one per ticket) and the box rows used by the box sale.

@@ -212,8 +212,11 @@ void RunSchemaSteps(sql::Connection& connection)
         // Purge and marker go together, so a crash between them cannot purge twice.
         sql::Transaction transaction(connection);
         s.run("DELETE FROM IMPRESSAO");
-        s.run("INSERT INTO IMPRESSAO_CONTROLE (IMC_ID, IMC_ACAO, IMC_DATA_HORA) VALUES (1, \"EXCLUSAO\", "
-              "CURRENT_TIMESTAMP)");
+        // Stamped on the local clock like every other timestamp of the file
+        // (SQLite's CURRENT_TIMESTAMP would write universal time).
+        connection.exec(QStringLiteral("INSERT INTO IMPRESSAO_CONTROLE (IMC_ID, IMC_ACAO, IMC_DATA_HORA) VALUES (1, "
+                                       "\"EXCLUSAO\", ?)"),
+                        {sql::toStoredTimestamp(Clock::now())});
         transaction.commit();
     }
 }

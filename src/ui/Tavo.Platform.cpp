@@ -1,7 +1,8 @@
 #include "ui/Tavo.Platform.h"
 
+#include "ui/Tavo.Report.PrintService.h"
+
 #include <QDesktopServices>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QUrl>
 #include <mutex>
@@ -22,7 +23,8 @@ QStringList TPlatform::InstalledPrinters()
 {
     if (auto hook = current().installedPrinters)
         return hook();
-    return QPrinterInfo::availablePrinterNames();
+    // The printers the print service can print on.
+    return ReportPrintService::printers();
 }
 
 bool TPlatform::IsPrinterInstalled(const QString& name)

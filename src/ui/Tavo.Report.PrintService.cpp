@@ -2,55 +2,293 @@
 
 #include "ui/Tavo.Report.Preview.View.h"
 
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QLocale>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <optional>
+#include <thread>
 
 namespace tavo {
 
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Longest pause between two questions about a job's state.
+constexpr std::chrono::milliseconds MaxPollInterval{200};
+// How long one request to the scheduler may wait for an answer.
+constexpr double RequestTimeoutSeconds = 10.0;
+
+QString lastCupsError() { return QString::fromUtf8(cupsLastErrorString()); }
+
+// One connection to the CUPS scheduler, for one print or one listing. Every
+// call opens its own, so printing from several threads needs no lock.
+class SchedulerConnection {
+public:
+    SchedulerConnection()
+        : m_http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr))
+    {
+        if (m_http)
+            httpSetTimeout(m_http, RequestTimeoutSeconds, nullptr, nullptr);
+    }
+    ~SchedulerConnection()
+    {
+        if (m_http)
+            httpClose(m_http);
+    }
+    SchedulerConnection(const SchedulerConnection&) = delete;
+    SchedulerConnection& operator=(const SchedulerConnection&) = delete;
+
+    http_t* get() const { return m_http; }
+    explicit operator bool() const { return m_http != nullptr; }
+
+private:
+    http_t* m_http;
+};
+
+struct Destinations {
+    QStringList names;
+    QString defaultName;
+};
+
+// The scheduler's own queues (no instances of the user's options file).
+Destinations destinations(const SchedulerConnection& cups)
+{
+    Destinations result;
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(cups.get(), &dests);
+    for (int i = 0; i < count; ++i) {
+        if (dests[i].instance)
+            continue;
+        const QString name = QString::fromUtf8(dests[i].name);
+        result.names << name;
+        if (dests[i].is_default)
+            result.defaultName = name;
+    }
+    cupsFreeDests(count, dests);
+    return result;
+}
+
+ipp_t* newRequest(ipp_op_t operation, const QString& queue)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.toUtf8().constData());
+    ipp_t* request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+QString textAttribute(ipp_t* response, const char* name)
+{
+    ipp_attribute_t* attr = ippFindAttribute(response, name, IPP_TAG_TEXT);
+    return attr ? QString::fromUtf8(ippGetString(attr, 0, nullptr)).trimmed() : QString();
+}
+
+struct StateAnswer {
+    int state = 0;      // ipp_jstate_t or ipp_pstate_t
+    QString message;    // the scheduler's explanation, may be empty
+    bool found = true;  // false: the scheduler no longer knows the job
+};
+
+// The state of one job; nothing when the scheduler could not be asked.
+std::optional<StateAnswer> jobState(const SchedulerConnection& cups, const QString& queue, int jobId)
+{
+    ipp_t* request = newRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    static const char* const wanted[] = {"job-state", "job-state-message", "job-printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(cups.get(), request, "/");
+    const ipp_status_t status = cupsLastError();
+    std::optional<StateAnswer> answer;
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+        answer = StateAnswer{0, QString(), false};
+    } else if (response && status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        if (ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
+            answer = StateAnswer{ippGetInteger(state, 0), textAttribute(response, "job-state-message")};
+            if (answer->message.isEmpty())
+                answer->message = textAttribute(response, "job-printer-state-message");
+        }
+    }
+    ippDelete(response);
+    return answer;
+}
+
+std::optional<StateAnswer> printerState(const SchedulerConnection& cups, const QString& queue)
+{
+    ipp_t* request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
+    static const char* const wanted[] = {"printer-state", "printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(cups.get(), request, "/");
+    std::optional<StateAnswer> answer;
+    if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        if (ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+            answer = StateAnswer{ippGetInteger(state, 0), textAttribute(response, "printer-state-message")};
+    ippDelete(response);
+    return answer;
+}
+
+QString because(const QString& reason) { return reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason); }
+
+QString seconds(std::chrono::milliseconds timeout)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(static_cast<double>(timeout.count()) / 1000.0, 'g', 6);
+}
+
+// The paper the layout was made for: a roll printer cuts the ticket at its
+// length, and nothing is scaled onto a sheet of another size.
+QByteArray media(const ReportPageSetup& page)
+{
+    if (page.paper == ReportPaper::A4)
+        return QByteArrayLiteral("A4");
+    return QStringLiteral("Custom.%1x%2mm").arg(page.paperWidth(), 0, 'g', 6).arg(page.paperHeight(), 0, 'g', 6).toLatin1();
+}
+
+// One job on one queue, from its creation until CUPS reports it completed.
+class PrintJob {
+public:
+    PrintJob(const SchedulerConnection& cups, QString printer, QString queue, QString document)
+        : m_cups(cups), m_printer(std::move(printer)), m_queue(std::move(queue)), m_document(std::move(document))
+    {
+    }
+
+    void submit(const QByteArray& pdf, const QByteArray& paper)
+    {
+        const QByteArray queue = m_queue.toUtf8();
+        const QByteArray title = m_document.isEmpty() ? QByteArrayLiteral("Tavo PDV") : m_document.toUtf8();
+        cups_option_t* options = nullptr;
+        const int optionCount = cupsAddOption("media", paper.constData(), 0, &options);
+        m_jobId = cupsCreateJob(m_cups.get(), queue.constData(), title.constData(), optionCount, options);
+        cupsFreeOptions(optionCount, options);
+        if (m_jobId == 0)
+            throw ETavoPrintException(QStringLiteral("ATENÇÃO! A impressora \"%1\" recusou a impressão de \"%2\": %3")
+                                          .arg(m_printer, m_document, lastCupsError()));
+        bool sent = cupsStartDocument(m_cups.get(), queue.constData(), m_jobId, title.constData(), CUPS_FORMAT_PDF, 1)
+                    == HTTP_STATUS_CONTINUE;
+        sent = sent && cupsWriteRequestData(m_cups.get(), pdf.constData(), static_cast<size_t>(pdf.size()))
+                           == HTTP_STATUS_CONTINUE;
+        // Always finish the request, so the connection stays usable for the cancel below.
+        sent = cupsFinishDocument(m_cups.get(), queue.constData()) == IPP_STATUS_OK && sent;
+        if (!sent) {
+            const QString reason = lastCupsError();
+            giveUp(QStringLiteral("ATENÇÃO! Não foi possível enviar \"%1\" à impressora \"%2\": %3")
+                       .arg(m_document, m_printer, reason));
+        }
+    }
+
+    void waitUntilCompleted(SteadyClock::time_point deadline, std::chrono::milliseconds timeout)
+    {
+        std::chrono::milliseconds pause{20};
+        QString lastProblem;
+        for (;;) {
+            const std::optional<StateAnswer> job = jobState(m_cups, m_queue, m_jobId);
+            if (!job) {
+                lastProblem = lastCupsError();
+            } else if (!job->found) {
+                throw ETavoPrintException(
+                    QStringLiteral("ATENÇÃO! A impressora \"%1\" não informou se imprimiu \"%2\": o trabalho %3 "
+                                   "não está mais na fila.")
+                        .arg(m_printer, m_document).arg(m_jobId));
+            } else {
+                switch (job->state) {
+                case IPP_JSTATE_COMPLETED:
+                    return;
+                case IPP_JSTATE_CANCELED:
+                    throw ETavoPrintException(QStringLiteral("ATENÇÃO! A impressão de \"%1\" foi cancelada na impressora \"%2\"%3.")
+                                                  .arg(m_document, m_printer, because(job->message)));
+                case IPP_JSTATE_ABORTED:
+                    throw ETavoPrintException(QStringLiteral("ATENÇÃO! A impressora \"%1\" não conseguiu imprimir \"%2\"%3.")
+                                                  .arg(m_printer, m_document, because(job->message)));
+                case IPP_JSTATE_STOPPED:
+                    giveUp(QStringLiteral("ATENÇÃO! A impressora \"%1\" interrompeu a impressão de \"%2\"%3.")
+                               .arg(m_printer, m_document, because(job->message)));
+                case IPP_JSTATE_PENDING:
+                case IPP_JSTATE_HELD:
+                    // A stopped (disabled) printer prints nothing until someone starts
+                    // it again: no use keeping the cashier waiting.
+                    if (const auto printer = printerState(m_cups, m_queue); printer && printer->state == IPP_PSTATE_STOPPED)
+                        giveUp(QStringLiteral("ATENÇÃO! A impressora \"%1\" está parada e não imprimiu \"%2\"%3.")
+                                   .arg(m_printer, m_document, because(printer->message)));
+                    break;
+                default:
+                    break;
+                }
+            }
+            const auto now = SteadyClock::now();
+            if (now >= deadline)
+                giveUp(QStringLiteral("ATENÇÃO! A impressora \"%1\" não concluiu a impressão de \"%2\" em %3 segundos%4.")
+                           .arg(m_printer, m_document, seconds(timeout), because(lastProblem)));
+            std::this_thread::sleep_for(
+                std::min<SteadyClock::duration>(pause, deadline - now));
+            pause = std::min(pause * 2, MaxPollInterval);
+        }
+    }
+
+private:
+    // Cancels the job, so that a copy counted as not printed cannot come out
+    // later and be printed twice, and raises `message`.
+    [[noreturn]] void giveUp(QString message)
+    {
+        if (cupsCancelJob2(m_cups.get(), m_queue.toUtf8().constData(), m_jobId, 0) > IPP_STATUS_OK_EVENTS_COMPLETE)
+            message += QStringLiteral(" O trabalho %1 não pôde ser cancelado e ainda pode ser impresso: %2")
+                           .arg(m_jobId)
+                           .arg(lastCupsError());
+        throw ETavoPrintException(message);
+    }
+
+    const SchedulerConnection& m_cups;
+    QString m_printer;
+    QString m_queue;
+    QString m_document;
+    int m_jobId = 0;
+};
+
+} // namespace
+
 QStringList ReportPrintService::printers()
 {
-    return QPrinterInfo::availablePrinterNames();
+    SchedulerConnection cups;
+    return cups ? destinations(cups).names : QStringList();
 }
 
 QString ReportPrintService::defaultPrinter()
 {
-    return QPrinterInfo::defaultPrinterName();
+    SchedulerConnection cups;
+    return cups ? destinations(cups).defaultName : QString();
 }
 
 void ReportPrintService::print(const RenderedReport& report, const QString& printerName)
 {
+    const auto deadline = SteadyClock::now() + m_jobTimeout;
     const QString name = printerName.trimmed();
+    const QString document = report.documentName();
     if (name.isEmpty())
         throw ETavoPrintException(
-            QStringLiteral("ATENÇÃO! Nenhuma impressora foi configurada para imprimir \"%1\".").arg(report.documentName()));
-    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    if (info.isNull()) {
-        const QStringList installed = printers();
+            QStringLiteral("ATENÇÃO! Nenhuma impressora foi configurada para imprimir \"%1\".").arg(document));
+    if (report.pageCount() == 0)
+        throw ETavoPrintException(QStringLiteral("\"%1\" não tem páginas para imprimir.").arg(document));
+
+    SchedulerConnection cups;
+    if (!cups)
+        throw ETavoPrintException(
+            QStringLiteral("ATENÇÃO! Não foi possível imprimir \"%1\" na impressora \"%2\": o serviço de impressão "
+                           "(CUPS) não respondeu.")
+                .arg(document, name));
+    const QStringList installed = destinations(cups).names;
+    const auto queue = std::find_if(installed.begin(), installed.end(), [&](const QString& installedName) {
+        return installedName.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (queue == installed.end())
         throw ETavoPrintException(
             QStringLiteral("ATENÇÃO! A impressora \"%1\" não foi encontrada. Impressoras instaladas: %2.")
                 .arg(name, installed.isEmpty() ? QStringLiteral("nenhuma") : installed.join(QStringLiteral(", "))));
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    printTo(printer, report);
-}
 
-void ReportPrintService::printTo(QPrinter& printer, const RenderedReport& report)
-{
-    if (report.pageCount() == 0)
-        throw ETavoPrintException(QStringLiteral("\"%1\" não tem páginas para imprimir.").arg(report.documentName()));
-    printer.setFullPage(true);
-    printer.setDocName(report.documentName());
-    printer.setCreator(QStringLiteral("Tavo PDV"));
-    try {
-        report.paint(printer);
-    } catch (const ETavoReportException& e) {
-        throw ETavoPrintException(QStringLiteral("Falha ao imprimir \"%1\" em \"%2\": %3")
-                                      .arg(report.documentName(), printer.printerName(), e.message()));
-    }
-    if (printer.printerState() == QPrinter::Error)
-        throw ETavoPrintException(QStringLiteral("A impressora \"%1\" recusou a impressão de \"%2\".")
-                                      .arg(printer.printerName(), report.documentName()));
+    PrintJob job(cups, name, *queue, document);
+    job.submit(report.toPdf(), media(report.page));
+    job.waitUntilCompleted(deadline, m_jobTimeout);
 }
 
 void ReportPrintService::preview(const RenderedReport& report, const QString& printerName)

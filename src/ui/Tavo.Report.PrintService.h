@@ -1,43 +1,59 @@
 #pragma once
 
-// Sends rendered reports to the installed printers (CUPS, through QPrinter),
-// to PDF files and to the preview window. The program installs one instance
-// as the report output, so controllers print without knowing any of this.
+// Sends rendered reports to the installed printers (CUPS queues), to PDF files
+// and to the preview window. The program installs one instance as the report
+// output, so controllers print without knowing any of this.
+//
+// Every print() is one CUPS job carrying the report as a PDF document, and it
+// returns only once CUPS reports that job completed: a ticket counts as
+// printed only when the printer has it.
 
 #include "reportengine/Tavo.Report.Output.h"
 
 #include <QStringList>
+#include <chrono>
 
-class QPrinter;
 class QWidget;
 
 namespace tavo {
 
-// A printer that is not configured or not installed, or a job the system refused.
+// A printer that is not configured or not installed, a job the printer refused,
+// stopped, cancelled or aborted, or one it did not finish in time. The message
+// names the printer.
 TAVO_DECLARE_EXCEPTION(ETavoPrintException, ETavoReportException);
 
 class ReportPrintService : public ReportOutput {
 public:
+    // How long one job may take from its submission until CUPS reports it completed.
+    static constexpr std::chrono::milliseconds DefaultJobTimeout{std::chrono::seconds(30)};
+
     explicit ReportPrintService(QWidget* previewParent = nullptr) : m_previewParent(previewParent) {}
 
-    // Names of the installed printers, and the system's default one (may be empty).
+    // Names of the installed printers (CUPS queues), and the default one (may be empty).
     static QStringList printers();
     static QString defaultPrinter();
 
-    // One job on the named printer, no dialog, the layout's paper and margins.
-    // An empty name or a printer that is not installed raises ETavoPrintException
-    // before anything is sent.
+    // One job on the named printer (matched ignoring case), no dialog, the
+    // layout's paper. Returns once the job is completed. Raises
+    // ETavoPrintException, naming the printer, for an empty name or a printer
+    // that is not installed (nothing is sent), a job the printer refuses, a job
+    // stopped, cancelled or aborted, and a job not completed within the job
+    // time-out; a job given up on is cancelled, so it cannot come out later.
     void print(const RenderedReport& report, const QString& printerName) override;
     // The preview window, modal, until the operator closes it. An empty printer
     // name prints from the preview on the default printer.
     void preview(const RenderedReport& report, const QString& printerName) override;
 
-    // Paints the report as one job on a printer already set up (any output format).
-    static void printTo(QPrinter& printer, const RenderedReport& report);
+    // Shortens (tests) or lengthens the wait for a job to be completed.
+    void setJobTimeout(std::chrono::milliseconds timeout) { m_jobTimeout = timeout; }
+    std::chrono::milliseconds jobTimeout() const { return m_jobTimeout; }
+
+    // The document a print job carries, written to a file (no printer needed).
     static void savePdf(const RenderedReport& report, const QString& path) { report.writePdf(path); }
 
 private:
     QWidget* m_previewParent;
+    std::chrono::milliseconds m_jobTimeout = DefaultJobTimeout;
 };
 
 } // namespace tavo

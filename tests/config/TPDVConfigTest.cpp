@@ -92,6 +92,22 @@ TEST_F(TPDVConfigTest, CompleteFileIsLeftByteForByte)
     EXPECT_EQ(fileText(), complete);
 }
 
+TEST_F(TPDVConfigTest, LatinOneFileFromAWindowsEditorKeepsItsBytesAndReadsItsAccents)
+{
+    // "ã" and "ç" saved as single Latin-1 bytes, which are not valid UTF-8.
+    const QByteArray original = "// configura\xE7\xE3o da bilheteria\r\n"
+                                "PDV.Printer=Elgin i9\r\n"
+                                "PDV.AppName=Bilheteria S\xE3o Jo\xE3o\r\n";
+    const auto& config = load(original);
+
+    QByteArray defaults = AllDefaults;
+    defaults.replace("\n", "\r\n");
+    EXPECT_EQ(fileText().left(original.size()), original) << "the operator's own lines are kept byte for byte";
+    EXPECT_EQ(fileText(), original + defaults);
+    EXPECT_EQ(config.AppName(), QStringLiteral("Bilheteria São João"));
+    EXPECT_EQ(config.Printer(), QStringLiteral("Elgin i9"));
+}
+
 TEST_F(TPDVConfigTest, EmptyValueStaysZeroAndIsNotAppendedAgain)
 {
     const auto& config = load("PDV.MargemTopo=\n");

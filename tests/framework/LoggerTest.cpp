@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace tavo {
 namespace {
 
@@ -152,6 +154,26 @@ TEST_F(LoggerTest, ThreeThreadsWriteWholeLines)
     EXPECT_EQ(counts[0], perThread);
     EXPECT_EQ(counts[1], perThread);
     EXPECT_EQ(counts[2], perThread);
+}
+
+TEST_F(LoggerTest, LineFromAWorkerThreadCarriesThatThreadsId)
+{
+    // On Linux the main thread's id equals the process id; only a line
+    // written by another thread tells the two apart.
+    pid_t workerId = 0;
+    std::thread worker([&workerId] {
+        workerId = ::gettid();
+        Logger().Error(QStringLiteral("TSynchronizeThread.Execute: sem conexão"));
+    });
+    worker.join();
+    Logger().Info(QStringLiteral("principal"));
+
+    ASSERT_NE(workerId, ::getpid());
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2);
+    const QRegularExpression thread(QStringLiteral(R"(\] Log4D \((\d+)\) - )"));
+    EXPECT_EQ(thread.match(lines.at(0)).captured(1).toLongLong(), workerId) << lines.at(0).toStdString();
+    EXPECT_EQ(thread.match(lines.at(1)).captured(1).toLongLong(), ::gettid()) << lines.at(1).toStdString();
 }
 
 TEST_F(LoggerTest, UnwritableLogNeverBreaksTheCaller)

@@ -43,6 +43,30 @@ ReportComponent field(const QString& name, QRectF rect, const QString& f, const 
     return text(ReportComponentType::DataText, name, rect, f, format, aggregate);
 }
 
+// A right-aligned amount in the last column: the sum of `f` over the band's rows.
+ReportComponent sumAtRight(const QString& name, const QString& f, const QString& format = QStringLiteral("#,0.00"))
+{
+    ReportComponent c = field(name, QRectF(150, 0, 47, 5), f, format, ReportAggregate::Sum);
+    c.align = ReportAlign::Right;
+    return c;
+}
+
+// A group on `f` whose header and footer bands, 6 mm each, are named after `bands`.
+ReportGroup group(const QString& name, const QString& f, const QString& bands, std::vector<ReportComponent> header,
+                  std::vector<ReportComponent> footer)
+{
+    ReportGroup g;
+    g.name = name;
+    g.field = f;
+    g.header.name = bands + QStringLiteral("Header");
+    g.header.height = 6;
+    g.header.components = std::move(header);
+    g.footer.name = bands + QStringLiteral("Footer");
+    g.footer.height = 6;
+    g.footer.components = std::move(footer);
+    return g;
+}
+
 // An A4 cash report: events, then cash controls inside them, movement rows,
 // sums per control, per event and for the whole report, "page N of M" below.
 ReportLayout cashReport()
@@ -69,36 +93,22 @@ ReportLayout cashReport()
     shade.fill = QColor(240, 240, 240);
     l.pageHeader.components.push_back(shade);
 
-    ReportGroup events;
-    events.name = QStringLiteral("GrupoEvento");
-    events.field = QStringLiteral("EVE_NOME");
+    ReportGroup events = group(
+        QStringLiteral("GrupoEvento"), QStringLiteral("EVE_NOME"), QStringLiteral("Evento"),
+        {label(QStringLiteral("LblEvento"), QRectF(0, 0, 20, 5), QStringLiteral("Evento:")),
+         field(QStringLiteral("DBEveNome"), QRectF(20, 0, 100, 5), QStringLiteral("EVE_NOME"))},
+        {label(QStringLiteral("LblTotalEvento"), QRectF(0, 0, 60, 5), QStringLiteral("Total do evento:")),
+         sumAtRight(QStringLiteral("SumEvento"), QStringLiteral("CAX_VALOR"))});
     events.reprintHeader = true;
-    events.header.name = QStringLiteral("EventoHeader");
-    events.header.height = 6;
-    events.header.components.push_back(label(QStringLiteral("LblEvento"), QRectF(0, 0, 20, 5), QStringLiteral("Evento:")));
-    events.header.components.push_back(field(QStringLiteral("DBEveNome"), QRectF(20, 0, 100, 5), QStringLiteral("EVE_NOME")));
-    events.footer.name = QStringLiteral("EventoFooter");
-    events.footer.height = 6;
-    events.footer.components.push_back(label(QStringLiteral("LblTotalEvento"), QRectF(0, 0, 60, 5), QStringLiteral("Total do evento:")));
-    events.footer.components.push_back(field(QStringLiteral("SumEvento"), QRectF(150, 0, 47, 5), QStringLiteral("CAX_VALOR"),
-                                             QStringLiteral("#,0.00"), ReportAggregate::Sum));
-    events.footer.components.back().align = ReportAlign::Right;
 
-    ReportGroup controls;
-    controls.name = QStringLiteral("GrupoCaixa");
-    controls.field = QStringLiteral("CAC_ID");
-    controls.header.name = QStringLiteral("CaixaHeader");
-    controls.header.height = 6;
-    controls.header.components.push_back(label(QStringLiteral("LblCaixa"), QRectF(0, 0, 20, 5), QStringLiteral("Caixa:")));
-    controls.header.components.push_back(field(QStringLiteral("DBCacId"), QRectF(20, 0, 20, 5), QStringLiteral("CAC_ID")));
-    controls.footer.name = QStringLiteral("CaixaFooter");
-    controls.footer.height = 6;
-    controls.footer.components.push_back(label(QStringLiteral("LblSaldo"), QRectF(0, 0, 60, 5), QStringLiteral("Saldo do caixa:")));
-    controls.footer.components.push_back(field(QStringLiteral("SumCaixa"), QRectF(150, 0, 47, 5), QStringLiteral("CAX_VALOR"),
-                                               QStringLiteral("#,0.00"), ReportAggregate::Sum));
-    controls.footer.components.back().align = ReportAlign::Right;
-    controls.footer.components.push_back(field(QStringLiteral("QtdCaixa"), QRectF(100, 0, 30, 5), QStringLiteral("CAX_VALOR"),
-                                               QStringLiteral("0 \"lançamentos\""), ReportAggregate::Count));
+    const ReportGroup controls = group(
+        QStringLiteral("GrupoCaixa"), QStringLiteral("CAC_ID"), QStringLiteral("Caixa"),
+        {label(QStringLiteral("LblCaixa"), QRectF(0, 0, 20, 5), QStringLiteral("Caixa:")),
+         field(QStringLiteral("DBCacId"), QRectF(20, 0, 20, 5), QStringLiteral("CAC_ID"))},
+        {label(QStringLiteral("LblSaldo"), QRectF(0, 0, 60, 5), QStringLiteral("Saldo do caixa:")),
+         sumAtRight(QStringLiteral("SumCaixa"), QStringLiteral("CAX_VALOR")),
+         field(QStringLiteral("QtdCaixa"), QRectF(100, 0, 30, 5), QStringLiteral("CAX_VALOR"),
+               QStringLiteral("0 \"lançamentos\""), ReportAggregate::Count)});
     l.groups = {events, controls};
 
     l.detail.name = QStringLiteral("Detail");
@@ -115,9 +125,8 @@ ReportLayout cashReport()
     l.summary.name = QStringLiteral("Summary");
     l.summary.height = 6;
     l.summary.components.push_back(label(QStringLiteral("LblGeral"), QRectF(0, 0, 60, 5), QStringLiteral("Geral:")));
-    l.summary.components.push_back(field(QStringLiteral("SumGeral"), QRectF(150, 0, 47, 5), QStringLiteral("CAX_VALOR"),
-                                         QStringLiteral("R$ ,0.00;-R$ ,0.00"), ReportAggregate::Sum));
-    l.summary.components.back().align = ReportAlign::Right;
+    l.summary.components.push_back(
+        sumAtRight(QStringLiteral("SumGeral"), QStringLiteral("CAX_VALOR"), QStringLiteral("R$ ,0.00;-R$ ,0.00")));
 
     l.pageFooter.name = QStringLiteral("PageFooter");
     l.pageFooter.height = 6;
@@ -267,4 +276,58 @@ TEST(ReportGroups, EmptyDataStillPrintsTitleAndSummary)
     ASSERT_EQ(report.pageCount(), 1);
     EXPECT_TRUE(report.texts(0).contains(QStringLiteral("R$ 0,00")));
     EXPECT_TRUE(report.texts(0).contains(QStringLiteral("Página 1 de 1")));
+}
+
+// Sales of two events grouped by event, then by sale type: "Normal" closes the
+// first event and opens the second, so only the event tells the two apart.
+TEST(ReportGroups, InnerGroupRepeatedAcrossOuterGroupsSumsOnlyItsOwnRows)
+{
+    ReportLayout l;
+    l.name = QStringLiteral("RBRelVendas");
+    l.page.paper = ReportPaper::A4;
+
+    l.groups = {
+        group(QStringLiteral("GrupoEvento"), QStringLiteral("EVE_NOME"), QStringLiteral("Evento"),
+              {field(QStringLiteral("DBEveNome"), QRectF(0, 0, 100, 5), QStringLiteral("EVE_NOME"))},
+              {sumAtRight(QStringLiteral("SumEvento"), QStringLiteral("VEN_VALOR"))}),
+        group(QStringLiteral("GrupoTipo"), QStringLiteral("VEN_TIPO"), QStringLiteral("Tipo"),
+              {field(QStringLiteral("DBTipo"), QRectF(0, 0, 50, 5), QStringLiteral("VEN_TIPO")),
+               sumAtRight(QStringLiteral("SumTipoHeader"), QStringLiteral("VEN_VALOR"))},
+              {field(QStringLiteral("QtdTipo"), QRectF(100, 0, 30, 5), QStringLiteral("VEN_VALOR"), QStringLiteral("0"),
+                     ReportAggregate::Count),
+               sumAtRight(QStringLiteral("SumTipoFooter"), QStringLiteral("VEN_VALOR"))}),
+    };
+
+    l.detail.name = QStringLiteral("Detail");
+    l.detail.height = 5;
+    l.detail.components.push_back(field(QStringLiteral("DBValor"), QRectF(150, 0, 47, 5), QStringLiteral("VEN_VALOR"),
+                                        QStringLiteral("#,0.00")));
+    l.summary.name = QStringLiteral("Summary");
+    l.summary.height = 6;
+    l.summary.components.push_back(sumAtRight(QStringLiteral("SumGeral"), QStringLiteral("VEN_VALOR")));
+
+    ReportData data({QStringLiteral("EVE_NOME"), QStringLiteral("VEN_TIPO"), QStringLiteral("VEN_VALOR")});
+    data.addRow(QVariantList{QStringLiteral("Festival A"), QStringLiteral("Normal"), QStringLiteral("10.00")});
+    data.addRow(QVariantList{QStringLiteral("Festival A"), QStringLiteral("Normal"), QStringLiteral("10.00")});
+    data.addRow(QVariantList{QStringLiteral("Show B"), QStringLiteral("Normal"), QStringLiteral("5.00")});
+
+    const RenderedReport report = ReportRenderer::render(l, data, PrintedAt);
+    ASSERT_EQ(report.pageCount(), 1);
+    QStringList printed;
+    for (const auto& item : report.pages[0].items)
+        if (item.kind == RenderedItem::Kind::Text)
+            printed << item.component + QLatin1Char('=') + item.text;
+    EXPECT_EQ(printed, (QStringList{
+                           "DBEveNome=Festival A",
+                           "DBTipo=Normal", "SumTipoHeader=20,00",
+                           "DBValor=10,00", "DBValor=10,00",
+                           "QtdTipo=2", "SumTipoFooter=20,00",
+                           "SumEvento=20,00",
+                           "DBEveNome=Show B",
+                           "DBTipo=Normal", "SumTipoHeader=5,00",
+                           "DBValor=5,00",
+                           "QtdTipo=1", "SumTipoFooter=5,00",
+                           "SumEvento=5,00",
+                           "SumGeral=25,00",
+                       }));
 }

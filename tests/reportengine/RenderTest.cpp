@@ -355,3 +355,42 @@ TEST(ReportRender, LandscapeA4WithFramesAndVerticalRules)
     EXPECT_LT(page.pixelColor(qRound((6.35 + 140.35) * 4), qRound((6.35 + 10) * 4)).lightness(), 60);
     EXPECT_EQ(page.pixelColor(qRound((6.35 + 20) * 4), qRound((6.35 + 25) * 4)), QColor(Qt::white));
 }
+
+TEST(ReportRender, PageCountPrintsTheFinalNumberOfPagesOnEveryPage)
+{
+    ReportLayout l;
+    l.name = QStringLiteral("Paginas");
+    l.page.paper = ReportPaper::A4;
+    l.pageHeader.name = QStringLiteral("PageHeader");
+    l.pageHeader.height = 6;
+    ReportComponent total = label(QStringLiteral("SysTotalPaginas"), QRectF(150, 0, 47, 5), {});
+    total.type = ReportComponentType::SystemVariable;
+    total.variable = ReportSystemVariable::PageCount;
+    l.pageHeader.components.push_back(total);
+    l.detail.name = QStringLiteral("Detail");
+    l.detail.height = 5;
+    ReportComponent line = label(QStringLiteral("DBLinha"), QRectF(0, 0, 100, 5), {});
+    line.type = ReportComponentType::DataText;
+    line.field = QStringLiteral("LINHA");
+    l.detail.components.push_back(line);
+
+    // 55 rows of 5 mm fit under the header of an A4 page: 120 rows make three pages.
+    ReportData data({QStringLiteral("LINHA")});
+    for (int i = 1; i <= 120; ++i)
+        data.addRow(QVariantList{QStringLiteral("linha %1").arg(i)});
+
+    const RenderedReport report = ReportRenderer::render(l, data, PrintedAt);
+    ASSERT_EQ(report.pageCount(), 3);
+    for (int p = 0; p < report.pageCount(); ++p) {
+        QStringList printed;
+        for (const auto& item : report.pages[static_cast<size_t>(p)].items)
+            if (item.component == QStringLiteral("SysTotalPaginas"))
+                printed << item.text;
+        EXPECT_EQ(printed, QStringList{QStringLiteral("3")}) << "page " << p + 1;
+    }
+    // And on paper: each page opens with the count, right-aligned above its rows.
+    const QStringList pages = test::PdfProbe::of(report).pages();
+    ASSERT_EQ(pages.size(), 3);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(pages[p].trimmed().section(QLatin1Char('\n'), 0, 0).trimmed(), QStringLiteral("3")) << "page " << p + 1;
+}

@@ -55,6 +55,8 @@ TEST_F(SaleRows, TicketCodeJoinsTheNumbersAndTheSecondsOfTheWallClock)
     EXPECT_EQ(firstCode, QStringLiteral("745301") + QStringLiteral("1577307907"));
     EXPECT_EQ(secondCode, QStringLiteral("745302") + QStringLiteral("1577307907"));
     EXPECT_NE(firstCode, secondCode) << "same second, different sale ids";
+    const QDateTime soldAt(QDate(2019, 12, 25), QTime(21, 5, 7));
+    EXPECT_EQ(BuildVendaEan(7, 45, 30, 1, soldAt.toUTC()), firstCode) << "the same moment given in universal time";
     EXPECT_EQ(second, 2);
 }
 

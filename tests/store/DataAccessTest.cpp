@@ -82,6 +82,13 @@ TEST_F(DataAccess, NewSalesGetConsecutiveKeysAndTheirDefaults)
     EXPECT_EQ(row.AsString(QStringLiteral("VEN_DTHR")), QStringLiteral("2026-12-12 21:05:07.123"));
 }
 
+TEST_F(DataAccess, MomentGivenInUniversalTimeIsStoredOnTheLocalClock)
+{
+    const QDateTime soldAt(QDate(2026, 12, 12), QTime(21, 5, 7, 123));
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT ?"), {soldAt.toUTC()}).toString(),
+              QStringLiteral("2026-12-12 21:05:07.123"));
+}
+
 TEST_F(DataAccess, CashControlsGetDistinctGlobalIdentifiers)
 {
     SaleDAO dao;

@@ -55,6 +55,7 @@ protected:
 
 TEST_F(Schema, FreshInstallationHasEveryTableAndColumn)
 {
+    ScopedClock clock(QDateTime(QDate(2026, 5, 20), QTime(21, 30, 15, 250)));
     sql::Connection& db = TPDVDatabase::Connection();
     const std::pair<const char*, const char*> expected[] = {
         {"CATEGORIA", "CAT_DESCRICAO"},        {"ORGANIZADOR", "ORG_LOGO_CABECALHO"},
@@ -75,10 +76,12 @@ TEST_F(Schema, FreshInstallationHasEveryTableAndColumn)
         EXPECT_TRUE(db.columnExists(QString::fromLatin1(table), QString::fromLatin1(column))) << table << "." << column;
     EXPECT_FALSE(db.columnExists(QStringLiteral("EVENTO"), QStringLiteral("eve_relatorio"))) << "case-sensitive";
 
-    const auto marker = db.rows(QStringLiteral("SELECT IMC_ID, IMC_ACAO FROM IMPRESSAO_CONTROLE"));
+    const auto marker = db.rows(QStringLiteral("SELECT IMC_ID, IMC_ACAO, IMC_DATA_HORA FROM IMPRESSAO_CONTROLE"));
     ASSERT_EQ(marker.size(), 1u);
     EXPECT_EQ(marker[0].value(QStringLiteral("IMC_ID")).toLongLong(), 1);
     EXPECT_EQ(marker[0].value(QStringLiteral("IMC_ACAO")).toString(), QStringLiteral("EXCLUSAO"));
+    EXPECT_EQ(marker[0].value(QStringLiteral("IMC_DATA_HORA")).toString(), QStringLiteral("2026-05-20 21:30:15.250"))
+        << "stamped on the local clock";
 }
 
 TEST_F(Schema, CashMovementsDefaultToNotSent)

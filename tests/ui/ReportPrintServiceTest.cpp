@@ -2,25 +2,39 @@
 #include "ui/Tavo.Report.Preview.View.h"
 #include "ui/Tavo.Report.PrintService.h"
 
+#include "reportengine/PdfProbe.h"
+#include "support/CupsPdfQueue.h"
+#include "support/LoopbackPort.h"
 #include "support/QtPrinting.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <cups/cups.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tavo;
+using namespace tavo::test;
 using ::testing::HasSubstr;
 
 namespace {
 
+// "CAIXA" as "C A I X A".
+QString spaced(const QString& text)
+{
+    QStringList letters;
+    for (const QChar c : text)
+        letters << QString(c);
+    return letters.join(u' ');
+}
+
 // A 68 mm receipt with one page per row.
-RenderedReport receipt(int pages)
+RenderedReport receipt(int pages, const QString& text = QStringLiteral("CAIXA"))
 {
     ReportLayout l;
     l.page.documentName = QStringLiteral("Comprovante");
@@ -43,61 +57,147 @@ RenderedReport receipt(int pages)
     l.groups.push_back(g);
     ReportData data({QStringLiteral("N"), QStringLiteral("TEXTO")});
     for (int i = 1; i <= pages; ++i)
-        data.addRow(QVariantList{i, QStringLiteral("C A I X A  %1ª VIA").arg(i)});
+        data.addRow(QVariantList{i, QStringLiteral("%1  %2ª VIA").arg(spaced(text)).arg(i)});
     return ReportRenderer::render(l, data, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
 }
 
-QString run(const QString& program, const QStringList& args)
+// The message of the print failure `print` raises (empty when it printed).
+template <class Print>
+std::string printFailure(Print print)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    try {
+        print();
+    } catch (const ETavoPrintException& e) {
+        return e.message().toStdString();
+    }
+    return {};
 }
 
 } // namespace
 
-TEST(ReportPrintService, UnknownOrMissingPrinterIsAClearErrorAndPrintsNothing)
+TEST(ReportPrintService, NoPrinterOrAnUnknownOneIsAClearErrorAndPrintsNothing)
 {
+    CupsPdfQueue queue;
+    TAVO_REQUIRE_PRINT_QUEUE(queue);
     ReportPrintService service;
-    try {
-        service.print(receipt(1), QStringLiteral("Impressora Que Nao Existe"));
-        FAIL();
-    } catch (const ETavoPrintException& e) {
-        EXPECT_THAT(e.message().toStdString(), HasSubstr("\"Impressora Que Nao Existe\" não foi encontrada"));
-    }
-    try {
-        service.print(receipt(1), QStringLiteral("   "));
-        FAIL();
-    } catch (const ETavoPrintException& e) {
-        EXPECT_THAT(e.message().toStdString(), HasSubstr("Nenhuma impressora foi configurada"));
-        EXPECT_THAT(e.message().toStdString(), HasSubstr("Comprovante"));
-    }
+    const std::string unknown =
+        printFailure([&] { service.print(receipt(1), QStringLiteral("Impressora Que Nao Existe")); });
+    EXPECT_THAT(unknown, HasSubstr("ATENÇÃO! A impressora \"Impressora Que Nao Existe\" não foi encontrada"));
+    EXPECT_THAT(unknown, HasSubstr(queue.name().toStdString()));  // among the installed ones
+    const std::string none = printFailure([&] { service.print(receipt(1), QStringLiteral("   ")); });
+    EXPECT_THAT(none, HasSubstr("Nenhuma impressora foi configurada"));
+    EXPECT_THAT(none, HasSubstr("Comprovante"));
+    EXPECT_TRUE(queue.pdfs().isEmpty());
 }
 
-TEST(ReportPrintService, OneJobHoldsEveryPageOnTheLayoutsPaper)
+TEST(ReportPrintService, TheJobsDocumentHoldsEveryPageOnTheLayoutsPaper)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("job.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    ReportPrintService::printTo(printer, receipt(2));
-    const QString info = run(QStringLiteral("pdfinfo"), {path});
-    EXPECT_THAT(info.toStdString(), testing::ContainsRegex("Pages: +2"));
-    // 68 x 80 mm are 192.76 x 226.77 points; the printer keeps whole points.
-    EXPECT_THAT(info.toStdString(), testing::ContainsRegex("Page size: +19[23](\\.[0-9]+)? x 22[67](\\.[0-9]+)? pts"));
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_THAT(text.toStdString(), testing::ContainsRegex("C A I X A +1ª VIA"));
-    EXPECT_THAT(text.toStdString(), testing::ContainsRegex("C A I X A +2ª VIA"));
+    ReportPrintService::savePdf(receipt(2), path);
+    const PdfProbe pdf = PdfProbe::ofFile(path);
+    ASSERT_EQ(pdf.pageSizes.size(), 2u);
+    EXPECT_NEAR(pdf.pageSizes[0].width(), 68, 0.5);
+    EXPECT_NEAR(pdf.pageSizes[0].height(), 80, 0.5);
+    EXPECT_THAT(pdf.text.toStdString(), testing::ContainsRegex("C A I X A +1ª VIA"));
+    EXPECT_THAT(pdf.text.toStdString(), testing::ContainsRegex("C A I X A +2ª VIA"));
 }
 
-TEST(ReportPrintService, PrintsOnAnInstalledQueueWhenThereIsOne)
+TEST(ReportPrintService, EachPrintIsOneJobThatHasLeftThePrinterWhenPrintReturns)
 {
-    const QStringList installed = ReportPrintService::printers();
-    if (installed.isEmpty())
-        GTEST_SKIP() << "no print queue on this machine";
-    EXPECT_NO_THROW(ReportPrintService().print(receipt(1), installed.first()));
+    CupsPdfQueue queue;
+    TAVO_REQUIRE_PRINT_QUEUE(queue);
+    ReportPrintService service;
+    service.print(receipt(2), queue.name());
+    // Printed, not merely queued: the printer's output is already whole.
+    ASSERT_EQ(queue.pdfs().size(), 1);
+    service.print(receipt(1, QStringLiteral("SEGUNDO")), queue.name().toLower());  // the name ignores case
+    const QStringList pdfs = queue.pdfs();
+    ASSERT_EQ(pdfs.size(), 2);
+    const PdfProbe printed = PdfProbe::ofFile(pdfs[0]);
+    const QStringList first = printed.pages();
+    ASSERT_EQ(first.size(), 2);
+    // On the layout's paper, not scaled onto a sheet.
+    EXPECT_NEAR(printed.pageSizes.at(0).width(), 68, 0.6);
+    EXPECT_NEAR(printed.pageSizes.at(0).height(), 80, 0.6);
+    EXPECT_THAT(first[0].toStdString(), testing::ContainsRegex("C A I X A +1ª VIA"));
+    EXPECT_THAT(first[1].toStdString(), testing::ContainsRegex("C A I X A +2ª VIA"));
+    const QStringList second = PdfProbe::ofFile(pdfs[1]).pages();
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_THAT(second[0].toStdString(), testing::ContainsRegex("S E G U N D O +1ª VIA"));
+    EXPECT_EQ(queue.unfinishedJobs(), 0);
+}
+
+// A queue that refuses jobs, one that is stopped, and a job that does not
+// finish in time: each raises naming the printer, leaves nothing waiting on
+// the queue (a copy counted as not printed must never come out later), and
+// once the queue works again the next print comes out alone.
+TEST(ReportPrintService, AJobThePrinterDoesNotFinishRaisesNamingThePrinterAndIsNotLeftWaiting)
+{
+    struct Case {
+        const char* what;
+        void (CupsPdfQueue::*breakQueue)();
+        void (CupsPdfQueue::*mendQueue)();
+        std::chrono::milliseconds timeout;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"rejecting", &CupsPdfQueue::reject, &CupsPdfQueue::accept, ReportPrintService::DefaultJobTimeout,
+         "\" recusou a impressão de \"Comprovante\": "},
+        {"disabled", &CupsPdfQueue::disable, &CupsPdfQueue::enable, ReportPrintService::DefaultJobTimeout,
+         "\" está parada e não imprimiu \"Comprovante\""},
+        // Nothing prints within a millisecond.
+        {"too slow", nullptr, nullptr, std::chrono::milliseconds(1),
+         "\" não concluiu a impressão de \"Comprovante\" em 0,001 segundos."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CupsPdfQueue queue;
+        TAVO_REQUIRE_PRINT_QUEUE(queue);
+        if (c.breakQueue)
+            (queue.*c.breakQueue)();
+        ReportPrintService service;
+        service.setJobTimeout(c.timeout);
+        const auto started = std::chrono::steady_clock::now();
+        const std::string failure = printFailure([&] { service.print(receipt(1), queue.name()); });
+        EXPECT_THAT(failure, HasSubstr("ATENÇÃO! "));
+        EXPECT_THAT(failure, HasSubstr("\"" + queue.name().toStdString() + c.message));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+        EXPECT_EQ(queue.unfinishedJobs(), 0);
+        if (c.mendQueue)
+            (queue.*c.mendQueue)();
+        service.setJobTimeout(ReportPrintService::DefaultJobTimeout);
+        service.print(receipt(1, QStringLiteral("DE NOVO")), queue.name());
+        const QStringList pdfs = queue.pdfs();
+        ASSERT_EQ(pdfs.size(), 1);
+        EXPECT_THAT(PdfProbe::ofFile(pdfs[0]).text.toStdString(), testing::ContainsRegex("D E +N O V O +1ª VIA"));
+    }
+}
+
+TEST(ReportPrintService, APrintSchedulerThatDoesNotAnswerIsAClearErrorNamingThePrinter)
+{
+    ClosedPort closed;
+    std::string failure;
+    QStringList listed{QStringLiteral("not asked")};
+    // The scheduler's address is kept per thread.
+    std::thread([&] {
+        cupsSetServer(QStringLiteral("127.0.0.1:%1").arg(closed.port()).toUtf8().constData());
+        listed = ReportPrintService::printers();
+        failure = printFailure([] { ReportPrintService().print(receipt(1), QStringLiteral("Termica")); });
+    }).join();
+    EXPECT_TRUE(listed.isEmpty());
+    EXPECT_THAT(failure, HasSubstr("ATENÇÃO! Não foi possível imprimir \"Comprovante\" na impressora \"Termica\""));
+}
+
+TEST(PrintQueueScript, RunAgainItRepairsTheQueueAndNamesTheSameFolder)
+{
+    CupsPdfQueue queue;
+    TAVO_REQUIRE_PRINT_QUEUE(queue);
+    queue.reject();
+    queue.disable();
+    EXPECT_EQ(queue.setUpAgain(), queue.folder());
+    ReportPrintService().print(receipt(1), queue.name());
+    EXPECT_EQ(queue.pdfs().size(), 1);
 }
 
 TEST(ReportPreview, PagesThroughOnePageAtATimeZoomedToTheWidth)
@@ -132,8 +232,10 @@ TEST(ReportPreview, SavesAPdfAndReportsAPrinterProblemAsText)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("salvo.pdf"));
     EXPECT_EQ(view.savePdf(path), QString());
-    EXPECT_THAT(run(QStringLiteral("pdfinfo"), {path}).toStdString(), testing::ContainsRegex("Pages: +2"));
-    EXPECT_THAT(view.printReport().toStdString(), HasSubstr("não foi encontrada"));
+    EXPECT_THAT(PdfProbe::run(QStringLiteral("pdfinfo"), {path}).toStdString(), testing::ContainsRegex("Pages: +2"));
+    // Whether or not the machine runs a print scheduler, the text names the printer.
+    EXPECT_THAT(view.printReport().toStdString(), HasSubstr("ATENÇÃO! "));
+    EXPECT_THAT(view.printReport().toStdString(), HasSubstr("\"Impressora Que Nao Existe\""));
     EXPECT_THAT(view.savePdf(dir.filePath(QStringLiteral("nao/existe/x.pdf"))).toStdString(),
                 HasSubstr("Não foi possível gravar"));
 }
@@ -151,6 +253,6 @@ TEST(ReportOutputSeam, InstalledOutputReceivesEveryJob)
     EXPECT_TRUE(folder.files()[0].endsWith(QStringLiteral("0001-Comprovante.pdf")));
     EXPECT_TRUE(folder.files()[1].endsWith(QStringLiteral("0002-Comprovante-preview.pdf")));
     EXPECT_EQ(folder.printers(), (QStringList{QStringLiteral("Termica"), QString()}));
-    EXPECT_THAT(run(QStringLiteral("pdfinfo"), {folder.files()[1]}).toStdString(), testing::ContainsRegex("Pages: +2"));
+    EXPECT_THAT(PdfProbe::run(QStringLiteral("pdfinfo"), {folder.files()[1]}).toStdString(), testing::ContainsRegex("Pages: +2"));
     ReportOutput::install(previous);
 }

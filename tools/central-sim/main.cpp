@@ -1,6 +1,8 @@
 // central-sim: the central ticketing service's stand-in for demonstrations.
 //   central-sim --port N --seed FILE [--host H] [--app-path /api]
 #include "CentralSim.h"
+#include "framework/Tavo.Clock.h"
+#include "sales/Tavo.PDV.SenhaLiberacao.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -70,6 +72,9 @@ int main(int argc, char* argv[])
         sim.SetAppPath(appPath.toStdString());
         const int bound = sim.Start(host.toStdString(), port);
         std::printf("central-sim listening on http://%s:%d%s\n", qPrintable(host), bound, qPrintable(appPath));
+        // The supervisors' password of the day, for the demo's reprints and settings.
+        std::printf("release code of %s: %s\n", qPrintable(tavo::Clock::today().toString(QStringLiteral("dd/MM/yyyy"))),
+                    qPrintable(tavo::TodaysReleaseCode()));
         std::fflush(stdout);
         int received = 0;
         sigwait(&stopSignals, &received);

@@ -1,0 +1,157 @@
+#include "sales/Tavo.PDV.Senha.View.h"
+
+#include "config/Tavo.PDV.Config.h"
+#include "framework/Tavo.MessageContext.h"
+#include "sales/Tavo.PDV.SenhaLiberacao.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavo {
+namespace {
+
+// Password fields show "#" for each character.
+class THashPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
+            return '#';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+TPDVSenhaView::TPDVSenhaView(QWidget* owner)
+    : TPDVSenhaView(owner, QStringLiteral("Senha de Liberação"), QStringLiteral("Informe a Senha de Liberação:"), 240)
+{
+    setObjectName(QStringLiteral("TPDVSenhaView"));
+}
+
+TPDVSenhaView::TPDVSenhaView(QWidget* owner, const QString& title, const QString& label, int height)
+    : TPDVBaseModalView(owner)
+{
+    setWindowTitle(title);
+    UseToolWindowStyle(true);
+    setFixedSize(488, height);
+    QFont base = font();
+    base.setPixelSize(21);
+    setFont(base);
+    QFont bold = base;
+    bold.setBold(true);
+
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("PnlCabecalho"));
+    header->setAutoFillBackground(true);
+    QPalette white = header->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    header->setPalette(white);
+    m_imgLogo = new QLabel(header);
+    m_imgLogo->setObjectName(QStringLiteral("ImgLogo"));
+    m_imgLogo->setFixedSize(175, 59);
+    m_imgLogo->setAlignment(Qt::AlignCenter);
+    auto* lblTitulo = new QLabel(title, header);
+    lblTitulo->setObjectName(QStringLiteral("LblTitulo"));
+    lblTitulo->setFont(bold);
+    lblTitulo->setAlignment(Qt::AlignCenter);
+    auto* band = new QHBoxLayout(header);
+    band->addWidget(m_imgLogo);
+    band->addWidget(lblTitulo, 1);
+
+    auto* lblSenha = new QLabel(label, this);
+    lblSenha->setObjectName(QStringLiteral("LblSenha"));
+    m_edtSenha = new QLineEdit(this);
+    m_edtSenha->setObjectName(QStringLiteral("EdtSenha"));
+    m_edtSenha->setEchoMode(QLineEdit::Password);
+    m_edtSenha->setMinimumHeight(40);
+    auto* hashStyle = new THashPasswordStyle;
+    hashStyle->setParent(m_edtSenha);
+    m_edtSenha->setStyle(hashStyle);
+
+    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    btnCancelar->setAutoDefault(false);
+    auto* btnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
+    btnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
+    btnConfirmar->setDefault(true);
+    for (QPushButton* button : {btnCancelar, btnConfirmar})
+        button->setMinimumSize(160, 50);
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(btnCancelar);
+    footer->addStretch(1);
+    footer->addWidget(btnConfirmar);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(header);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 4, 12, 0);
+    body->addWidget(lblSenha);
+    body->addWidget(m_edtSenha);
+    body->addStretch(1);
+    body->addLayout(footer);
+    layout->addLayout(body, 1);
+
+    connect(btnConfirmar, &QPushButton::clicked, this, &TPDVSenhaView::BtnConfirmarClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &TPDVSenhaView::BtnCancelarClick);
+}
+
+bool TPDVSenhaView::Confere(const QString& typed) const { return typed == TodaysReleaseCode(); }
+
+void TPDVSenhaView::showEvent(QShowEvent* event)
+{
+    TPDVBaseModalView::showEvent(event);
+    const QString logo = TPDVConfig::Instance().AppLogo();
+    if (!logo.isEmpty() && QFileInfo::exists(logo))
+        m_imgLogo->setPixmap(QPixmap(logo).scaled(m_imgLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_edtSenha->setFocus();
+}
+
+void TPDVSenhaView::BtnConfirmarClick()
+{
+    const QString typed = m_edtSenha->text();
+    if (typed.isEmpty()) {
+        TMessageContext::Show(QStringLiteral("Você deve informar a senha de liberação!"), TSeverity::Warning);
+        return;
+    }
+    if (Confere(typed)) {
+        accept();
+        return;
+    }
+    TMessageContext::Show(QStringLiteral("A senha informada é inválida!"), TSeverity::Error);
+    m_edtSenha->setFocus();
+    m_edtSenha->clear();
+}
+
+void TPDVSenhaView::BtnCancelarClick()
+{
+    if (TMessageContext::Question(QStringLiteral("Tem certeza que deseja cancelar?"), TAnswer::No) == TAnswer::Yes)
+        reject();
+}
+
+void TPDVSenhaView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        BtnCancelarClick();
+        return;
+    }
+    TPDVBaseModalView::keyPressEvent(event);
+}
+
+int ExecutarSenhaView(QWidget* owner)
+{
+    TPDVSenhaView dialog(owner);
+    return dialog.exec();
+}
+
+} // namespace tavo
