@@ -7,6 +7,7 @@
 #include "reportengine/PdfProbe.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
 #include "store/Tavo.PDV.Database.h"
+#include "support/CupsPdfQueue.h"
 #include "support/LocalSeed.h"
 #include "ui/Tavo.Report.PrintService.h"
 
@@ -237,6 +238,118 @@ TEST_F(SalePrinting, CourtesyCopyPrintsTheNameLineWhenTheSwitchIsOn)
     EXPECT_THAT(jobs[0].text.toStdString(), HasSubstr("NOME:____________________")) << "sale 2, courtesy";
     EXPECT_THAT(jobs[0].text.toStdString(), HasSubstr("Convidado"));
     EXPECT_THAT(jobs[1].text.toStdString(), Not(HasSubstr("NOME:_"))) << "sale 1, paid";
+}
+
+// Through the print service to CUPS-PDF queues of the test's own: a copy
+// counts as printed only when the queue has printed it.
+
+// Hands jobs to the print service, and breaks the queue (paper out, the
+// operator stopped it) right before job `breakAt`.
+class BreakingQueue : public ReportOutput {
+public:
+    BreakingQueue(test::CupsPdfQueue& queue, void (test::CupsPdfQueue::*breakIt)(), int breakAt)
+        : m_queue(queue), m_break(breakIt), m_breakAt(breakAt)
+    {
+    }
+    void print(const RenderedReport& report, const QString& printerName) override
+    {
+        if (++m_jobs == m_breakAt)
+            (m_queue.*m_break)();
+        m_service.print(report, printerName);
+    }
+    void preview(const RenderedReport& report, const QString& printerName) override
+    {
+        m_service.preview(report, printerName);
+    }
+
+private:
+    ReportPrintService m_service;
+    test::CupsPdfQueue& m_queue;
+    void (test::CupsPdfQueue::*m_break)();
+    int m_breakAt;
+    int m_jobs = 0;
+};
+
+QStringList Texts(const QStringList& pdfs)
+{
+    QStringList texts;
+    for (const QString& pdf : pdfs)
+        texts << test::PdfProbe::ofFile(pdf).text;
+    return texts;
+}
+
+TEST_F(SalePrinting, PurchaseComesOutOfAPdfQueueOneJobPerCopyInTheHandingOutOrder)
+{
+    test::CupsPdfQueue queue;
+    TAVO_REQUIRE_PRINT_QUEUE(queue);
+    Settings(QStringLiteral("PDV.Printer=%1\nPDV.Comprovante=Sim\n").arg(queue.name()));
+    ReportPrintService service;
+    ReportOutput::install(&service);
+    const QList<qint64> ids = Sell({{45, 1}, {46, 1}});
+    TPDVVendaCTR().Imprimir(ids);
+    ReportOutput::install(&Output());
+
+    // Printed, not merely queued, when Imprimir returns.
+    const QStringList texts = Texts(queue.pdfs());
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_THAT(flat(texts[0]).toStdString(), HasSubstr("Ingresso:46|ID:2|Data&Hora:20/05/2026"));
+    EXPECT_THAT(texts[1].toStdString(), HasSubstr("VIA CLIENTE"));
+    EXPECT_THAT(texts[2].toStdString(), HasSubstr("VIA PORTARIA"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_THAT(texts[i].toStdString(), HasSubstr("De : 10/07/2026 20:00:00"));
+    EXPECT_THAT(texts[3].toStdString(), HasSubstr("Comprovante de Venda"));
+    EXPECT_THAT(texts[3].toStdString(), testing::ContainsRegex("R\\$ Valor Total: +1.354,56"));
+    EXPECT_EQ(queue.unfinishedJobs(), 0);
+    EXPECT_EQ(Printed(), (QStringList{"S", "S"}));
+}
+
+TEST_F(SalePrinting, RefusedOrStoppedQueueLeavesTheCopiesBeforeMarkedAndExactlyTheRestForLater)
+{
+    struct Case {
+        const char* what;
+        void (test::CupsPdfQueue::*breakQueue)();
+        void (test::CupsPdfQueue::*mendQueue)();
+    };
+    const Case cases[] = {
+        {"rejecting", &test::CupsPdfQueue::reject, &test::CupsPdfQueue::accept},
+        {"stopped", &test::CupsPdfQueue::disable, &test::CupsPdfQueue::enable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CupsPdfQueue queue;
+        TAVO_REQUIRE_PRINT_QUEUE(queue);
+        TPDVDatabase::Connection().exec(QStringLiteral("DELETE FROM VENDA"));
+        Settings(QStringLiteral("PDV.Printer=%1\nPDV.Comprovante=Sim\n").arg(queue.name()));
+        const QList<qint64> ids = Sell({{46, 3}});
+        ASSERT_EQ(ids, (QList<qint64>{1, 2, 3}));
+
+        // Sales 3 and 2 come out; the queue breaks before sale 1.
+        BreakingQueue breaking(queue, c.breakQueue, 3);
+        ReportOutput::install(&breaking);
+        try {
+            TPDVVendaCTR().Imprimir(ids);
+            ADD_FAILURE() << "the broken queue was not reported";
+        } catch (const ETavoPrintException& e) {
+            EXPECT_THAT(e.message().toStdString(), HasSubstr("\"" + queue.name().toStdString() + "\""));
+        }
+        EXPECT_EQ(Printed(), (QStringList{"N", "S", "S"}));
+        EXPECT_EQ(queue.pdfs().size(), 2);
+        EXPECT_EQ(queue.unfinishedJobs(), 0) << "a copy counted as unprinted never comes out later";
+
+        // The queue works again: the next print is sale 1 and the receipt, once.
+        (queue.*c.mendQueue)();
+        ReportPrintService service;
+        ReportOutput::install(&service);
+        TPDVVendaCTR().Imprimir();
+        ReportOutput::install(&Output());
+        const QStringList texts = Texts(queue.pdfs());
+        ASSERT_EQ(texts.size(), 4);
+        EXPECT_THAT(flat(texts[0]).toStdString(), HasSubstr("ID:3|"));
+        EXPECT_THAT(flat(texts[1]).toStdString(), HasSubstr("ID:2|"));
+        EXPECT_THAT(flat(texts[2]).toStdString(), HasSubstr("ID:1|"));
+        EXPECT_THAT(texts[3].toStdString(), testing::ContainsRegex("Camarote Norte +1 +1.234,56"));
+        EXPECT_EQ(Printed(), (QStringList{"S", "S", "S"}));
+    }
 }
 
 } // namespace
