@@ -5,6 +5,7 @@
 #include "app/Tavo.UpdateVersion.View.h"
 #include "cash/Tavo.PDV.Caixa.BC.h"
 #include "config/Tavo.PDV.Config.h"
+#include "config/Tavo.PDV.Configuracao.View.h"
 #include "config/Tavo.Server.Config.h"
 #include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Helpful.h"
@@ -12,6 +13,8 @@
 #include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "framework/Tavo.Termination.h"
+#include "sales/Tavo.PDV.Promoter.View.h"
+#include "sales/Tavo.PDV.Senha.View.h"
 #include "store/Tavo.PDV.Liberacao.View.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "sync/Tavo.PDV.Synchronize.h"
@@ -566,6 +569,9 @@ void TPDVPrincipalView::ActReImpressaoExecute()
     if (TMessageContext::Question(QStringLiteral("ATENÇÃO! Tem certeza que deseja reimprimir alguns ingressos?"),
                                   TAnswer::No) != TAnswer::Yes)
         return;
+    if (ExecutarSenhaView() != QDialog::Accepted)
+        return;
+    // The reprint dialogs open here.
 }
 
 void TPDVPrincipalView::ActCaixaExecute()
@@ -606,6 +612,7 @@ void TPDVPrincipalView::ActPromotersExecute()
                               TSeverity::Warning);
         return;
     }
+    OpenMDIChild<TPDVPromoterView>();
 }
 
 void TPDVPrincipalView::ActConfiguracaoExecute()
@@ -615,6 +622,10 @@ void TPDVPrincipalView::ActConfiguracaoExecute()
         return;
     if (!SaleScreensClosed())
         return;
+    if (ExecutarSenhaView() != QDialog::Accepted)
+        return;
+    TPDVConfiguracaoView dialog;
+    dialog.exec();
 }
 
 void TPDVPrincipalView::ActWebSiteExecute()

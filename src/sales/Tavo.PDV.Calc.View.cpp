@@ -1,9 +1,9 @@
 #include "sales/Tavo.PDV.Calc.View.h"
 
 #include "framework/Tavo.MessageContext.h"
+#include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.Keypad.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,7 +15,7 @@ TPDVCalcView::TPDVCalcView(QWidget* parent) : TPDVBaseModalView(parent)
     setObjectName(QStringLiteral("TPDVCalcView"));
     setWindowTitle(QStringLiteral("R$ VALOR PAGO"));
     UseToolWindowStyle(false, true);
-    resize(278, 363);
+    setMinimumSize(278, 363);
     QFont base = font();
     base.setPixelSize(27);
     setFont(base);
@@ -39,26 +39,18 @@ TPDVCalcView::TPDVCalcView(QWidget* parent) : TPDVBaseModalView(parent)
 
     QFont footerFont = base;
     footerFont.setPixelSize(21);
-    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    auto* btnCalc = new QPushButton(QStringLiteral("OK"), this);
-    btnCalc->setObjectName(QStringLiteral("BtnCalc"));
+    QPushButton* btnCancelar = NewButton(this, "BtnCancelar", QStringLiteral("Cancelar"), QSize(100, 53));
+    QPushButton* btnCalc = NewButton(this, "BtnCalc", QStringLiteral("OK"), QSize(100, 53));
     for (QPushButton* button : {btnCancelar, btnCalc}) {
-        button->setFixedSize(100, 53);
         button->setFont(footerFont);
-        button->setAutoDefault(false);
         button->setFocusPolicy(Qt::NoFocus);
     }
 
-    auto* footer = new QHBoxLayout;
-    footer->addWidget(btnCancelar);
-    footer->addStretch(1);
-    footer->addWidget(btnCalc);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_edtValorPago);
     layout->addWidget(m_keypad, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    layout->addLayout(footer);
+    layout->addLayout(NewFooter(btnCancelar, btnCalc));
 
     connect(btnCalc, &QPushButton::clicked, this, &TPDVCalcView::BtnCalcClick);
     connect(btnCancelar, &QPushButton::clicked, this, &TPDVCalcView::BtnCancelarClick);

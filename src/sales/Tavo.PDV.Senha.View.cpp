@@ -3,6 +3,7 @@
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.MessageContext.h"
 #include "sales/Tavo.PDV.SenhaLiberacao.h"
+#include "ui/Tavo.Buttons.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -78,18 +79,9 @@ TPDVSenhaView::TPDVSenhaView(QWidget* owner, const QString& title, const QString
     hashStyle->setParent(m_edtSenha);
     m_edtSenha->setStyle(hashStyle);
 
-    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    btnCancelar->setAutoDefault(false);
-    auto* btnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    btnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
+    QPushButton* btnCancelar = NewButton(this, "BtnCancelar", QStringLiteral("Cancelar"), QSize(160, 50));
+    QPushButton* btnConfirmar = NewButton(this, "BtnConfirmar", QStringLiteral("Confirmar"), QSize(160, 50));
     btnConfirmar->setDefault(true);
-    for (QPushButton* button : {btnCancelar, btnConfirmar})
-        button->setMinimumSize(160, 50);
-    auto* footer = new QHBoxLayout;
-    footer->addWidget(btnCancelar);
-    footer->addStretch(1);
-    footer->addWidget(btnConfirmar);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
@@ -99,7 +91,7 @@ TPDVSenhaView::TPDVSenhaView(QWidget* owner, const QString& title, const QString
     body->addWidget(lblSenha);
     body->addWidget(m_edtSenha);
     body->addStretch(1);
-    body->addLayout(footer);
+    body->addLayout(NewFooter(btnCancelar, btnConfirmar));
     layout->addLayout(body, 1);
 
     connect(btnConfirmar, &QPushButton::clicked, this, &TPDVSenhaView::BtnConfirmarClick);

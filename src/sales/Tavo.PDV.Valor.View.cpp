@@ -1,10 +1,10 @@
 #include "sales/Tavo.PDV.Valor.View.h"
 
 #include "framework/Tavo.MessageContext.h"
+#include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.Keypad.h"
 #include "ui/Tavo.UpperCase.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,26 +59,17 @@ TPDVValorView::TPDVValorView(QWidget* parent) : TPDVBaseModalView(parent)
     m_keypad->SetButtonFontPixels(27);
     m_keypad->SetDisplay(m_edtValor);
 
-    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    btnCancelar->setFixedSize(200, 52);
-    btnCancelar->setAutoDefault(false);
-    auto* btnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    btnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
-    btnConfirmar->setFixedSize(200, 52);
+    QPushButton* btnCancelar = NewButton(this, "BtnCancelar", QStringLiteral("Cancelar"), QSize(200, 52));
+    QPushButton* btnConfirmar = NewButton(this, "BtnConfirmar", QStringLiteral("Confirmar"), QSize(200, 52));
     btnConfirmar->setDefault(true);
 
-    auto* footer = new QHBoxLayout;
-    footer->addWidget(btnCancelar);
-    footer->addStretch(1);
-    footer->addWidget(btnConfirmar);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_labelPrincipal);
     layout->addWidget(m_edtValor);
     layout->addWidget(m_edtUsuario);
     layout->addWidget(m_keypad, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    layout->addLayout(footer);
+    layout->addLayout(NewFooter(btnCancelar, btnConfirmar));
 
     connect(btnConfirmar, &QPushButton::clicked, this, &TPDVValorView::BtnConfirmarClick);
     connect(btnCancelar, &QPushButton::clicked, this, &TPDVValorView::BtnCancelarClick);

@@ -1,5 +1,7 @@
 #include "ui/Tavo.Grid.h"
 
+#include "ui/Tavo.TouchScroll.h"
+
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -8,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QScroller>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -218,6 +219,22 @@ const TTavoRow* TTavoGridModel::Row(int row) const
     return &(*m_rows)[static_cast<size_t>(row)];
 }
 
+void TTavoGridModel::MoveCursor(int row)
+{
+    if (!m_recordSet || row < 0 || row >= m_recordSet->RecordCount())
+        return;
+    m_recordSet->First();
+    for (int i = 0; i < row; ++i)
+        m_recordSet->Next();
+}
+
+int TTavoGridModel::CursorRow() const
+{
+    if (!m_recordSet || !m_recordSet->HasCurrent())
+        return -1;
+    return static_cast<int>(&m_recordSet->Current() - m_recordSet->Rows().data());
+}
+
 void TTavoGridModel::SetChosenRule(std::function<bool(const TTavoRow&)> rule, TChosenPaint paint)
 {
     m_chosen = std::move(rule);
@@ -408,13 +425,7 @@ TTavoGrid::TTavoGrid(QWidget* parent) : QTableView(parent), m_model(new TTavoGri
     setIconSize(QSize(20, 20));
 
     // A finger drags the rows; a tap still selects and presses buttons.
-    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
-    QScrollerProperties properties = QScroller::scroller(viewport())->scrollerProperties();
-    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    QScroller::scroller(viewport())->setScrollerProperties(properties);
+    EnableTouchScrolling(this);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { OnCurrentChanged(current); });
@@ -530,6 +541,8 @@ void TTavoGrid::SetCurrentRow(int row)
     const auto flags = IsMultiSelect() ? QItemSelectionModel::NoUpdate
                                        : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     selectionModel()->setCurrentIndex(index, flags);
+    // Also when the row already was current: the set may have moved since.
+    m_model->MoveCursor(row);
     scrollTo(index);
 }
 
@@ -554,24 +567,19 @@ QPoint TTavoGrid::CellCenter(const QString& column, int row)
 
 void TTavoGrid::ReflectRecordSetCursor()
 {
-    TTavoRecordSet* recordSet = m_model->RecordSet();
-    if (!recordSet || !recordSet->HasCurrent() || recordSet->Rows().empty()) {
-        if (!recordSet && RowCount() > 0 && CurrentRow() < 0)
+    if (!m_model->RecordSet()) {
+        if (RowCount() > 0 && CurrentRow() < 0)
             SetCurrentRow(0);
         return;
     }
-    const auto position = &recordSet->Current() - recordSet->Rows().data();
-    SetCurrentRow(static_cast<int>(position));
+    if (const int row = m_model->CursorRow(); row >= 0)
+        SetCurrentRow(row);
 }
 
 void TTavoGrid::OnCurrentChanged(const QModelIndex& current)
 {
     const int row = current.isValid() ? current.row() : -1;
-    if (TTavoRecordSet* recordSet = m_model->RecordSet(); recordSet && row >= 0 && row < recordSet->RecordCount()) {
-        recordSet->First();
-        for (int i = 0; i < row; ++i)
-            recordSet->Next();
-    }
+    m_model->MoveCursor(row);
     emit CurrentRowChanged(row);
 }
 
@@ -627,12 +635,18 @@ void TTavoGrid::mouseReleaseEvent(QMouseEvent* event)
 void TTavoGrid::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);
-    if (RowCount() > 0 || m_emptyText.isEmpty())
+    if (RowCount() == 0)
+        PaintEmptyText(viewport(), m_emptyText);
+}
+
+void PaintEmptyText(QWidget* viewport, const QString& text)
+{
+    if (text.isEmpty())
         return;
-    QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-    painter.drawText(viewport()->rect().adjusted(8, 12, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                     m_emptyText);
+    QPainter painter(viewport);
+    painter.setPen(viewport->palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport->rect().adjusted(8, 12, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     text);
 }
 
 } // namespace tavo

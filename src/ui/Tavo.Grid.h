@@ -66,6 +66,9 @@ struct TTavoGridColumn {
 // The text a column shows for a row (empty for button columns and null values).
 QString FormatGridValue(const TTavoGridColumn& column, const TTavoRow& row);
 
+// Paints a view's text for "no rows" at the top of its viewport.
+void PaintEmptyText(QWidget* viewport, const QString& text);
+
 // A read-only table model over the rows of a record set (or of any vector of
 // rows, such as a dialog's in-memory selection list), with its columns
 // described as data. The rows are not copied and not owned: after the record
@@ -90,6 +93,10 @@ public:
 
     // The row, or nullptr outside the rows.
     const TTavoRow* Row(int row) const;
+    // Makes `row` the current row of the bound record set (if any).
+    void MoveCursor(int row);
+    // The current row of the bound record set, -1 when none.
+    int CursorRow() const;
 
     // Chosen rows are bold and painted green with white text (where `paint`
     // says). The rule is asked again at every paint, so toggling a flag in a
@@ -125,6 +132,8 @@ private:
 //
 // Bound to a record set, the grid moves the set's current row with its own,
 // so a screen reads the row under the cursor from the record set as before.
+// The grid does not own the rows: a screen whose controller (and so the rows)
+// goes before its widgets calls SetRows(nullptr) in its destructor.
 class TTavoGrid : public QTableView {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace tavo;
 
@@ -211,21 +212,32 @@ TEST(GridRecordSet, TheGridMovesTheRecordSetCursorAndFollowsItAfterARefresh)
     EXPECT_EQ(set.Current().AsInt64(QStringLiteral("EVE_ID")), 4);
 }
 
-TEST_F(Grid, AFingerDragScrollsTheRows)
+TEST_F(Grid, AFingerDragScrollsTheRowsAndATapPresses)
 {
     for (int i = 0; i < 30; ++i)
         rows.push_back(Row({{"EVE_ID", 10 + i}, {"EVE_NOME", QStringLiteral("Evento %1").arg(i)}}));
     grid.Refresh();
 
-    QPointingDevice* screen = QTest::createTouchDevice();
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    QSignalSpy clicked(&grid, &TTavoGrid::ButtonClicked);
     const QPoint start(150, 250);
-    QTest::touchEvent(grid.viewport(), screen).press(0, start, grid.viewport());
+    QTest::touchEvent(grid.viewport(), screen.get()).press(0, start, grid.viewport());
     for (int step = 1; step <= 10; ++step) {
         QTest::qWait(15);
-        QTest::touchEvent(grid.viewport(), screen).move(0, start - QPoint(0, step * 20), grid.viewport());
+        QTest::touchEvent(grid.viewport(), screen.get()).move(0, start - QPoint(0, step * 20), grid.viewport());
     }
-    QTest::touchEvent(grid.viewport(), screen).release(0, start - QPoint(0, 200), grid.viewport());
+    QTest::touchEvent(grid.viewport(), screen.get()).release(0, start - QPoint(0, 200), grid.viewport());
     EXPECT_TRUE(QTest::qWaitFor([&] { return grid.verticalScrollBar()->value() > 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QScroller::scroller(grid.viewport())->state() == QScroller::Inactive; }));
+    EXPECT_EQ(clicked.count(), 0) << "a drag presses nothing";
+
+    // A tap without movement is a press of what is under the finger.
+    const int row = grid.rowAt(grid.viewport()->height() / 2);
+    const QPoint button = grid.CellCenter(QStringLiteral("BtnRemover"), row);
+    QTest::touchEvent(grid.viewport(), screen.get()).press(0, button, grid.viewport());
+    QTest::touchEvent(grid.viewport(), screen.get()).release(0, button, grid.viewport());
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][1].toInt(), row);
 }
 
 } // namespace

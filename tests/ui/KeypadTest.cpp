@@ -25,7 +25,6 @@ TEST(Keypad, KeysTypeTheAmountIntoItsDisplayWithoutTakingTheFocus)
     layout->addWidget(keypad);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
     name->setFocus();
     EXPECT_EQ(display->text(), QStringLiteral("0,00"));
 
@@ -37,7 +36,7 @@ TEST(Keypad, KeysTypeTheAmountIntoItsDisplayWithoutTakingTheFocus)
     EXPECT_EQ(keypad->Value(), Currency::fromCents(123450));
     EXPECT_EQ(changed.count(), 5) << "the comma changes nothing by itself";
     EXPECT_EQ(changed.last()[0].value<Currency>(), Currency::fromCents(123450));
-    EXPECT_TRUE(name->hasFocus()) << "the keys never take the focus";
+    EXPECT_EQ(window.focusWidget(), name) << "the keys never take the focus";
 
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BtnC")), Qt::LeftButton);
     EXPECT_EQ(display->text(), QStringLiteral("0,00"));
