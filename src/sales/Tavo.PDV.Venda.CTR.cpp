@@ -266,6 +266,7 @@ TTavoRecordSet& TPDVVendaCTR::Ingresso() { return *m_data->m_ingresso; }
 TTavoRecordSet& TPDVVendaCTR::Camarote() { return *m_data->m_camarote; }
 TTavoRecordSet& TPDVVendaCTR::Promoter() { return *m_data->m_promoter; }
 TTavoRecordSet& TPDVVendaCTR::ImpressaoConfig() { return *m_data->m_impressaoConfig; }
+void TPDVVendaCTR::RefreshPromoter() { m_data->OpenPromoter(); }
 
 TTavoRow& TPDVVendaCTR::VendaHeader()
 {

@@ -53,6 +53,8 @@ public:
     TTavoRecordSet& Camarote();
     // Every promoter, by name.
     TTavoRecordSet& Promoter();
+    // Reads the promoters again (after the sale screen registered a new one).
+    void RefreshPromoter();
     // The stored print templates (IMP_NOME, IMP_TEMPLATE).
     TTavoRecordSet& ImpressaoConfig();
 

@@ -207,10 +207,22 @@ TEST_F(SaleController, PromoterCopyIsTakenAtTheSaleAndAnUnknownPromoterLeavesItE
     ctr.Finalizar();
     Choose(ctr, {{45, 1}}, 30, 99);
     ctr.Finalizar();
+    // A promoter registered on the open screen is credited once the list is read again.
+    SeedPromoter(99, QStringLiteral("Bruno Novo"), QStringLiteral("987.654.321-00"));
+    ctr.RefreshPromoter();
+    Choose(ctr, {{45, 1}}, 30, 99);
+    ctr.Finalizar();
+    // Later edits of the registry change no ticket sold.
+    TPDVDatabase::Connection().exec(QStringLiteral("UPDATE PROMOTER SET PRO_NOME = 'Ana Maria' WHERE PRO_ID = 3"));
     EXPECT_EQ(Column(QStringLiteral("SELECT VEN_PROMOTER_NOME || '|' || VEN_PROMOTER_CPF || '|' || VEN_PROMOTER_FONE "
                                     "|| '|' || VEN_PROMOTER_EMAIL FROM VENDA ORDER BY VEN_ID")),
               (QStringList{"Ana Promoter|123.456.789-09|(41) 99999-0000|promoter@exemplo.com.br",
-                           "Ana Promoter|123.456.789-09|(41) 99999-0000|promoter@exemplo.com.br", "|||"}));
+                           "Ana Promoter|123.456.789-09|(41) 99999-0000|promoter@exemplo.com.br", "|||",
+                           "Bruno Novo|987.654.321-00|(41) 99999-0000|promoter@exemplo.com.br"}));
+    QStringList nomes;
+    for (const TTavoRow& row : ctr.Promoter().Rows())
+        nomes << row.AsString(QStringLiteral("PRO_NOME"));
+    EXPECT_EQ(nomes, (QStringList{"Ana Promoter", "Bruno Novo"})) << "by name";
 }
 
 TEST_F(SaleController, FailureAtTheFourthOfFiveTicketsStoresNothingOfThePurchase)
