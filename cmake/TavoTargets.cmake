@@ -39,6 +39,9 @@ function(tavo_add_test_suite name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
+    # One variable only: PROPERTIES is flattened into one list, so a second
+    # "A=1;B=2" entry would be read as a property name and swallow TIMEOUT.
+    # The test programs choose the offscreen platform themselves (TestMain).
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0"
                TIMEOUT 300)
 endfunction()

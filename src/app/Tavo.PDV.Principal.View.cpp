@@ -7,23 +7,28 @@
 #include "config/Tavo.PDV.Config.h"
 #include "config/Tavo.PDV.Configuracao.View.h"
 #include "config/Tavo.Server.Config.h"
+#include "config/Tavo.Web.Config.h"
 #include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "framework/Tavo.Termination.h"
+#include "reports/Tavo.PDV.Relatorio.View.h"
 #include "sales/Tavo.PDV.Promoter.View.h"
 #include "sales/Tavo.PDV.Senha.View.h"
+#include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Liberacao.View.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "sync/Tavo.PDV.Synchronize.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "ui/Tavo.Platform.h"
+#include "web/Tavo.Web.HttpClient.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QFrame>
@@ -283,11 +288,28 @@ void TPDVPrincipalView::showEvent(QShowEvent* event)
 void TPDVPrincipalView::FirstShow()
 {
     // 1. The terminal settings: their first use appends the missing defaults.
-    TPDVConfig::Instance();
+    //    Without them the terminal cannot work: the reason is shown and the
+    //    program ends instead of leaving a main window that fails everywhere.
+    try {
+        TPDVConfig::Instance();
+    } catch (const std::exception& e) {
+        EndAtStart(QStringLiteral("TPDVPrincipalView.FirstShow: ") + messageOf(e), messageOf(e));
+        return;
+    }
     // 2. The offer of a newer version; its installer ends the program.
     TTavoUpdateVersionView::CheckVersion(TTavoAplicacao::appPDV);
     if (TerminationRequested())
         return;
+    // The local database, opened and brought up to date before anything reads
+    // it. A file that cannot be opened is left exactly as it is.
+    try {
+        TPDVDatabase::Connection();
+    } catch (const std::exception& e) {
+        EndAtStart(QStringLiteral("TPDVPrincipalView.FirstShow: o banco de dados local não pôde ser aberto: ") +
+                       messageOf(e),
+                   DatabaseFailureText(TPDVDatabase::DatabasePath()));
+        return;
+    }
     // 3. The binding of the terminal to its point of sale.
     const bool bound = CheckBinding();
     if (TerminationRequested())
@@ -302,6 +324,29 @@ void TPDVPrincipalView::FirstShow()
     m_tmrPendencias->start();
 }
 
+QString TPDVPrincipalView::DatabaseFailureText(const QString& path)
+{
+    return QStringLiteral("ATENÇÃO! Não foi possível abrir o banco de dados local \"%1\": o arquivo está danificado ou "
+                          "não pertence a este sistema. O arquivo foi mantido intacto, sem nenhuma alteração. O sistema "
+                          "será encerrado; procure o suporte técnico.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void TPDVPrincipalView::EndAtStart(const QString& logLine, const QString& message)
+{
+    Logger().Error(logLine);
+    TMessageContext::Show(message, TSeverity::Error);
+    RequestTermination();
+}
+
+QString TPDVPrincipalView::OfflineText(const QString& offline)
+{
+    // Settings that name no service read as an offline service; the operator
+    // is told which key to correct instead.
+    const QString problem = TWebConfig::Problem();
+    return problem.isEmpty() ? offline : QStringLiteral("ATENÇÃO! ") + problem;
+}
+
 void TPDVPrincipalView::Synchronize(bool pShowMsg, bool pUploadLocal)
 {
     try {
@@ -310,8 +355,9 @@ void TPDVPrincipalView::Synchronize(bool pShowMsg, bool pUploadLocal)
             if (online())
                 RunWithPreloader(SyncPontoVenda, QStringLiteral("Sincronizando ponto de venda..."));
             if (pUploadLocal) {
+                // A box office does not upload cash: its refusal would stop
+                // the reprints and the events as well.
                 RunWithPreloader(SyncVendas, QStringLiteral("Sincronizando vendas..."));
-                RunWithPreloader(SyncCaixas, QStringLiteral("Sincronizando caixas..."));
                 RunWithPreloader(SyncReimpressoes, QStringLiteral("Sincronizando reimpressões..."));
             }
             if (online())
@@ -319,7 +365,9 @@ void TPDVPrincipalView::Synchronize(bool pShowMsg, bool pUploadLocal)
         } else if (online()) {
             RunWithPreloader(SyncEverything, QStringLiteral("Sincronizando todos os dados..."));
         } else {
-            throw Exception(QStringLiteral("Sem conexão de internet ou servidor web offline!"));
+            const QString problem = TWebConfig::Problem();
+            throw Exception(problem.isEmpty() ? QStringLiteral("Sem conexão de internet ou servidor web offline!")
+                                              : problem);
         }
         QApplication::processEvents();
         raise();
@@ -378,7 +426,7 @@ bool TPDVPrincipalView::CheckBinding()
         return false;
     }
     if (!preloader::WebServerOnline()) {
-        TMessageContext::Show(QStringLiteral("ATENÇÃO! O servidor Web está Offline! Tente mais tarde!"),
+        TMessageContext::Show(OfflineText(QStringLiteral("ATENÇÃO! O servidor Web está Offline! Tente mais tarde!")),
                               TSeverity::Error);
         RequestTermination();
         return false;
@@ -450,7 +498,7 @@ bool TPDVPrincipalView::ServerCheck(const QString& message)
 {
     if (preloader::WebServerOnline())
         return true;
-    TMessageContext::Show(message, TSeverity::Error);
+    TMessageContext::Show(OfflineText(message), TSeverity::Error);
     return false;
 }
 
@@ -599,6 +647,7 @@ void TPDVPrincipalView::ActRelatorioExecute()
                               TSeverity::Warning);
         return;
     }
+    OpenMDIChild<TPDVRelatorioView>();
 }
 
 void TPDVPrincipalView::ActPromotersExecute()
@@ -665,7 +714,12 @@ void TPDVPrincipalView::ActAcessoRemotoExecute()
 
 void TPDVPrincipalView::closeEvent(QCloseEvent* event)
 {
+    // A background cycle waiting on a silent service would hold the window
+    // until libcurl gave up: its transfer ends at once instead, and the rows
+    // it was sending stay pending for the next start.
+    TTavoHttpClient::AbortTransfers();
     TPDVAutoSynchronize::GetInstance().Stop();
+    TTavoHttpClient::ResumeTransfers();
     QMainWindow::closeEvent(event);
 }
 

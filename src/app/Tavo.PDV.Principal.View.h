@@ -55,6 +55,14 @@ public:
     // Refreshes the panel of rows still waiting to be sent.
     void NotificarPendencias();
 
+    // What the operator reads when the local database cannot be opened at
+    // start: the file, and that it was left as it was.
+    static QString DatabaseFailureText(const QString& path);
+
+    // The message of a guard that found the service offline, or, when the
+    // service's settings are unusable, the key to correct.
+    static QString OfflineText(const QString& offline);
+
     // "Data e Hora Atual: " + date and time (what the one-second timer shows).
     static QString DataHoraText(const QDateTime& moment);
 
@@ -102,6 +110,8 @@ private:
     void BuildCashStrip();
     void FirstShow();
     bool OpenBindingDialog();
+    // A start-up step that cannot go on: logs, shows the message, ends the program.
+    void EndAtStart(const QString& logLine, const QString& message);
     void UpdateClock();
     void PlaceLogo();
     bool PrinterCheck(const QString& notConfigured, const QString& notInstalled);

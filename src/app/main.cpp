@@ -34,10 +34,14 @@ int main(int argc, char* argv[])
 
     tavo::TSingleInstance instance(QStringLiteral("TavoPDV"));
     if (!instance.TryAcquire()) {
-        QMessageBox::information(nullptr, QStringLiteral("ATENÇÃO"),
-                                 QStringLiteral("ATENÇÃO! O sistema já se encontra em execução! Impossível abrir "
-                                                "outra instância."));
-        return 0;
+        if (instance.HeldByAnother()) {
+            QMessageBox::information(nullptr, QStringLiteral("ATENÇÃO"), instance.RefusalText());
+            return 0;
+        }
+        // Not another instance: the reason the lock could not be taken.
+        tavo::Logger().Error(QStringLiteral("TSingleInstance: ") + instance.FailureReason());
+        QMessageBox::critical(nullptr, QStringLiteral("ATENÇÃO"), instance.RefusalText());
+        return 1;
     }
 
     // A venue database connection is never opened merely by configuring it.

@@ -2,6 +2,7 @@
 
 #include "framework/Tavo.PropertiesFile.h"
 #include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.Logger.h"
 #include "framework/Tavo.ProgramFolder.h"
 
 #include <QFile>
@@ -56,8 +57,22 @@ const TPDVConfig& TPDVConfig::Instance()
         const QString path = ProgramFolder::file(QLatin1String(FileName));
         if (!QFile::exists(path))
             throw EPropertiesFileException(QStringLiteral("File ") + path + QStringLiteral(" not found!"));
-        AppendMissingDefaults(path, Defaults());
-        auto config = std::make_unique<TPDVConfig>(Read(path));
+        const QByteArray original = ReadPropertiesText(path);
+        QStringList appended;
+        const QByteArray text = WithMissingDefaults(original, Defaults(), &appended);
+        if (!appended.isEmpty()) {
+            try {
+                WritePropertiesText(path, text);
+            } catch (const EPropertiesFileException& e) {
+                // A read-only file does not stop the terminal: the defaults
+                // hold in memory for this run.
+                Logger().Warning(QStringLiteral("TPDVConfig: os valores padrão de %1 não puderam ser gravados; o "
+                                                "sistema usa esses valores apenas nesta execução. %2")
+                                     .arg(appended.join(QStringLiteral(", ")), e.message()));
+            }
+        }
+        auto config = std::make_unique<TPDVConfig>();
+        config->Map(TPropertiesFile::Parse(QString::fromUtf8(text)), path);
         TInternetTest::SetRevalidate(config->EhParaRevalidarConexaoInternet());
         g_instance = std::move(config);
     }

@@ -21,7 +21,9 @@ public:
     static constexpr const char* FileName = "TavoPDV.properties";
 
     // The process-wide settings, created on the first call. Raises when the
-    // file is missing, cannot be written back, or holds a non-numeric integer.
+    // file is missing, cannot be read, is larger than the limit of settings
+    // files, or holds a non-numeric integer. Defaults that cannot be written
+    // back (a read-only file) hold in memory, with a warning in the log.
     static const TPDVConfig& Instance();
     // Forgets the settings so that the next Instance() reads the file again
     // (tests that point the program's folder elsewhere).

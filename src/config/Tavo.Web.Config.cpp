@@ -26,6 +26,18 @@ void TWebConfig::Reset()
     g_instance.reset();
 }
 
+QString TWebConfig::Problem()
+{
+    try {
+        if (Instance().Host().trimmed().isEmpty())
+            return QStringLiteral("A configuração Web.Host do arquivo %1 está vazia: informe o endereço do servidor web.")
+                .arg(ProgramFolder::file(QLatin1String(FileName)));
+        return QString();
+    } catch (const std::exception& e) {
+        return messageOf(e);
+    }
+}
+
 TWebConfig TWebConfig::Read(const QString& path)
 {
     const TPropertiesFile file = TPropertiesFile::Load(path);

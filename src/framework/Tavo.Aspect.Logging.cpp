@@ -21,6 +21,13 @@ QString RuntimeClassName(const std::type_info& type)
     return name;
 }
 
+QString MaskedSecret(const QString& value)
+{
+    if (value.isEmpty())
+        return QString();
+    return QStringLiteral("****") + (value.size() > 4 ? value.right(4) : QString());
+}
+
 QString TLoggingAspect::ParamsText(const QList<TTraceParam>& params)
 {
     if (params.isEmpty())

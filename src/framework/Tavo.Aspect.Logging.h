@@ -49,6 +49,17 @@ TTraceParam TraceParam(const QString& name, const QString& typeName, const T& va
     return TTraceParam{name, typeName, TraceText(value)};
 }
 
+// A credential (the access key of the point of sale) as the log may show it:
+// only its last four characters, after "****". A key of four characters or
+// fewer is not shown at all.
+QString MaskedSecret(const QString& value);
+
+// A parameter that is a credential: the trace writes it masked.
+inline TTraceParam SecretTraceParam(const QString& name, const QString& typeName, const QString& value)
+{
+    return TTraceParam{name, typeName, MaskedSecret(value)};
+}
+
 // The run-time class of an instance without namespaces ("TPDVEventoBC").
 QString RuntimeClassName(const std::type_info& type);
 

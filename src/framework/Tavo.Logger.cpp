@@ -200,6 +200,7 @@ void write(spdlog::level::level_enum level, const QString& text) noexcept
 } // namespace
 
 void TTavoLogger::Info(const QString& text) { write(spdlog::level::info, text); }
+void TTavoLogger::Warning(const QString& text) { write(spdlog::level::warn, text); }
 void TTavoLogger::Error(const QString& text) { write(spdlog::level::err, text); }
 void TTavoLogger::Debug(const QString& text) { write(spdlog::level::debug, text); }
 

@@ -16,6 +16,7 @@ namespace tavo {
 class TTavoLogger {
 public:
     void Info(const QString& text);
+    void Warning(const QString& text);
     void Error(const QString& text);
     void Debug(const QString& text);
 };

@@ -7,15 +7,25 @@
 #include <QStringDecoder>
 
 namespace tavo {
-namespace {
-
-QByteArray readAll(const QString& path)
+QByteArray ReadPropertiesText(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EPropertiesFileException(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()));
-    return file.readAll();
+    // Read one byte past the limit: what the file holds decides, not what its
+    // size claimed when it was opened.
+    QByteArray text = file.read(TPropertiesFile::MaxFileSize + 1);
+    if (text.size() > TPropertiesFile::MaxFileSize)
+        throw EPropertiesFileException(
+            QStringLiteral("O arquivo de configuração %1 é maior que o limite de %2 KB e não foi lido.")
+                .arg(path)
+                .arg(TPropertiesFile::MaxFileSize / 1024));
+    if (file.error() != QFileDevice::NoError)
+        throw EPropertiesFileException(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()));
+    return text;
 }
+
+namespace {
 
 // UTF-8 when the bytes are valid UTF-8; otherwise the file comes from an
 // editor that saved it in the Windows code page (Latin-1 where that code page
@@ -38,7 +48,7 @@ TPropertiesFile TPropertiesFile::Load(const QString& path)
 {
     if (!QFile::exists(path))
         return {};
-    return Parse(decode(readAll(path)));
+    return Parse(decode(ReadPropertiesText(path)));
 }
 
 TPropertiesFile TPropertiesFile::Parse(const QString& text)
@@ -99,33 +109,43 @@ bool IsSim(const QString& value, bool trimmed)
     return (trimmed ? value.trimmed() : value).toUpper() == QLatin1String("SIM");
 }
 
-QStringList AppendMissingDefaults(const QString& path, const QList<QPair<QString, QString>>& defaults)
+QByteArray WithMissingDefaults(const QByteArray& text, const QList<QPair<QString, QString>>& defaults,
+                               QStringList* appended)
 {
-    const QByteArray original = readAll(path);
-    const QByteArray lineBreak = original.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
-
+    const QByteArray lineBreak = text.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
     QByteArray added;
-    QStringList appended;
     for (const auto& [key, value] : defaults) {
         const QByteArray probe = (key + QLatin1Char('=')).toUtf8();
-        if (original.contains(probe) || added.contains(probe))
+        if (text.contains(probe) || added.contains(probe))
             continue;
         added += probe + value.toUtf8() + lineBreak;
-        appended.append(key);
+        if (appended)
+            appended->append(key);
     }
-    if (appended.isEmpty())
-        return appended;
+    if (added.isEmpty())
+        return text;
+    QByteArray result = text;
+    if (!result.isEmpty() && !result.endsWith('\n'))
+        result += lineBreak; // never glue the first new entry onto the last line
+    return result + added;
+}
 
-    QByteArray text = original;
-    if (!text.isEmpty() && !text.endsWith('\n'))
-        text += lineBreak; // never glue the first new entry onto the last line
-    text += added;
-
+void WritePropertiesText(const QString& path, const QByteArray& text)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         throw EPropertiesFileException(
             QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
     }
+}
+
+QStringList AppendMissingDefaults(const QString& path, const QList<QPair<QString, QString>>& defaults)
+{
+    const QByteArray original = ReadPropertiesText(path);
+    QStringList appended;
+    const QByteArray text = WithMissingDefaults(original, defaults, &appended);
+    if (!appended.isEmpty())
+        WritePropertiesText(path, text);
     return appended;
 }
 

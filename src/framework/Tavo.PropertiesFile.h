@@ -23,11 +23,16 @@ TAVO_DECLARE_EXCEPTION(EPropertiesFileException, Exception);
 // entry wins.
 class TPropertiesFile {
 public:
+    // Settings files are small; a larger file is refused unread rather than
+    // held in memory.
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
+
     TPropertiesFile() = default;
 
     // Reads the file; a missing file gives an empty set of entries. The text is
     // UTF-8, or the Windows code page when the bytes are not valid UTF-8.
-    // Raises EPropertiesFileException when the file exists but cannot be read.
+    // Raises EPropertiesFileException when the file exists but cannot be
+    // read or is larger than MaxFileSize.
     static TPropertiesFile Load(const QString& path);
     static TPropertiesFile Parse(const QString& text);
 
@@ -47,13 +52,25 @@ private:
 // (trimmed first when `trimmed`) equals "SIM".
 bool IsSim(const QString& value, bool trimmed = false);
 
-// Appends "<key>=<default>" for every (key, default) pair whose text "<key>="
-// occurs nowhere in the file's text, in the given order, keeping every byte the
-// file already holds. The file is replaced atomically (a new file is written
-// and renamed over the old one), so a crash never leaves the operator without
-// a settings file. Nothing is written when no key is missing. Returns the keys
-// appended. Raises EPropertiesFileException when the file cannot be read or
-// written.
+// The bytes of a properties file. Raises EPropertiesFileException naming the
+// file when it cannot be read or is larger than TPropertiesFile::MaxFileSize.
+QByteArray ReadPropertiesText(const QString& path);
+
+// `text` followed by "<key>=<default>" for every (key, default) pair whose text
+// "<key>=" occurs nowhere in it, in the given order, every byte of `text`
+// kept (new lines end like the file's, LF or CR LF). `appended` receives the
+// keys added.
+QByteArray WithMissingDefaults(const QByteArray& text, const QList<QPair<QString, QString>>& defaults,
+                               QStringList* appended = nullptr);
+
+// Replaces the file with `text` atomically (a new file is written and renamed
+// over the old one), so a crash never leaves the operator without a settings
+// file. Raises EPropertiesFileException when it cannot be written.
+void WritePropertiesText(const QString& path, const QByteArray& text);
+
+// Appends the missing defaults to the file (WithMissingDefaults), writing
+// nothing when no key is missing. Returns the keys appended. Raises
+// EPropertiesFileException when the file cannot be read or written.
 QStringList AppendMissingDefaults(const QString& path, const QList<QPair<QString, QString>>& defaults);
 
 } // namespace tavo

@@ -4,8 +4,13 @@
 #include "framework/Tavo.ProgramFolder.h"
 #include "store/Tavo.PDV.Schema.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <sqlcipher/sqlite3.h>
 
 namespace tavo {
 namespace {
@@ -13,6 +18,7 @@ namespace {
 std::mutex g_schemaMutex;
 std::atomic<quint64> g_generation{1};
 quint64 g_schemaGeneration = 0; // generation whose schema steps have run
+quint64 g_verifiedGeneration = 0; // generation whose existing file was checked
 
 struct ThreadConnection {
     quint64 generation = 0;
@@ -23,6 +29,48 @@ ThreadConnection& threadConnection()
 {
     thread_local ThreadConnection holder;
     return holder;
+}
+
+struct ReadOnlyDatabase {
+    sqlite3* handle = nullptr;
+    ~ReadOnlyDatabase() { sqlite3_close_v2(handle); }
+};
+
+// Reads an existing file through, read-only, with the built-in key, before
+// the first connection that may write to it: a wrong key, a plaintext,
+// truncated or damaged file is refused here, and nothing has touched it. An
+// empty file is a database that was never written (the engine's own rule).
+void VerifyExistingFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() || file.size() == 0)
+        return;
+    ReadOnlyDatabase db;
+    const auto fail = [&](const QString& detail) {
+        throw EPDVDatabaseException(QStringLiteral("%1: %2").arg(path, detail));
+    };
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        fail(db.handle ? QString::fromUtf8(sqlite3_errmsg(db.handle)) : QStringLiteral("não abriu"));
+    const QByteArray key = TPDVDatabase::Password();
+    if (sqlite3_key(db.handle, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db.handle)));
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.handle, "PRAGMA quick_check", -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        fail(QString::fromUtf8(sqlite3_errmsg(db.handle)));
+    }
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> check(raw, &sqlite3_finalize);
+    QStringList problems;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(check.get())) == SQLITE_ROW && problems.size() < 5) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        problems << QString::fromUtf8(text ? text : "");
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(QString::fromUtf8(sqlite3_errmsg(db.handle)));
+    if (problems != QStringList{QStringLiteral("ok")})
+        fail(QStringLiteral("verificação de integridade: ") + problems.join(QStringLiteral("; ")));
 }
 
 } // namespace
@@ -58,6 +106,13 @@ sql::Connection& TPDVDatabase::Connection()
         return *holder.connection;
 
     holder.connection.reset();
+    {
+        std::lock_guard lock(g_schemaMutex);
+        if (g_verifiedGeneration != generation) {
+            VerifyExistingFile(DatabasePath());
+            g_verifiedGeneration = generation;
+        }
+    }
     auto connection = Instance().Configures();
     {
         // The schema steps run once per process, on the first connection;
@@ -79,6 +134,7 @@ void TPDVDatabase::Reset()
     std::lock_guard lock(g_schemaMutex);
     g_generation.fetch_add(1);
     g_schemaGeneration = 0;
+    g_verifiedGeneration = 0;
 }
 
 } // namespace tavo

@@ -16,8 +16,11 @@ public:
     static constexpr const char* FileName = "TavoPDV.db";
 
     // The calling thread's connection, opened (and the schema steps run, once
-    // per process) on first use. Raises EPDVDatabaseException when the file
-    // cannot be opened with the built-in password.
+    // per process) on first use. Before the first connection of the process
+    // an existing file is read through, read-only, with an integrity check:
+    // a wrong key, a plaintext, truncated or damaged file raises
+    // EPDVDatabaseException (file name and the engine's detail) before
+    // anything could write to it.
     static sql::Connection& Connection();
 
     // Full path of the database file.

@@ -3,6 +3,7 @@
 #include "framework/Tavo.Aspect.Logging.h"
 #include "framework/Tavo.Helpful.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "web/Tavo.Web.DTO.Validation.h"
 #include "web/Tavo.Web.Resource.h"
 
 namespace tavo {
@@ -106,6 +107,8 @@ void TPDVEventoBC::Download()
             dao.UpdateTodosParaExcluido();
             return;
         }
+        // A download with one invalid record changes nothing.
+        ValidateEventos(eventos);
 
         RunInTransaction<EPDVEventoBCException>(dao.Connection(), [&] {
             Save(eventos);

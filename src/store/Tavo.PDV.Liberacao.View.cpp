@@ -110,8 +110,15 @@ void TPDVLiberacaoView::BtnCancelarClick()
     if (TMessageContext::Question(QStringLiteral("Tem certeza que deseja cancelar a liberação?"), TAnswer::No) !=
         TAnswer::Yes)
         return;
-    reject();
+    TPDVBaseModalView::reject();
     RequestTermination();
+}
+
+void TPDVLiberacaoView::reject()
+{
+    // An unbound terminal that went on would have no background
+    // synchronization and no way to bind but a restart.
+    BtnCancelarClick();
 }
 
 } // namespace tavo

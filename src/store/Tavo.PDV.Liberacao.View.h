@@ -18,6 +18,10 @@ public:
     void BtnLiberarClick();
     void BtnCancelarClick();
 
+    // Esc and the window's close button leave the dialog the way "Cancelar"
+    // does: through its question, and on Yes by ending the program.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

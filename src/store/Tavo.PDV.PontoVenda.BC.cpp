@@ -106,7 +106,7 @@ void TPDVPontoVendaBC::SaveRow(const TTavoRow& values)
 
 void TPDVPontoVendaBC::Download(const QString& pApiKey)
 {
-    TLoggingAspect::Invoke(this, "Download", {TraceParam(QStringLiteral("pApiKey"), QStringLiteral("string"), pApiKey)},
+    TLoggingAspect::Invoke(this, "Download", {SecretTraceParam(QStringLiteral("pApiKey"), QStringLiteral("string"), pApiKey)},
                            [&] {
                                const std::optional<TPontoVendaDTO> record = NewPontoVendaResource()->Find(pApiKey);
                                if (!record)

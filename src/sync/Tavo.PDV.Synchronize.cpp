@@ -38,7 +38,11 @@ void SyncEverything()
     try {
         SyncPontoVenda();
         SyncVendas();
-        SyncCaixas();
+        // A box office never uploads cash: its cash step would only refuse and
+        // keep reprints and events from going on (the refreshed record may
+        // have just turned the point of sale into one).
+        if (!PontoVendaBC().IsBilheteria())
+            SyncCaixas();
         SyncReimpressoes();
         SyncEventos();
     } catch (const std::exception& e) {
@@ -119,8 +123,8 @@ void TPDVAutoSynchronizeThread::Cycle()
         if (PontoVendaBC().IsBilheteria()) {
             if (!TPDVConfig::Instance().IsBilheteriaAutoSync())
                 return;
+            // Sales and reprints go to the venue database; cash is not uploaded at all.
             SyncVendas();
-            SyncCaixas();
             SyncReimpressoes();
             if (TInternetTest::IsConnected() && NewStatusResource()->Online()) {
                 SyncPontoVenda();

@@ -17,7 +17,8 @@ void SyncCaixas();
 void SyncReimpressoes();
 void SyncEventos();
 // All of the above in this order, stopping at the first failure, which is
-// logged and raised as EPDVSynchronizeException.
+// logged and raised as EPDVSynchronizeException. A box office skips the cash
+// step (SyncCaixas called on its own still refuses there).
 void SyncEverything();
 
 // "dd/MM/yyyy HH:mm:ss" as the log lines of the synchronization write it.

@@ -29,13 +29,8 @@ const QString kPortaNaoConfigurada = QStringLiteral("A  porta de comunicação d
 const QString kSemComunicacao = QStringLiteral("Não foi possível estabelecer uma comunicação com a catraca!");
 const QString kErroEnvio = QStringLiteral("Erro ao enviar comando para catraca: ");
 
-// A frame announcing more than this is taken for stray bytes: the controller's
-// answers are a few dozen characters long.
-constexpr int kMaiorRespostaAceita = 1024;
 // Shortest pause after a command that the settings can ask for, in ms.
 constexpr int kMenorTempoEspera = 10;
-// Bytes kept while waiting for the rest of a frame.
-constexpr int kMaiorBufferAceito = 64 * 1024;
 
 QString systemMessage(int error)
 {
@@ -98,6 +93,16 @@ int connectTo(const addrinfo& address, std::chrono::milliseconds timeout, int ab
     return fd;
 }
 
+// The default written into a new settings file, "0.0.0.0", names no
+// controller: on Linux a connection to it reaches the local machine. The
+// other "any address" forms are no controller either.
+bool IsHostConfigured(const QString& host)
+{
+    static const QStringList unspecified = {QStringLiteral("0.0.0.0"), QStringLiteral("::"), QStringLiteral("0"),
+                                            QStringLiteral("[::]")};
+    return !host.isEmpty() && !unspecified.contains(host);
+}
+
 // True when the controller has closed its side or the connection broke.
 bool peerGone(int fd)
 {
@@ -121,92 +126,6 @@ TPDVCatracaSettings TPDVCatracaSettings::FromConfig()
     // without rest and keep a core busy.
     settings.TempoEspera = std::chrono::milliseconds(std::max(config.CatracaTempoEspera(), kMenorTempoEspera));
     return settings;
-}
-
-// ---------------------------------------------------------------- frames
-
-const QByteArray TPDVCatracaFrame::ComandoContador = QByteArrayLiteral("01+RQ+00+R");
-const QByteArray TPDVCatracaFrame::ComandoLiberar = QByteArrayLiteral("11+REON+00+1]9999999] L i b e r a d o]");
-const QString TPDVCatracaFrame::RespostaContador = QStringLiteral("01+RQ+000+R]");
-
-char TPDVCatracaFrame::Checksum(const QByteArray& lengthAndPayload)
-{
-    char sum = 0;
-    for (char byte : lengthAndPayload)
-        sum = static_cast<char>(sum ^ byte);
-    return sum;
-}
-
-QByteArray TPDVCatracaFrame::Build(const QByteArray& payload)
-{
-    if (payload.size() > 0xFFFF)
-        throw EPDVCatracaException(QStringLiteral("o comando tem %1 bytes e um quadro comporta no máximo 65535.")
-                                       .arg(payload.size()));
-    QByteArray lengthAndPayload;
-    lengthAndPayload.reserve(payload.size() + 2);
-    lengthAndPayload.append(static_cast<char>(payload.size() & 0xFF));
-    lengthAndPayload.append(static_cast<char>((payload.size() >> 8) & 0xFF));
-    lengthAndPayload.append(payload);
-
-    QByteArray frame;
-    frame.reserve(payload.size() + 5);
-    frame.append(Inicio);
-    frame.append(lengthAndPayload);
-    frame.append(Checksum(lengthAndPayload));
-    frame.append(Fim);
-    return frame;
-}
-
-std::optional<int> TPDVCatracaFrame::CounterOf(const QByteArray& payload)
-{
-    QString text = QString::fromLatin1(payload);
-    text.remove(RespostaContador, Qt::CaseInsensitive);
-    bool ok = false;
-    const int counter = text.toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return counter;
-}
-
-void TPDVCatracaFrameReader::Append(const QByteArray& bytes)
-{
-    m_buffer.append(bytes);
-    if (m_buffer.size() > kMaiorBufferAceito)
-        m_buffer = m_buffer.right(kMaiorBufferAceito);
-}
-
-std::vector<QByteArray> TPDVCatracaFrameReader::TakePayloads()
-{
-    std::vector<QByteArray> payloads;
-    for (;;) {
-        const qsizetype start = m_buffer.indexOf(TPDVCatracaFrame::Inicio);
-        if (start < 0) {
-            m_buffer.clear();
-            break;
-        }
-        m_buffer.remove(0, start);
-        if (m_buffer.size() < 3)
-            break;
-        const int length = static_cast<unsigned char>(m_buffer[1]) | (static_cast<unsigned char>(m_buffer[2]) << 8);
-        if (length > kMaiorRespostaAceita) {
-            m_buffer.remove(0, 1);
-            continue;
-        }
-        if (m_buffer.size() < length + 5)
-            break;
-        if (m_buffer[4 + length] != TPDVCatracaFrame::Fim) {
-            m_buffer.remove(0, 1);
-            continue;
-        }
-        payloads.push_back(m_buffer.mid(3, length));
-        m_buffer.remove(0, length + 5);
-    }
-    return payloads;
-}
-
-void TPDVCatracaFrameReader::Clear()
-{
-    m_buffer.clear();
 }
 
 // ---------------------------------------------------------------- connection
@@ -240,7 +159,7 @@ void TPDVCatraca::Connect()
 {
     Disconnect();
     const QString host = m_settings.Host.trimmed();
-    if (host.isEmpty())
+    if (!IsHostConfigured(host))
         throw EPDVCatracaException(kHostNaoConfigurado);
     if (m_settings.Porta <= 0 || m_settings.Porta > 65535)
         throw EPDVCatracaException(kPortaNaoConfigurada);

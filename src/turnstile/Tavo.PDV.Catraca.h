@@ -1,5 +1,7 @@
 #pragma once
 
+#include "turnstile/Tavo.PDV.Catraca.Frame.h"
+
 #include <QByteArray>
 #include <QString>
 #include <chrono>
@@ -28,47 +30,6 @@ struct TPDVCatracaSettings {
     static TPDVCatracaSettings FromConfig();
 };
 
-// Frames exchanged with the controller: 0x02, payload length (16 bits, low
-// byte first), the ASCII payload, the exclusive-or of both length bytes and
-// every payload byte, 0x03.
-class TPDVCatracaFrame {
-public:
-    static constexpr char Inicio = 0x02;
-    static constexpr char Fim = 0x03;
-
-    // Payload of the counter query.
-    static const QByteArray ComandoContador;
-    // Payload of the release of one turn, with the text for the display.
-    static const QByteArray ComandoLiberar;
-    // Marker that precedes the counter in the controller's answer.
-    static const QString RespostaContador;
-
-    // The frame carrying `payload`; raises EPDVCatracaException when the
-    // payload does not fit a frame.
-    static QByteArray Build(const QByteArray& payload);
-    static char Checksum(const QByteArray& lengthAndPayload);
-
-    // Counter carried by an answer payload: the payload without every
-    // occurrence of the marker (any case), read as an integer. Empty when the
-    // rest is not an integer.
-    static std::optional<int> CounterOf(const QByteArray& payload);
-};
-
-// Splits the byte stream of the controller into frames, found by their start
-// byte, length and end byte. Bytes outside a frame are skipped; an incomplete
-// frame waits for the rest of its bytes. The checksum of an answer is not
-// relied on, so that a controller that computes it its own way still works.
-class TPDVCatracaFrameReader {
-public:
-    void Append(const QByteArray& bytes);
-    // Payloads of the complete frames received so far, oldest first.
-    std::vector<QByteArray> TakePayloads();
-    void Clear();
-
-private:
-    QByteArray m_buffer;
-};
-
 // The connection to one turnstile controller: a TCP client socket in blocking
 // mode. Every failure is an EPDVCatracaException.
 class TPDVCatraca {
@@ -78,7 +39,8 @@ public:
     TPDVCatraca(const TPDVCatraca&) = delete;
     TPDVCatraca& operator=(const TPDVCatraca&) = delete;
 
-    // Closes any earlier connection, checks host and port and connects.
+    // Closes any earlier connection, checks host and port and connects. The
+    // default host "0.0.0.0" counts as no host configured.
     void Connect();
     // Shuts down and closes the socket. Never raises.
     void Disconnect();

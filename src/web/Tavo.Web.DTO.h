@@ -35,6 +35,12 @@ namespace tavo {
 // names the key (with its place in the document) and what was wrong.
 TAVO_DECLARE_EXCEPTION(ETavoWebDTOException, Exception);
 
+// Marks a key a record cannot do without: reading refuses a document in which
+// it is absent or null (an event without "id" would become event 0, a ticket
+// type without "vlrNormal" a free ticket). Writing ignores the mark.
+struct TRequired {};
+inline constexpr TRequired Required{};
+
 struct TCategoriaDTO {
     qint64 id = 0;
     QString descricao;
@@ -98,9 +104,9 @@ struct TPontoVendaDTO {
 
     template <class V> void Fields(V& v)
     {
-        v("id", id);
-        v("descricao", descricao);
-        v("situacao", situacao);
+        v("id", id, Required);
+        v("descricao", descricao, Required);
+        v("situacao", situacao, Required);
         v("responsavel", responsavel);
         v("email", email);
         v("fone", fone);
@@ -157,19 +163,19 @@ struct TIngressoDTO {
 
     template <class V> void Fields(V& v)
     {
-        v("id", id);
-        v("descricao", descricao);
+        v("id", id, Required);
+        v("descricao", descricao, Required);
         v("tipo", tipo);
-        v("vlrNormal", vlrNormal);
-        v("vlrMeia", vlrMeia);
-        v("vlrOutro", vlrOutro);
-        v("situacao", situacao);
+        v("vlrNormal", vlrNormal, Required);
+        v("vlrMeia", vlrMeia, Required);
+        v("vlrOutro", vlrOutro, Required);
+        v("situacao", situacao, Required);
         v("dtInicio", dtInicio);
         v("dtFim", dtFim);
         v("hrInicio", hrInicio);
         v("hrFim", hrFim);
         v("bilheteria", bilheteria);
-        v("qtde", qtde);
+        v("qtde", qtde, Required);
         v("vias", vias);
         v("passaporte", passaporte);
     }
@@ -265,12 +271,12 @@ struct TCamaroteDTO {
 
     template <class V> void Fields(V& v)
     {
-        v("id", id);
+        v("id", id, Required);
         v("numero", numero);
         v("pontoVendaId", pontoVendaId);
-        v("descricao", descricao);
-        v("valor", valor);
-        v("situacao", situacao);
+        v("descricao", descricao, Required);
+        v("valor", valor, Required);
+        v("situacao", situacao, Required);
         v("dtHrVenda", dtHrVenda);
         v("comprador", comprador);
         v("vias", vias);
@@ -325,10 +331,10 @@ struct TEventoDTO {
 
     template <class V> void Fields(V& v)
     {
-        v("id", id);
+        v("id", id, Required);
         v("categoria", categoria);
         v("organizador", organizador);
-        v("nome", nome);
+        v("nome", nome, Required);
         v("descricao", descricao);
         v("dtInicio", dtInicio);
         v("dtFim", dtFim);
@@ -342,7 +348,7 @@ struct TEventoDTO {
         v("cidade", cidade);
         v("endnro", endnro);
         v("uf", uf);
-        v("situacao", situacao);
+        v("situacao", situacao, Required);
         v("mapa", mapa);
         v("senha", senha);
         v("ingressos", ingressos);
@@ -455,6 +461,17 @@ public:
     void operator()(const char* key, Currency& value);
     void operator()(const char* key, QDateTime& value);
 
+    // A required key: present and not null, then read as any other.
+    template <class T> void operator()(const char* key, T& value, TRequired)
+    {
+        const QJsonValue json = m_object.value(QLatin1String(key));
+        if (json.isUndefined())
+            Fail(key, QStringLiteral("chave obrigatória ausente"));
+        if (json.isNull())
+            Fail(key, QStringLiteral("chave obrigatória sem valor"));
+        (*this)(key, value);
+    }
+
     template <class R> void operator()(const char* key, R& record) requires(!IsList<R>::value)
     {
         const QJsonValue json = m_object.value(QLatin1String(key));
@@ -512,6 +529,7 @@ public:
     void operator()(const char* key, const QString& value) { m_object.insert(QLatin1String(key), value); }
     void operator()(const char* key, const Currency& value);
     void operator()(const char* key, const QDateTime& value);
+    template <class T> void operator()(const char* key, const T& value, TRequired) { (*this)(key, value); }
 
     template <class R> void operator()(const char* key, const R& record) requires(!IsList<R>::value)
     {
@@ -559,14 +577,15 @@ template <class R> R JsonToObject(const QByteArray& body)
     return record;
 }
 
-// JSON array text into a new list of records.
-template <class R> std::vector<R> JsonToList(const QByteArray& body)
+// JSON array text into a new list of records. `name` names the list in the
+// messages ("eventos[3].ingressos[0].vlrNormal").
+template <class R> std::vector<R> JsonToList(const QByteArray& body, const QString& name = QString())
 {
     const QJsonValue json = dto_detail::ParseDocument(body);
     if (!json.isArray())
         throw ETavoWebDTOException(QStringLiteral("o documento não é uma lista JSON"));
     std::vector<R> list;
-    dto_detail::Reader::ReadList(json.toArray(), list, QString());
+    dto_detail::Reader::ReadList(json.toArray(), list, name);
     return list;
 }
 

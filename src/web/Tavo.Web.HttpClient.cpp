@@ -27,10 +27,41 @@ struct ListDeleter {
     void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
 };
 
+std::atomic<bool> g_abortTransfers{false};
+std::mutex g_limitsMutex;
+TWebLimits g_limits;
+
+// The answer of one request, shared with libcurl's callbacks.
+struct AnswerContext {
+    QByteArray* body = nullptr;
+    qint64 limit = 0;
+    bool tooLarge = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    auto* context = static_cast<AnswerContext*>(target);
+    const auto bytes = static_cast<qsizetype>(size * count);
+    if (context->body->size() + bytes > context->limit) {
+        context->tooLarge = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    context->body->append(data, bytes);
     return size * count;
+}
+
+// Called by libcurl about once a second, and as bytes move: a program that is
+// closing ends the request here.
+int CheckAbort(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return g_abortTransfers.load() ? 1 : 0;
+}
+
+QString SizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+    return QStringLiteral("%1 KB").arg(bytes / 1024);
 }
 
 QString NormalizedPrefix(QString prefix)
@@ -88,7 +119,7 @@ int TransferInfo(void* target, curl_off_t total, curl_off_t, curl_off_t, curl_of
 {
     auto* context = static_cast<DownloadContext*>(target);
     const TDownloadCallbacks& callbacks = *context->callbacks;
-    if (callbacks.abort && callbacks.abort->load())
+    if ((callbacks.abort && callbacks.abort->load()) || g_abortTransfers.load())
         return 1;
     const qint64 announced = total > 0 ? static_cast<qint64>(total) : -1;
     if (!callbacks.progress || !context->connected || (context->received == context->reportedReceived && announced == context->reportedTotal))
@@ -105,6 +136,24 @@ int TransferInfo(void* target, curl_off_t total, curl_off_t, curl_off_t, curl_of
 }
 
 } // namespace
+
+TWebLimits TWebLimits::Current()
+{
+    std::lock_guard lock(g_limitsMutex);
+    return g_limits;
+}
+
+void TWebLimits::SetCurrent(const TWebLimits& limits)
+{
+    std::lock_guard lock(g_limitsMutex);
+    g_limits = limits;
+}
+
+void TWebLimits::Reset() { SetCurrent(TWebLimits{}); }
+
+void TTavoHttpClient::AbortTransfers() { g_abortTransfers = true; }
+void TTavoHttpClient::ResumeTransfers() { g_abortTransfers = false; }
+bool TTavoHttpClient::TransfersAborted() { return g_abortTransfers.load(); }
 
 TTavoHttpClient::TTavoHttpClient(TWebSettings settings) : m_settings(std::move(settings))
 {
@@ -129,18 +178,21 @@ QString TTavoHttpClient::UrlFor(const QString& resourcePath) const
     return url + NormalizedPrefix(m_settings.appPath) + resourcePath;
 }
 
-THttpResponse TTavoHttpClient::Get(const QString& resourcePath)
+THttpResponse TTavoHttpClient::Get(const QString& resourcePath, TRequestKind kind)
 {
-    return Send(false, resourcePath, QByteArray());
+    return Send(false, resourcePath, QByteArray(), kind);
 }
 
-THttpResponse TTavoHttpClient::Post(const QString& resourcePath, const QByteArray& jsonBody)
+THttpResponse TTavoHttpClient::Post(const QString& resourcePath, const QByteArray& jsonBody, TRequestKind kind)
 {
-    return Send(true, resourcePath, jsonBody);
+    return Send(true, resourcePath, jsonBody, kind);
 }
 
-THttpResponse TTavoHttpClient::Send(bool post, const QString& resourcePath, const QByteArray& body)
+THttpResponse TTavoHttpClient::Send(bool post, const QString& resourcePath, const QByteArray& body, TRequestKind kind)
 {
+    if (g_abortTransfers.load())
+        throw ETavoHttpException(QStringLiteral("Falha na comunicação com o servidor web: o sistema está sendo "
+                                                "encerrado."));
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
     if (!curl)
         throw ETavoHttpException(QStringLiteral("Falha na comunicação com o servidor web: libcurl não iniciou"));
@@ -159,7 +211,9 @@ THttpResponse TTavoHttpClient::Send(bool post, const QString& resourcePath, cons
     }
     std::unique_ptr<curl_slist, ListDeleter> headers(raw);
 
+    const TWebLimits limits = TWebLimits::Current();
     THttpResponse response;
+    AnswerContext answer{&response.body, limits.maxAnswerBytes, false};
     char error[CURL_ERROR_SIZE] = {};
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
@@ -168,11 +222,22 @@ THttpResponse TTavoHttpClient::Send(bool post, const QString& resourcePath, cons
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, ReadTimeoutMs);
+    if (kind == TRequestKind::LookUp) {
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.lookUpTimeout.count()));
+    } else {
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, ReadTimeoutMs);
+        // Less than a byte a second over the period: nothing moves.
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.noProgressTime.count()));
+    }
+    // An answer that announces more than the limit is refused before its body.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxAnswerBytes));
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CheckAbort);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
     if (post) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
@@ -184,7 +249,18 @@ THttpResponse TTavoHttpClient::Send(bool post, const QString& resourcePath, cons
     const CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK) {
         const QString detail = error[0] != '\0' ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(code));
-        throw ETavoHttpException(QStringLiteral("Falha na comunicação com o servidor web: %1").arg(detail));
+        QString reason = detail;
+        if (answer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+            reason = QStringLiteral("a resposta passa do limite de %1 e foi recusada").arg(SizeText(limits.maxAnswerBytes));
+        else if (code == CURLE_ABORTED_BY_CALLBACK && g_abortTransfers.load())
+            reason = QStringLiteral("o sistema está sendo encerrado");
+        else if (code == CURLE_OPERATION_TIMEDOUT && kind == TRequestKind::LookUp)
+            reason = QStringLiteral("o servidor não respondeu em %1 s (%2)")
+                         .arg(static_cast<double>(limits.lookUpTimeout.count()) / 1000.0)
+                         .arg(detail);
+        else if (code == CURLE_OPERATION_TIMEDOUT)
+            reason = QStringLiteral("nenhum dado foi transferido em %1 s (%2)").arg(limits.noProgressTime.count()).arg(detail);
+        throw ETavoHttpException(QStringLiteral("Falha na comunicação com o servidor web: %1").arg(reason));
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     return response;
@@ -259,6 +335,11 @@ namespace tavo {
 
 TWebSettings TWebSettings::FromConfig()
 {
+    // Settings that name no service fail here, with the key to correct,
+    // instead of as a connection failure that reads as "offline".
+    const QString problem = TWebConfig::Problem();
+    if (!problem.isEmpty())
+        throw ETavoWebConfigException(problem);
     const TWebConfig& config = TWebConfig::Instance();
     return TWebSettings{config.Host(), config.Port(), config.AppPath()};
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 class QIODevice;
@@ -22,9 +23,32 @@ struct TWebSettings {
     int port = 0;
     QString appPath;
 
-    // The installation's settings, from TavoWeb.properties.
+    // The installation's settings, from TavoWeb.properties. Raises
+    // ETavoWebConfigException naming the key when they address no service.
     static TWebSettings FromConfig();
 };
+
+// Limits of the service link, the same for every request of the process.
+struct TWebLimits {
+    // A status request or the look-up of one record fails when its whole
+    // answer did not arrive in this time: a service that accepts connections
+    // and never answers must not freeze the terminal.
+    std::chrono::milliseconds lookUpTimeout{15000};
+    // An upload or a download fails when no byte moved for this long; while
+    // bytes move, a large transfer may take its time.
+    std::chrono::seconds noProgressTime{60};
+    // Answers larger than this are refused instead of being held in memory.
+    qint64 maxAnswerBytes = 64LL * 1024 * 1024;
+
+    static TWebLimits Current();
+    // Replaces the limits of the requests started from now on (tests).
+    static void SetCurrent(const TWebLimits& limits);
+    static void Reset();
+};
+
+// How long a request may wait: a look-up is short; a transfer lasts while
+// bytes move.
+enum class TRequestKind { LookUp, Transfer };
 
 struct THttpResponse {
     long status = 0;
@@ -56,7 +80,10 @@ struct TDownloadResult {
 
 // The one HTTP client of the service link, over libcurl. Every request carries
 // the JSON accept/content headers and the fixed serviceKey header; a
-// connection attempt is abandoned after 3 s, an answer may take 12 hours.
+// connection attempt is abandoned after 3 s. A look-up then waits for its
+// answer at most TWebLimits::lookUpTimeout; a transfer may take up to 12
+// hours while bytes move, and fails after TWebLimits::noProgressTime without
+// one. Answers over TWebLimits::maxAnswerBytes are refused.
 // One client per resource instance; not shared between threads.
 class TTavoHttpClient {
 public:
@@ -66,8 +93,16 @@ public:
     explicit TTavoHttpClient(TWebSettings settings);
 
     // `resourcePath` starts with "/" and is already escaped (see PathSegment).
-    THttpResponse Get(const QString& resourcePath);
-    THttpResponse Post(const QString& resourcePath, const QByteArray& jsonBody);
+    THttpResponse Get(const QString& resourcePath, TRequestKind kind = TRequestKind::Transfer);
+    THttpResponse Post(const QString& resourcePath, const QByteArray& jsonBody,
+                       TRequestKind kind = TRequestKind::Transfer);
+
+    // Ends every request and download in flight at once, on every thread,
+    // and makes new ones fail, until ResumeTransfers: for a program that is
+    // closing and must not wait for a silent service.
+    static void AbortTransfers();
+    static void ResumeTransfers();
+    static bool TransfersAborted();
 
     // Streams the body at `url` (a full http or https address, redirects
     // followed) into `sink`, without the service's headers: the installer
@@ -86,7 +121,7 @@ public:
     static QString PathSegment(const QString& value);
 
 private:
-    THttpResponse Send(bool post, const QString& resourcePath, const QByteArray& body);
+    THttpResponse Send(bool post, const QString& resourcePath, const QByteArray& body, TRequestKind kind);
 
     TWebSettings m_settings;
 };

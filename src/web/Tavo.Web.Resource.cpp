@@ -65,7 +65,7 @@ std::vector<TEventoDTO> TEventoResource::FindAll(const QString& path)
 {
     const THttpResponse response = Get(path);
     AcceptRead(response);
-    return ReadList<TEventoDTO>(response);
+    return ReadList<TEventoDTO>(response, QStringLiteral("eventos"));
 }
 
 std::vector<TEventoDTO> TEventoResource::FindAllByPontoVenda(const QString& pApiKey)
@@ -91,7 +91,7 @@ TSituacaoDTO TEventoResource::CheckSituacao(const QString& pApiKey, qint64 pEven
     RequireApiKey(pApiKey);
     Require(pEventoId != 0, QStringLiteral("O identificador do evento não foi informado!"));
     const THttpResponse response =
-        Get(QStringLiteral("/rest/eventos/") + Segment(pApiKey) + QStringLiteral("/situacao/") + Number(pEventoId));
+        LookUp(QStringLiteral("/rest/eventos/") + Segment(pApiKey) + QStringLiteral("/situacao/") + Number(pEventoId));
     AcceptRead(response);
     return ReadObject<TSituacaoDTO>(response);
 }
@@ -100,8 +100,8 @@ TSituacaoDTO TEventoResource::CheckSituacaoIngresso(const QString& pApiKey, qint
 {
     RequireApiKey(pApiKey);
     Require(pIngressoId != 0, QStringLiteral("O identificador do ingresso não foi informado!"));
-    const THttpResponse response = Get(QStringLiteral("/rest/eventos/") + Segment(pApiKey)
-                                       + QStringLiteral("/ingresso/situacao/") + Number(pIngressoId));
+    const THttpResponse response = LookUp(QStringLiteral("/rest/eventos/") + Segment(pApiKey)
+                                          + QStringLiteral("/ingresso/situacao/") + Number(pIngressoId));
     AcceptRead(response);
     return ReadObject<TSituacaoDTO>(response);
 }
@@ -111,7 +111,7 @@ TSituacaoDTO TEventoResource::CheckSituacaoIngresso(const QString& pApiKey, qint
 std::optional<TPontoVendaDTO> TPontoVendaResource::Find(const QString& pApiKey)
 {
     RequireApiKey(pApiKey);
-    const THttpResponse response = Get(QStringLiteral("/rest/ponto-venda/") + Segment(pApiKey));
+    const THttpResponse response = LookUp(QStringLiteral("/rest/ponto-venda/") + Segment(pApiKey));
     if (!AcceptRead(response, true))
         return std::nullopt;
     return ReadObject<TPontoVendaDTO>(response);
@@ -187,7 +187,7 @@ void TIngressoReimpressaoResource::Send(const std::vector<TIngressoReimpressaoDT
 bool TStatusResource::Online()
 {
     try {
-        return Get(QStringLiteral("/rest/status")).status == 200;
+        return LookUp(QStringLiteral("/rest/status")).status == 200;
     } catch (const std::exception& e) {
         Logger().Error(QStringLiteral("TStatusResource.Online: ") + messageOf(e));
     } catch (...) {
@@ -207,7 +207,7 @@ std::optional<TVersaoDTO> TVersaoResource::FindUltimaVersao(TTavoAplicacao pApli
     case TTavoAplicacao::appCheckin: name = QStringLiteral("TavoCheckin"); break;
     case TTavoAplicacao::appTicket: name = QStringLiteral("TavoTicket"); break;
     }
-    const THttpResponse response = Get(QStringLiteral("/rest/versao/") + name);
+    const THttpResponse response = LookUp(QStringLiteral("/rest/versao/") + name);
     if (!AcceptRead(response, true))
         return std::nullopt;
     return ReadObject<TVersaoDTO>(response);
@@ -229,7 +229,7 @@ std::optional<TCamaroteSituacaoDTO> TCamaroteResource::FindSituacao(qint64 pCama
 {
     Require(pCamaroteId != 0, QStringLiteral("O número identificador do Camarote não pode ser 0 (zero)!"));
     const THttpResponse response =
-        Get(QStringLiteral("/rest/camarotes/") + Number(pCamaroteId) + QStringLiteral("/situacao"));
+        LookUp(QStringLiteral("/rest/camarotes/") + Number(pCamaroteId) + QStringLiteral("/situacao"));
     if (!AcceptRead(response, true))
         return std::nullopt;
     return ReadObject<TCamaroteSituacaoDTO>(response);

@@ -99,7 +99,10 @@ public:
     TWebResource& operator=(const TWebResource&) = delete;
 
 protected:
+    // Lists and uploads are transfers; a status request or the look-up of one
+    // record is a look-up, with its short time-out.
     THttpResponse Get(const QString& path) { return m_client.Get(path); }
+    THttpResponse LookUp(const QString& path) { return m_client.Get(path, TRequestKind::LookUp); }
     THttpResponse Post(const QString& path, const QByteArray& body) { return m_client.Post(path, body); }
 
     // Reading answers: true on 200; false on 404 when `notFoundGivesNothing`;
@@ -118,10 +121,10 @@ protected:
         }
     }
 
-    template <class R> static std::vector<R> ReadList(const THttpResponse& response)
+    template <class R> static std::vector<R> ReadList(const THttpResponse& response, const QString& name = QString())
     {
         try {
-            return JsonToList<R>(response.body);
+            return JsonToList<R>(response.body, name);
         } catch (const ETavoWebDTOException& e) {
             throw ETavoWebConverter(ConverterMessage(e));
         }

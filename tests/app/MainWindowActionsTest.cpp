@@ -1,6 +1,7 @@
 #include "app/Tavo.PDV.Principal.View.h"
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.ProgramFolder.h"
+#include "reports/Tavo.PDV.Relatorio.View.h"
 #include "support/LocalDatabaseFixture.h"
 #include "support/InternetSwitch.h"
 #include "support/LocalSeed.h"
@@ -133,6 +134,22 @@ TEST_F(MainWindowActions, ReportsOnTheReceiptPrinterNeedItInstalled)
               QStringList{QStringLiteral("ATENÇÃO! O sistema está configurado para fazer a impressão dos relatórios em "
                                          "impressora térmica. Em virtude disso a impressora deve estar instalada na "
                                          "máquina e configurada no sistema.")});
+}
+
+TEST_F(MainWindowActions, ReportsOpenOneMaximizedReportsScreen)
+{
+    configure("PDV.Printer=termica68\nPDV.RelatoriosImpressaoTermica=Sim\n");
+    test::ScopedScriptedMessages messages;
+    TPDVPrincipalView window;
+    window.Action(QStringLiteral("ActRelatorio"))->trigger();
+    window.Action(QStringLiteral("ActRelatorio"))->trigger();
+    EXPECT_TRUE(messages->texts().isEmpty());
+    ASSERT_EQ(window.MdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* sub = window.MdiArea()->subWindowList().front();
+    EXPECT_NE(qobject_cast<TPDVRelatorioView*>(sub->widget()), nullptr);
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Relatórios"));
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(window.FindMDIChild<TPDVRelatorioView>(), sub->widget());
 }
 
 TEST_F(MainWindowActions, AddressesNeedInternetAndAConfiguredAddress)

@@ -1,12 +1,19 @@
 #include "app/Tavo.PDV.Principal.View.h"
 #include "cash/Tavo.PDV.Caixa.BC.h"
+#include "framework/Tavo.Exceptions.h"
+#include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "support/CentralSimFixture.h"
 #include "support/LocalSeed.h"
 #include "support/ScriptedMessageAppender.h"
 #include "support/TerminalFixture.h"
 #include "sync/Tavo.PDV.Synchronize.h"
 
 #include <QAction>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace tavo {
 // Stand-in for the ticket-sale screen: the main window recognises it by its class name.
@@ -67,7 +74,39 @@ TEST_F(ForegroundSync, FailureIsShownWithItsReasonAndNeverRaised)
     EXPECT_TRUE(messages->texts().isEmpty()) << "without pShowMsg the failure is only logged";
 }
 
-TEST_F(ForegroundSync, BoxOfficeWithPendingCashReportsTheRefusalAndSkipsTheEvents)
+TEST_F(ForegroundSync, RefusedCatalogueIsShownNamingTheRecordAndTheKey)
+{
+    bind(WebKey());
+    SyncEventos();
+    const QVariant before =
+        TPDVDatabase::Connection().scalar(QStringLiteral("SELECT ING_VLR_NORMAL FROM INGRESSO WHERE ING_ID = 1001"));
+    QFile file(test::CentralSimFixture::SeedFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject seed = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonArray eventos = seed.value(QStringLiteral("eventos")).toArray();
+    QJsonObject evento = eventos[0].toObject();
+    QJsonArray ingressos = evento.value(QStringLiteral("ingressos")).toArray();
+    QJsonObject ingresso = ingressos[0].toObject();
+    ingresso.insert(QStringLiteral("vlrNormal"), -5);
+    ingressos[0] = ingresso;
+    evento.insert(QStringLiteral("ingressos"), ingressos);
+    eventos[0] = evento;
+    seed.insert(QStringLiteral("eventos"), eventos);
+    m_sim.LoadSeed(seed);
+
+    test::ScopedScriptedMessages messages;
+    TPDVPrincipalView window;
+    window.Synchronize(true, false);
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->lastText().startsWith(
+        QStringLiteral("Não foi possível sincronizar os dados: O catálogo recebido do servidor foi recusado e nada foi "
+                       "alterado: eventos[0].ingressos[0].vlrNormal (evento 101, ingresso 1001): valor negativo")))
+        << messages->lastText().toStdString();
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT ING_VLR_NORMAL FROM INGRESSO WHERE ING_ID = 1001")),
+              before);
+}
+
+TEST_F(ForegroundSync, BoxOfficeWithPendingCashSkipsTheCashAndRefreshesTheEvents)
 {
     bind(BilheteriaKey());
     test::SeedOrganizador(1);
@@ -77,11 +116,20 @@ TEST_F(ForegroundSync, BoxOfficeWithPendingCashReportsTheRefusalAndSkipsTheEvent
     TPDVPrincipalView window;
     m_sim.ClearRequests();
     window.Synchronize(true, true);
-    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Não foi possível sincronizar os dados: Não é possível "
-                                                            "enviar os dados de movimentos de caixa no modo "
-                                                            "bilheteria.")});
-    EXPECT_EQ(requestsTo("/rest/ponto-venda"), 1) << "the point of sale was refreshed first";
-    EXPECT_EQ(requestsTo("/rest/evento"), 0) << "the events are not refreshed in that run";
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Sincronização efetuada com sucesso!")});
+    EXPECT_EQ(requestsTo("/rest/ponto-venda"), 1);
+    EXPECT_EQ(requestsTo("/rest/eventos"), 1) << "the events are refreshed in the same run";
+    EXPECT_EQ(requestsTo("/rest/caixa"), 0);
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT CAX_ONLINE FROM CAIXA")).toString(),
+              QStringLiteral("N"));
+    // Called on its own, the cash upload of a box office still refuses.
+    try {
+        SyncCaixas();
+        ADD_FAILURE() << "the cash upload of a box office must refuse";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(messageOf(e),
+                  QStringLiteral("Não é possível enviar os dados de movimentos de caixa no modo bilheteria."));
+    }
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace tavo;
 
@@ -153,6 +155,37 @@ TEST_F(Binding, CancellingAskedYesEndsTheProgram)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+TEST_F(Binding, EscAndTheCloseButtonAskLikeCancelar)
+{
+    const struct {
+        const char* how;
+        std::function<void(TPDVLiberacaoView&)> leave;
+    } ways[] = {
+        {"Esc", [](TPDVLiberacaoView& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close button", [](TPDVLiberacaoView& d) { d.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ResetTermination();
+        TPDVLiberacaoView dialog;
+        dialog.show();
+        test::ScopedScriptedMessages messages;
+        messages->answerNo();
+        way.leave(dialog);
+        ASSERT_EQ(messages->questions().size(), 1u);
+        EXPECT_EQ(messages->questions()[0].Text, QStringLiteral("Tem certeza que deseja cancelar a liberação?"));
+        EXPECT_EQ(messages->questions()[0].DefaultButton, TAnswer::No);
+        EXPECT_TRUE(dialog.isVisible()) << "No keeps the dialog open";
+        EXPECT_FALSE(TerminationRequested());
+
+        messages->answerYes();
+        way.leave(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(TerminationRequested()) << "an unbound terminal does not go on";
+    }
+}
+
 // The start-up paths of the main window's first show.
 class StartUp : public Binding {
 protected:
@@ -165,7 +198,7 @@ protected:
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             if (auto* dialog = qobject_cast<TPDVLiberacaoView*>(QApplication::activeModalWidget())) {
                 *dialogOpened = true;
-                dialog->reject();
+                dialog->done(QDialog::Rejected); // closed without its question
             }
         });
         watcher.start(20);

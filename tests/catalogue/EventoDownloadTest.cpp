@@ -152,6 +152,7 @@ TEST_F(EventoDownloadTest, EventsAndBoxesGoneFromTheServiceAreMarkedWithoutTouch
 TEST_F(EventoDownloadTest, EmptyListMarksEverythingWithoutMessage)
 {
     Download();
+    m_sim.SetEmptyEventListStatus(200); // a service that answers an empty list instead of 404
     PublishOnly({});
 
     EXPECT_NO_THROW(Download());

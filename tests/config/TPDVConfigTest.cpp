@@ -1,8 +1,11 @@
 #include "config/Tavo.PDV.Config.h"
+#include "config/Tavo.Web.Config.h"
 #include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.Logger.h"
 #include "framework/Tavo.PropertiesFile.h"
 #include "support/QtPrinting.h"
 #include "support/TempProgramFolder.h"
+#include "support/UnprivilegedUser.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -251,19 +254,52 @@ TEST_F(TPDVConfigTest, FirstUseSetsTheInternetCacheMode)
     EXPECT_TRUE(TInternetTest::Revalidate());
 }
 
-TEST_F(TPDVConfigTest, UnwritableFolderFailsClearlyAndKeepsTheFile)
+TEST_F(TPDVConfigTest, ReadOnlyFileStartsWithTheDefaultsInMemoryAndSaysSo)
 {
-    const QString path = folder.write(QStringLiteral("TavoPDV.properties"), "PDV.Printer=X\n");
+    folder.write(QStringLiteral("TavoPDV.properties"), "PDV.Printer=X\nPDV.CatracaPorta=4370\n");
+    ConfigureLogger(); // its file is open before the folder closes
+    QFile::setPermissions(folder.file(QStringLiteral("TavoPDV.properties")),
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const auto folderPermissions = QFile::permissions(folder.path());
-    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFile(folder.file(QStringLiteral("probe"))).open(QIODevice::WriteOnly)) {
-        QFile::setPermissions(folder.path(), folderPermissions);
-        GTEST_SKIP() << "running with permissions that ignore the folder mode";
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    {
+        test::UnprivilegedUser operatorUser;
+        const TPDVConfig& config = TPDVConfig::Instance();
+        EXPECT_EQ(config.Printer(), QStringLiteral("X"));
+        EXPECT_EQ(config.CatracaPorta(), 4370);
+        EXPECT_EQ(config.CatracaHost(), QStringLiteral("0.0.0.0")) << "the defaults hold in memory";
+        EXPECT_EQ(config.MargemDireita(), 6);
+        EXPECT_TRUE(config.IsValidaSenhaEvento());
     }
-    EXPECT_THROW(TPDVConfig::Instance(), EPropertiesFileException);
     QFile::setPermissions(folder.path(), folderPermissions);
-    EXPECT_EQ(fileText(), "PDV.Printer=X\n");
-    (void)path;
+    EXPECT_EQ(fileText(), "PDV.Printer=X\nPDV.CatracaPorta=4370\n");
+    const QString log = QString::fromUtf8(folder.read(QStringLiteral("Logs/Logs.txt")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[WARN]"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("TPDVConfig: os valores padrão de PDV.Comprovante, "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("não puderam ser gravados"))) << log.toStdString();
+}
+
+TEST_F(TPDVConfigTest, OversizedSettingsFilesAreRefusedUnread)
+{
+    QByteArray huge = "PDV.Printer=X\n";
+    huge += "// " + QByteArray(TPropertiesFile::MaxFileSize, 'x') + "\n";
+    folder.write(QStringLiteral("TavoPDV.properties"), huge);
+    folder.write(QStringLiteral("TavoWeb.properties"), "Web.Host=h\n" + huge);
+    try {
+        TPDVConfig::Instance();
+        ADD_FAILURE() << "a settings file of over a megabyte was loaded";
+    } catch (const EPropertiesFileException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O arquivo de configuração %1 é maior que o limite de 1024 KB e não foi lido.")
+                                   .arg(folder.file(QStringLiteral("TavoPDV.properties"))));
+    }
+    EXPECT_EQ(fileText(), huge) << "nothing appended";
+    EXPECT_TRUE(TWebConfig::Problem().contains(QStringLiteral("TavoWeb.properties é maior que o limite")));
+
+    // Just under the limit is read.
+    TPDVConfig::Reset();
+    folder.write(QStringLiteral("TavoPDV.properties"), huge.left(TPropertiesFile::MaxFileSize - 1000));
+    EXPECT_EQ(TPDVConfig::Instance().Printer(), QStringLiteral("X"));
 }
 
 } // namespace

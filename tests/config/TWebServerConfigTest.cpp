@@ -3,6 +3,7 @@
 #include "framework/Tavo.Helpful.h"
 #include "support/QtPrinting.h"
 #include "support/TempProgramFolder.h"
+#include "web/Tavo.Web.HttpClient.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -44,6 +45,44 @@ TEST(TWebConfigTest, PortThatIsNotA16BitNumberFailsNamingTheKey)
             ADD_FAILURE() << "no exception for " << value.constData();
         } catch (const EConvertError& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("Web.Port")));
+        }
+    }
+}
+
+TEST(TWebConfigTest, SettingsThatAddressNoServiceNameTheKeyToCorrect)
+{
+    test::TempProgramFolder folder;
+    const QString file = folder.file(QStringLiteral("TavoWeb.properties"));
+    const struct {
+        QByteArray text;
+        QString problem;
+    } cases[] = {
+        {"Web.Host=\nWeb.Port=8080\n",
+         QStringLiteral("A configuração Web.Host do arquivo %1 está vazia: informe o endereço do servidor web.").arg(file)},
+        {"Web.Host=   \nWeb.Port=8080\n",
+         QStringLiteral("A configuração Web.Host do arquivo %1 está vazia: informe o endereço do servidor web.").arg(file)},
+        {"Web.Host=api.tavo.example\nWeb.Port=oito\n",
+         QStringLiteral("O valor 'oito' da configuração Web.Port no arquivo %1 não é um número inteiro válido.").arg(file)},
+        {"Web.Host=api.tavo.example\nWeb.Port=70000\n",
+         QStringLiteral("O valor '70000' da configuração Web.Port no arquivo %1 não é um número inteiro válido.").arg(file)},
+        {"Web.Host=api.tavo.example\nWeb.Port=8080\n", QString()},
+        {"Web.Host=https://api.tavo.example\n", QString()}, // no port: the scheme's own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        TWebConfig::Reset();
+        folder.write(QStringLiteral("TavoWeb.properties"), c.text);
+        EXPECT_EQ(TWebConfig::Problem(), c.problem);
+        if (c.problem.isEmpty()) {
+            EXPECT_NO_THROW(TWebSettings::FromConfig());
+            continue;
+        }
+        // Every request of the program fails with it instead of reading as "offline".
+        try {
+            TWebSettings::FromConfig();
+            ADD_FAILURE() << "settings without a service were used";
+        } catch (const ETavoWebConfigException& e) {
+            EXPECT_EQ(e.message(), c.problem);
         }
     }
 }

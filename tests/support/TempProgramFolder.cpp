@@ -7,8 +7,10 @@
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.ProgramFolder.h"
+#include "framework/Tavo.Termination.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "web/Tavo.Web.HttpClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,9 @@ void TempProgramFolder::resetProcessState()
     TPDVPontoVendaBC::ResetInstance();
     TPDVDatabase::Reset();
     Clock::reset();
+    TWebLimits::Reset();
+    TTavoHttpClient::ResumeTransfers();
+    ResetTermination();
     ResetLogger();
 }
 

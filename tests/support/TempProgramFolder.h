@@ -10,7 +10,8 @@ namespace tavo::test {
 // the object, so that properties files, the database and the logs of a test
 // never touch the build tree. The process-wide settings objects, the logger,
 // the internet-test cache, the local database connections, the shared
-// point-of-sale record and the clock are reset on construction and
+// point-of-sale record, the clock, the limits of the service link, the
+// termination request and a stop of transfers are reset on construction and
 // destruction, so each test reads its own files.
 class TempProgramFolder {
 public:

@@ -236,7 +236,8 @@ void TurnstileSimulator::DuePending()
         if (item.passage) {
             PassageLocked();
         } else if (item.connection == m_connection && m_clientFd >= 0) {
-            const QByteArray frame = Frame(kAnswer + QByteArray::number(item.counter));
+            const QByteArray frame = m_bareAnswers ? Frame(QByteArray::number(++m_bareNumber))
+                                                   : Frame(kAnswer + QByteArray::number(item.counter));
             [[maybe_unused]] auto sent = ::send(m_clientFd, frame.constData(), static_cast<size_t>(frame.size()), MSG_NOSIGNAL);
         }
     }

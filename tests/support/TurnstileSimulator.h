@@ -43,6 +43,10 @@ public:
     void SetAnswerDelay(std::chrono::milliseconds delay) { Store(m_answerDelay, delay); }
     // While false, counter queries get no answer at all.
     void SetAnswering(bool answering) { Store(m_answering, answering); }
+    // While true, counter queries are answered with bare numbers, without the
+    // counter marker: a running number that goes up with every answer, as a
+    // controller of another make sends.
+    void SetBareAnswers(bool bare) { Store(m_bareAnswers, bare); }
     // Closes the current connection from the controller's side and waits
     // until it is closed.
     void DropConnection();
@@ -110,6 +114,8 @@ private:
     std::optional<std::chrono::milliseconds> m_autoPassage;
     std::chrono::milliseconds m_answerDelay{0};
     bool m_answering = true;
+    bool m_bareAnswers = false;
+    int m_bareNumber = 0;
     int m_releases = 0;
     int m_queries = 0;
     int m_passages = 0;

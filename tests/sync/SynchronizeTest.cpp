@@ -193,6 +193,44 @@ TEST_F(Synchronization, BoxOfficeUploadsInTheBackgroundWhateverTheCaseOfTheSwitc
     }
 }
 
+TEST_F(Synchronization, BoxOfficeWithPendingCashGoesOnWithReprintsAndEvents)
+{
+    programFolder().write(QStringLiteral("TavoPDV.properties"), "PDV.BilheteriaAutoSync=Sim\n");
+    bind(BilheteriaKey());
+    test::SeedOrganizador(1);
+    test::SeedEvento(10, 1);
+    TPDVCaixaBC().AddCredito(PontoVendaBC().Id(), 10, Currency::fromCents(500), QStringLiteral("VENDA"), 0, QString());
+    m_sim.ClearRequests();
+
+    TPDVAutoSynchronizeThread::Cycle();
+    EXPECT_TRUE(logLinesContaining(QStringLiteral("[ERROR]")).isEmpty()) << logLines().join('\n').toStdString();
+    EXPECT_EQ(logLinesContaining(QStringLiteral("sistema sincronizou com servidor local automaticamente as ")).size(), 1);
+    EXPECT_EQ(requestsTo("/rest/eventos"), 1);
+
+    // The full sequence skips the cash step of a box office as well.
+    m_sim.ClearRequests();
+    EXPECT_NO_THROW(SyncEverything());
+    EXPECT_EQ(requestsTo("/rest/caixa"), 0);
+    EXPECT_EQ(requestsTo("/rest/eventos"), 1);
+    EXPECT_EQ(column(QStringLiteral("SELECT CAX_ONLINE FROM CAIXA")), QStringList{"N"});
+}
+
+TEST_F(Synchronization, TheLogNeverHoldsTheWholeAccessKey)
+{
+    bindWeb();
+    sell(1);
+    SyncEverything();
+    TPDVAutoSynchronizeThread::Cycle();
+    m_sim.FailWithStatus("/rest/ponto-venda/" + WebKey().toStdString(), 500, "erro interno");
+    EXPECT_THROW(SyncEverything(), EPDVSynchronizeException);
+
+    const QString log = logLines().join(QLatin1Char('\n'));
+    EXPECT_FALSE(log.contains(WebKey()));
+    EXPECT_FALSE(log.contains(WebKey().left(28))) << "nor its first characters";
+    // The traced download names the key by its last four characters only.
+    EXPECT_FALSE(logLinesContaining(QStringLiteral("pApiKey(string):****0011")).isEmpty()) << log.toStdString();
+}
+
 TEST_F(Synchronization, StopRightAfterStartReturnsAtOnceAndSendsNothing)
 {
     bindWeb();

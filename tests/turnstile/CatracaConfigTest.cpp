@@ -1,4 +1,5 @@
 // The turnstile as the terminal settings describe it.
+#include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Exceptions.h"
 #include "support/QtPrinting.h"
 #include "support/TempProgramFolder.h"
@@ -49,9 +50,13 @@ TEST_F(CatracaConfig, PauseWithoutRestIsRaisedToTheShortestPause)
     EXPECT_EQ(TPDVCatracaSettings::FromConfig().TempoEspera, 10ms);
 }
 
-TEST_F(CatracaConfig, NewSettingsFileHasAHostButNoPort)
+TEST_F(CatracaConfig, NewSettingsFileNamesNoController)
 {
+    // Its default host "0.0.0.0" would reach the local machine on Linux.
     WriteSettings("PDV.Printer=Termica\n");
+    EXPECT_EQ(InitializeFailure(), QStringLiteral("O host (IP) da catraca não foi configurado!"));
+    TPDVConfig::Reset();
+    WriteSettings("PDV.CatracaHost=10.0.0.7\n");
     EXPECT_EQ(InitializeFailure(), QStringLiteral("A  porta de comunicação da catraca não foi configurada!"));
 }
 

@@ -126,6 +126,26 @@ TEST_F(CatracaManager, TurnWaitsForThePassage)
     EXPECT_EQ(m_simulator.Events(), QStringLiteral("RPRP"));
 }
 
+TEST_F(CatracaManager, BareNumbersAreNoPassage)
+{
+    // A controller that answers with running numbers and no counter marker:
+    // changing numbers are no passage, so nobody else is let through.
+    ASSERT_TRUE(Manager().Initialize());
+    Manager().AddSpin(3);
+    ASSERT_TRUE(WaitUntil([&] { return m_simulator.Releases() == 1; }));
+    m_simulator.SetBareAnswers(true);
+    const int queries = m_simulator.Queries();
+    ASSERT_TRUE(WaitUntil([&] { return m_simulator.Queries() >= queries + 10; }));
+    EXPECT_EQ(m_simulator.Releases(), 1);
+    EXPECT_EQ(Manager().QueuedSpins(), 3);
+
+    // Once it answers as a counter, the passage releases the next turn.
+    m_simulator.SetBareAnswers(false);
+    m_simulator.SimulatePassage();
+    ASSERT_TRUE(WaitUntil([&] { return m_simulator.Releases() == 2; }));
+    EXPECT_EQ(Manager().QueuedSpins(), 2);
+}
+
 TEST_F(CatracaManager, SlowAnswersAreNotTakenForAPassage)
 {
     // Answers take much longer than the pause after each command: the

@@ -79,7 +79,12 @@ TEST(CatracaFrame, CounterIsReadFromTheAnswerText)
         {"01+RQ+000+R]42", 42},
         {"01+rq+000+r]17", 17},          // marker in any case
         {"01+RQ+000+R]01+Rq+000+R]5", 5}, // every occurrence removed
-        {"0", 0},
+        {"01+RQ+000+R]0", 0},
+        {"0", std::nullopt},              // bare numbers are no counter answer
+        {"42", std::nullopt},
+        {"7 01+RQ+000+R]", std::nullopt}, // marker not in front
+        {"01+RQ+000+R]-3", std::nullopt}, // a counter has no sign
+        {"01+RQ+000+R] 4", std::nullopt},
         {"01+RQ+000+R]", std::nullopt},   // no number
         {"01+RQ+000+R]4x", std::nullopt}, // not an integer
         {"11+REON+000+R]", std::nullopt}, // another command's answer
@@ -122,6 +127,10 @@ TEST(Catraca, MissingConfigurationIsReportedHostFirst)
         {"", 0, host},
         {"", 4100, host},
         {"   ", 4100, host},
+        {"0.0.0.0", 4100, host}, // the default of a new settings file names no controller
+        {" 0.0.0.0 ", 4100, host},
+        {"::", 4100, host},
+        {"0.0.0.0", 0, host},
         {"192.168.0.50", 0, porta},
         {"192.168.0.50", -1, porta},
         {"192.168.0.50", 70000, porta},

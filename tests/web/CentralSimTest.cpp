@@ -6,7 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <chrono>
@@ -69,6 +73,23 @@ TEST_F(CentralSimTest, ADelayedAnswerStillArrivesAndStopDoesNotWaitForIt)
     m_sim.Stop();
     caller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(60));
+}
+
+TEST_F(CentralSimTest, PointOfSaleWithoutEventsIsAnswered404UnlessToldOtherwise)
+{
+    QFile file(SeedFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject seed = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject map = seed.value(QStringLiteral("eventosPorPontoVenda")).toObject();
+    map.insert(WebKey(), QJsonArray());
+    seed.insert(QStringLiteral("eventosPorPontoVenda"), map);
+    m_sim.LoadSeed(seed);
+
+    EXPECT_THROW(NewEventoResource(Settings())->FindAllByPontoVenda(WebKey()), ETavoWebContentNotFound);
+    m_sim.SetEmptyEventListStatus(200);
+    EXPECT_TRUE(NewEventoResource(Settings())->FindAllByPontoVenda(WebKey()).empty());
+    // A point of sale with events is answered with them either way.
+    EXPECT_FALSE(NewEventoResource(Settings())->FindAllByPontoVenda(BilheteriaKey()).empty());
 }
 
 TEST_F(CentralSimTest, RecordsEveryRequestWithItsBody)

@@ -27,6 +27,7 @@ public:
     {
         v = QDateTime(QDate(2019, 12, 25), QTime(21, 5, 7)).addSecs(60 * m_next++);
     }
+    template <class T> void operator()(const char* key, T& v, TRequired) { (*this)(key, v); }
     template <class R> void operator()(const char*, R& record) requires(!dto_detail::IsList<R>::value)
     {
         record.Fields(*this);
@@ -215,9 +216,14 @@ TEST(WireRecords, NestedRecordsAndListsTravelInsideTheirParent)
     EXPECT_TRUE(json[QStringLiteral("camarotes")].toArray().isEmpty());
 }
 
+// A ticket type with every key it cannot do without.
+#define TAVO_INGRESSO_MINIMO                                                                                         \
+    R"("id": 9, "descricao": "Pista", "vlrNormal": 80, "vlrMeia": 40, "vlrOutro": 0, "situacao": "Ativo", "qtde": 10)"
+
 TEST(WireRecords, AnEventWithoutBoxesKeyHasNoBoxesAndAbsentKeysKeepTheirDefaults)
 {
-    const auto eventos = JsonToList<TEventoDTO>(R"([{"id": 5, "nome": "Show", "ingressos": [{"id": 9}]}])");
+    const auto eventos = JsonToList<TEventoDTO>(
+        R"([{"id": 5, "nome": "Show", "situacao": "Aberto", "ingressos": [{)" TAVO_INGRESSO_MINIMO R"(}]}])");
     ASSERT_EQ(eventos.size(), 1u);
     const TEventoDTO& e = eventos.front();
     EXPECT_TRUE(e.camarotes.empty());
@@ -227,14 +233,61 @@ TEST(WireRecords, AnEventWithoutBoxesKeyHasNoBoxesAndAbsentKeysKeepTheirDefaults
     EXPECT_EQ(e.descricao, QString());
     ASSERT_EQ(e.ingressos.size(), 1u);
     EXPECT_FALSE(e.ingressos[0].bilheteria);
-    EXPECT_EQ(e.ingressos[0].vlrNormal, Currency());
+    EXPECT_EQ(e.ingressos[0].tipo, QString());
     EXPECT_TRUE(e.ingressos[0].vias.empty());
+}
+
+TEST(WireRecords, KeysARecordCannotDoWithoutAreRefusedWhenAbsentOrNull)
+{
+    // An event without "id" would become event 0, a ticket type without a
+    // price a free ticket, a null name the text "null".
+    const QByteArray evento = R"("id": 5, "nome": "Show", "situacao": "Aberto")";
+    const QByteArray camarote = R"("id": 3, "descricao": "Camarote 1", "valor": 900, "situacao": "Ativo")";
+    const struct {
+        const char* record;
+        QByteArray json;
+        const char* place;
+    } cases[] = {
+        {"evento", R"([{"nome": "Show", "situacao": "Aberto"}])", "eventos[0].id"},
+        {"evento", R"([{"id": null, "nome": "Show", "situacao": "Aberto"}])", "eventos[0].id"},
+        {"evento", R"([{"id": 5, "nome": null, "situacao": "Aberto"}])", "eventos[0].nome"},
+        {"evento", R"([{"id": 5, "nome": "Show"}])", "eventos[0].situacao"},
+        {"ingresso", "[{" + evento + R"(, "ingressos": [{"id": 9, "descricao": "Pista", "vlrMeia": 40, "vlrOutro": 0,
+                                                          "situacao": "Ativo", "qtde": 10}]}])",
+         "eventos[0].ingressos[0].vlrNormal"},
+        {"ingresso", "[{" + evento + R"(, "ingressos": [{"id": 9, "descricao": "Pista", "vlrNormal": 80, "vlrMeia": null,
+                                                          "vlrOutro": 0, "situacao": "Ativo", "qtde": 10}]}])",
+         "eventos[0].ingressos[0].vlrMeia"},
+        {"ingresso", "[{" + evento + R"(, "ingressos": [{"id": 9, "descricao": "Pista", "vlrNormal": 80, "vlrMeia": 40,
+                                                          "vlrOutro": 0, "situacao": "Ativo"}]}])",
+         "eventos[0].ingressos[0].qtde"},
+        {"camarote", "[{" + evento + R"(, "camarotes": [{"id": 3, "descricao": "Camarote 1", "situacao": "Ativo"}]}])",
+         "eventos[0].camarotes[0].valor"},
+        {"camarote", "[{" + evento + ", \"camarotes\": [{" + camarote + R"(, "descricao": null}]}])",
+         "eventos[0].camarotes[0].descricao"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json.toStdString());
+        try {
+            JsonToList<TEventoDTO>(c.json, QStringLiteral("eventos"));
+            ADD_FAILURE() << "a " << c.record << " without a required key was accepted";
+        } catch (const ETavoWebDTOException& e) {
+            EXPECT_THAT(e.message().toStdString(), HasSubstr(std::string(c.place) + ": chave obrigatória"));
+        }
+    }
+    // The point of sale a terminal binds to has its id, name and situation.
+    EXPECT_THROW(JsonToObject<TPontoVendaDTO>(R"({"descricao": "Loja", "situacao": "Ativo"})"), ETavoWebDTOException);
+    EXPECT_THROW(JsonToObject<TPontoVendaDTO>(R"({"id": 11, "descricao": null, "situacao": "Ativo"})"),
+                 ETavoWebDTOException);
+    // Writing is not affected by the marks.
+    EXPECT_TRUE(ObjectToJsonObject(TEventoDTO{}).contains(QStringLiteral("id")));
 }
 
 TEST(WireRecords, UndeclaredKeysAreIgnoredAndNullTextReadsAsTheWordNull)
 {
     const auto pv = JsonToObject<TPontoVendaDTO>(
-        R"({"id": 11, "novoCampo": {"x": [1, 2]}, "complemento": null, "cep": "74015-030", "uf": "GO"})");
+        R"({"id": 11, "descricao": "Loja", "situacao": "Ativo", "novoCampo": {"x": [1, 2]}, "complemento": null,
+            "cep": "74015-030", "uf": "GO"})");
     EXPECT_EQ(pv.id, 11);
     EXPECT_EQ(pv.complemento, QStringLiteral("null"));
     EXPECT_EQ(pv.cep, QStringLiteral("74015-030"));
@@ -243,16 +296,21 @@ TEST(WireRecords, UndeclaredKeysAreIgnoredAndNullTextReadsAsTheWordNull)
 
 TEST(WireRecords, ABooleanThatIsNotTrueOrFalseFailsTheWholeConversion)
 {
-    const QByteArray body = R"([{"id": 1, "ingressos": [{"id": 1, "bilheteria": false}]},
-                                {"id": 2, "ingressos": [{"id": 7}, {"id": 8, "bilheteria": 1}]}])";
+    const QByteArray body = R"([{"id": 1, "nome": "A", "situacao": "Aberto",
+                                 "ingressos": [{)" TAVO_INGRESSO_MINIMO R"(, "bilheteria": false}]},
+                                {"id": 2, "nome": "B", "situacao": "Aberto",
+                                 "ingressos": [{)" TAVO_INGRESSO_MINIMO R"(}, {)" TAVO_INGRESSO_MINIMO
+                            R"(, "bilheteria": 1}]}])";
     try {
         JsonToList<TEventoDTO>(body);
         FAIL() << "conversion accepted bilheteria = 1";
     } catch (const ETavoWebDTOException& e) {
         EXPECT_THAT(e.message().toStdString(), HasSubstr("[1].ingressos[1].bilheteria"));
     }
-    EXPECT_THROW(JsonToObject<TPontoVendaDTO>(R"({"bilheteria": "true"})"), ETavoWebDTOException);
-    EXPECT_THROW(JsonToObject<TPontoVendaDTO>(R"({"promoter": null})"), ETavoWebDTOException);
+    const QByteArray pontoVenda = R"("id": 11, "descricao": "Loja", "situacao": "Ativo", )";
+    EXPECT_NO_THROW(JsonToObject<TPontoVendaDTO>("{" + pontoVenda + R"("bilheteria": true})"));
+    EXPECT_THROW(JsonToObject<TPontoVendaDTO>("{" + pontoVenda + R"("bilheteria": "true"})"), ETavoWebDTOException);
+    EXPECT_THROW(JsonToObject<TPontoVendaDTO>("{" + pontoVenda + R"("promoter": null})"), ETavoWebDTOException);
 }
 
 TEST(WireRecords, ASaleWritesItsMomentAsDayMonthYearHoursMinutesSeconds)
@@ -309,7 +367,7 @@ TEST(WireRecords, DocumentsOfTheWrongShapeFailWithAMessage)
         {R"({"id": 1})", "não é uma lista"},
         {R"([{"id": "um"}])", "[0].id"},
         {R"([{"id": 1.5}])", "[0].id"},
-        {R"([{"id": 1, "ingressos": {"id": 2}}])", "[0].ingressos"},
+        {R"([{"id": 1, "nome": "A", "situacao": "Aberto", "ingressos": {"id": 2}}])", "[0].ingressos"},
         {R"([{"id": 1, "categoria": [1]}])", "[0].categoria"},
         {R"([3])", "[0]"},
     };

@@ -83,6 +83,9 @@ struct CentralSim::Impl {
     int port = 0;
     std::string host;
     std::string appPath;
+    // Status of the answer to a point of sale that has no events: the real
+    // service answers 404; 200 answers an empty list.
+    int emptyEventListStatus = 404;
     std::string serviceKey = tavo::kServiceKey;
 
     std::vector<RecordedRequest> requests;
@@ -306,6 +309,12 @@ void CentralSim::DropConnection(const std::string& path)
     m->failures.push_back({path, FailureKind::Drop, 0, {}, {}});
 }
 
+void CentralSim::SetEmptyEventListStatus(int status)
+{
+    std::lock_guard lock(m->mutex);
+    m->emptyEventListStatus = status == 200 ? 200 : 404;
+}
+
 void CentralSim::ClearFailures()
 {
     std::lock_guard lock(m->mutex);
@@ -422,8 +431,12 @@ Answer CentralSim::Impl::Route(const std::string& method, const QStringList& s, 
         }
         if (n >= 2 && (s[1].isEmpty() || !PontoVenda(s[1])))
             return notFound;
-        if (n == 2)
-            return Json(200, EventosDe(eventosPorPontoVenda.value(s[1])));
+        if (n == 2) {
+            const QJsonArray list = EventosDe(eventosPorPontoVenda.value(s[1]));
+            if (list.isEmpty() && emptyEventListStatus == 404)
+                return Message(404, QStringLiteral("Nenhum evento foi localizado para este ponto de venda"));
+            return Json(200, list);
+        }
         if (n == 4 && s[2] == QLatin1String("situacao")) {
             const auto id = ParseId(s[3]);
             return id ? EventSituation(s[1], *id) : badId;

@@ -84,6 +84,10 @@ public:
     void PublishFile(const std::string& path, const QByteArray& content) { PublishFile(path, content, FileServing{}); }
     void RemoveFiles();
 
+    // How a point of sale without events is answered: 404, as the real
+    // service does (the default), or 200 with an empty list.
+    void SetEmptyEventListStatus(int status);
+
     // Failures, matched on the request path as recorded ("*" matches every
     // path). Each one stays until ClearFailures().
     void FailWithStatus(const std::string& path, int status, const std::string& body = std::string());

@@ -1,5 +1,5 @@
 // central-sim: the central ticketing service's stand-in for demonstrations.
-//   central-sim --port N --seed FILE [--host H] [--app-path /api]
+//   central-sim --port N --seed FILE [--host H] [--app-path /api] [--empty-events 404|200]
 #include "CentralSim.h"
 #include "framework/Tavo.Clock.h"
 #include "sales/Tavo.PDV.SenhaLiberacao.h"
@@ -15,7 +15,8 @@ namespace {
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: central-sim --port N --seed FILE [--host 127.0.0.1] [--app-path /api]\n");
+    std::fprintf(stderr, "usage: central-sim --port N --seed FILE [--host 127.0.0.1] [--app-path /api] "
+                         "[--empty-events 404|200]\n");
 }
 
 } // namespace
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     QString host = QStringLiteral("127.0.0.1");
     QString appPath;
     int port = -1;
+    int emptyEvents = 404;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         const QString value = args.value(i + 1);
@@ -44,6 +46,10 @@ int main(int argc, char* argv[])
             ++i;
         } else if (arg == QLatin1String("--host") && i + 1 < args.size()) {
             host = value;
+            ++i;
+        } else if (arg == QLatin1String("--empty-events") && i + 1 < args.size()
+                   && (value == QLatin1String("404") || value == QLatin1String("200"))) {
+            emptyEvents = value.toInt();
             ++i;
         } else if (arg == QLatin1String("--app-path") && i + 1 < args.size()) {
             appPath = value;
@@ -70,6 +76,7 @@ int main(int argc, char* argv[])
         centralsim::CentralSim sim;
         sim.LoadSeedFile(seed);
         sim.SetAppPath(appPath.toStdString());
+        sim.SetEmptyEventListStatus(emptyEvents);
         const int bound = sim.Start(host.toStdString(), port);
         std::printf("central-sim listening on http://%s:%d%s\n", qPrintable(host), bound, qPrintable(appPath));
         // The supervisors' password of the day, for the demo's reprints and settings.

@@ -1,0 +1,239 @@
+// Faults met at start and at the end of the program: a local database that
+// cannot be opened, settings that cannot be used, a service that connects but
+// never answers.
+#include "app/Tavo.PDV.Principal.View.h"
+#include "config/Tavo.Web.Config.h"
+#include "framework/Tavo.Logger.h"
+#include "framework/Tavo.Sql.h"
+#include "framework/Tavo.Termination.h"
+#include "store/Tavo.PDV.Database.h"
+#include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "support/LocalSeed.h"
+#include "support/ScriptedMessageAppender.h"
+#include "support/TerminalFixture.h"
+#include "support/WaitUntil.h"
+#include "sync/Tavo.PDV.Synchronize.h"
+#include "web/Tavo.Web.HttpClient.h"
+
+#include <QAction>
+#include <QFile>
+#include <chrono>
+#include <functional>
+
+using namespace tavo;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class StartUpFaults : public test::TerminalFixture {
+protected:
+    void TearDown() override
+    {
+        TPDVAutoSynchronize::GetInstance().Stop();
+        TPDVAutoSynchronize::GetInstance().SetPeriod(TPDVAutoSynchronize::DefaultPeriod);
+        TerminalFixture::TearDown();
+    }
+
+    // Shows the main window and waits until its first show has ended (the
+    // caption is set) or the program was asked to end.
+    static bool firstShowEnded(TPDVPrincipalView& window)
+    {
+        window.show();
+        return test::waitUntil(
+            [&] {
+                return window.windowTitle().contains(QStringLiteral("| Tavo | Ponto de Venda ")) ||
+                       TerminationRequested();
+            },
+            30000);
+    }
+
+    // The program folder as before a new start: no database file, an empty
+    // log, no request to end.
+    void freshStart()
+    {
+        TPDVAutoSynchronize::GetInstance().Stop();
+        TPDVPontoVendaBC::ResetInstance();
+        TPDVDatabase::Reset();
+        TWebConfig::Reset();
+        ResetTermination();
+        ResetLogger();
+        for (const char* name : {"TavoPDV.db", "TavoPDV.db-wal", "TavoPDV.db-shm", "Logs/Logs.txt"})
+            QFile::remove(programFolder().file(QString::fromLatin1(name)));
+    }
+
+    QString log() { return QString::fromUtf8(programFolder().read(QStringLiteral("Logs/Logs.txt"))); }
+    QByteArray databaseBytes() { return programFolder().read(QStringLiteral("TavoPDV.db")); }
+};
+
+// A database file made by the program, closed, then spoilt by `spoil`.
+void SpoilDatabase(const std::function<void(const QString& path)>& spoil)
+{
+    PontoVendaBC();
+    TPDVPontoVendaBC::ResetInstance();
+    TPDVDatabase::Reset(); // the last connection closes: the log is written back into the file
+    spoil(TPDVDatabase::DatabasePath());
+}
+
+void CutFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.resize(size));
+}
+
+void OverwriteBytes(const QString& path, qint64 at, int count)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(at));
+    file.write(QByteArray(count, '\x5A'));
+}
+
+// A database file made with other keys (or none) than the program's.
+void OtherDatabase(const QString& path, const QByteArray& key)
+{
+    sql::Connection::Options options;
+    options.key = key;
+    sql::Connection other(path, options);
+    other.exec(QStringLiteral("CREATE TABLE NOTAS (N INTEGER)"));
+    other.exec(QStringLiteral("INSERT INTO NOTAS VALUES (1)"));
+}
+
+TEST_F(StartUpFaults, DatabaseThatCannotBeOpenedIsLeftUntouchedAndEndsTheProgram)
+{
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+        const char* detail; // what the engine said, in the log
+    } cases[] = {
+        {"damaged", [] { SpoilDatabase([](const QString& p) { OverwriteBytes(p, 5000, 3000); }); }, "TavoPDV.db"},
+        {"truncated",
+         [] { SpoilDatabase([](const QString& p) { CutFile(p, QFile(p).size() / 2 + 100); }); }, "TavoPDV.db"},
+        {"wrong key", [] { OtherDatabase(TPDVDatabase::DatabasePath(), "outra-chave"); }, "is not a database"},
+        {"plaintext", [] { OtherDatabase(TPDVDatabase::DatabasePath(), QByteArray()); }, "is not a database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        freshStart();
+        c.make();
+        TPDVDatabase::Reset();
+        const QByteArray before = databaseBytes();
+        ASSERT_FALSE(before.isEmpty());
+
+        test::ScopedScriptedMessages messages;
+        {
+            TPDVPrincipalView window;
+            ASSERT_TRUE(firstShowEnded(window));
+            EXPECT_TRUE(TerminationRequested());
+            EXPECT_FALSE(TPDVAutoSynchronize::GetInstance().IsRunning());
+        }
+        EXPECT_EQ(messages->texts(), QStringList{TPDVPrincipalView::DatabaseFailureText(TPDVDatabase::DatabasePath())});
+        EXPECT_TRUE(messages->lastText().contains(TPDVDatabase::DatabasePath()));
+        EXPECT_TRUE(messages->lastText().contains(QStringLiteral("mantido intacto")));
+        EXPECT_FALSE(messages->lastText().contains(QStringLiteral("SELECT"))) << "no engine text for the operator";
+        EXPECT_EQ(databaseBytes(), before) << "the file is left as it was";
+        EXPECT_TRUE(log().contains(QStringLiteral("TPDVPrincipalView.FirstShow: o banco de dados local não pôde ser "
+                                                  "aberto: ")));
+        EXPECT_TRUE(log().contains(QLatin1String(c.detail))) << log().toStdString();
+    }
+}
+
+TEST_F(StartUpFaults, SettingsThatCannotBeReadEndTheProgramWithTheirReason)
+{
+    QFile::remove(programFolder().file(QStringLiteral("TavoPDV.properties")));
+    test::ScopedScriptedMessages messages;
+    TPDVPrincipalView window;
+    ASSERT_TRUE(firstShowEnded(window));
+    EXPECT_TRUE(TerminationRequested());
+    EXPECT_EQ(messages->texts(),
+              QStringList{QStringLiteral("File %1 not found!")
+                              .arg(programFolder().file(QStringLiteral("TavoPDV.properties")))});
+    EXPECT_FALSE(QFile::exists(TPDVDatabase::DatabasePath())) << "nothing else was started";
+}
+
+TEST_F(StartUpFaults, UnusableServiceSettingsAreNamedInsteadOfReadingAsOffline)
+{
+    const struct {
+        QByteArray web;
+        QString key;
+    } cases[] = {
+        {"Web.Host=\nWeb.Port=8080\n", QStringLiteral("Web.Host")},
+        {"Web.Host=127.0.0.1\nWeb.Port=porta\n", QStringLiteral("Web.Port")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.web.toStdString());
+        freshStart();
+        programFolder().write(QStringLiteral("TavoWeb.properties"), c.web);
+        const QString problem = TWebConfig::Problem();
+        ASSERT_TRUE(problem.contains(c.key));
+
+        // Unbound: the start ends, naming the key.
+        {
+            test::ScopedScriptedMessages messages;
+            TPDVPrincipalView window;
+            ASSERT_TRUE(firstShowEnded(window));
+            EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("ATENÇÃO! ") + problem});
+            EXPECT_TRUE(TerminationRequested());
+        }
+        // Bound: the manual synchronization names it too.
+        ResetTermination();
+        test::SeedPontoVenda(11, WebKey());
+        PontoVendaBC().Refresh();
+        test::ScopedScriptedMessages messages;
+        messages->answerYes();
+        TPDVPrincipalView window;
+        window.Action(QStringLiteral("ActSincronizarDados"))->trigger();
+        EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("ATENÇÃO! ") + problem});
+        messages->clear();
+        window.Synchronize(true, false);
+        EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Não foi possível sincronizar os dados: ") + problem});
+    }
+}
+
+TEST_F(StartUpFaults, ServiceThatNeverAnswersDelaysTheStartBySecondsOnly)
+{
+    bind(WebKey());
+    TWebLimits limits;
+    limits.lookUpTimeout = 300ms;
+    limits.noProgressTime = 2s;
+    TWebLimits::SetCurrent(limits);
+    m_sim.DelayAnswer("*", 10min);
+
+    test::ScopedScriptedMessages messages;
+    const auto started = Clock::now();
+    {
+        TPDVPrincipalView window;
+        ASSERT_TRUE(firstShowEnded(window));
+        EXPECT_FALSE(TerminationRequested());
+        EXPECT_TRUE(PontoVendaBC().IsBound()) << "a silent service does not unbind the terminal";
+        EXPECT_TRUE(TPDVAutoSynchronize::GetInstance().IsRunning());
+        window.close();
+    }
+    EXPECT_LT(Clock::now() - started, 15s);
+    EXPECT_EQ(messages->texts(), QStringList{}) << "the failed first synchronization is only logged";
+}
+
+TEST_F(StartUpFaults, ClosingDoesNotWaitForABackgroundTransferInFlight)
+{
+    bind(WebKey());
+    m_internet.set(false); // the first synchronization gives up at once
+    TPDVAutoSynchronize::GetInstance().SetPeriod(50ms);
+    // The service answers its status, then never sends the events (a minute
+    // without progress is allowed, as installed).
+    m_sim.DelayAnswer("/rest/eventos/" + WebKey().toStdString(), 10min);
+    test::ScopedScriptedMessages messages;
+    TPDVPrincipalView window;
+    ASSERT_TRUE(firstShowEnded(window));
+    ASSERT_TRUE(TPDVAutoSynchronize::GetInstance().IsRunning());
+
+    m_internet.set(true);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/rest/eventos/") > 0; }, 20000));
+    const auto closing = Clock::now();
+    window.close();
+    EXPECT_LT(Clock::now() - closing, 5s);
+    EXPECT_FALSE(TPDVAutoSynchronize::GetInstance().IsRunning());
+    EXPECT_TRUE(log().contains(QStringLiteral("o sistema está sendo encerrado"))) << log().toStdString();
+    EXPECT_FALSE(TTavoHttpClient::TransfersAborted()) << "the stop lasts only while the window closes";
+}
+
+} // namespace
