@@ -5,6 +5,7 @@
 #include "framework/Tavo.PDV.MessageAppender.View.h"
 #include "framework/platform/Tavo.SingleInstance.h"
 #include "sales/Tavo.PDV.ImpressaoEditor.View.h"
+#include "sales/Tavo.PDV.Venda.CTR.h"
 #include "server/Tavo.Server.Database.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "ui/Tavo.Report.PrintService.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     tavo::ReportOutput::install(&printService);
     tavo::TPDVImpressaoEditorView::RegisterTemplatesProvider();
     tavo::TPDVCatracaManager::GetInstance()->SetForegroundRunner(tavo::RunWithPreloader);
+    tavo::TPDVVendaCTR::SetForegroundRunner(tavo::RunWithPreloader);
 
     tavo::TSingleInstance instance(QStringLiteral("TavoPDV"));
     if (!instance.TryAcquire()) {

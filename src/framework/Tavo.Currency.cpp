@@ -45,6 +45,8 @@ Currency Currency::fromVariant(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>();
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:

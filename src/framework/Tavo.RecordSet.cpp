@@ -71,6 +71,62 @@ QDateTime TTavoRow::AsDateTime(const QString& column) const
     return {};
 }
 
+namespace {
+
+// A value in the form the statement binds it: null for null and invalid
+// dates, integers for booleans, stored texts for dates and times, a number
+// for money.
+QVariant BoundForm(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>().roundedToCents().toDouble();
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return qlonglong(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QDate:
+        return value.toDate().isValid() ? QVariant(sql::toStoredDate(value.toDate())) : QVariant();
+    case QMetaType::QTime:
+        return value.toTime().isValid() ? QVariant(sql::toStoredTime(value.toTime())) : QVariant();
+    case QMetaType::QDateTime:
+        return value.toDateTime().isValid() ? QVariant(sql::toStoredTimestamp(value.toDateTime())) : QVariant();
+    default:
+        return value;
+    }
+}
+
+bool IsNumber(const QVariant& value)
+{
+    return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;
+}
+
+} // namespace
+
+bool SameStoredValue(const QVariant& a, const QVariant& b)
+{
+    const QVariant left = BoundForm(a);
+    const QVariant right = BoundForm(b);
+    if (left.isNull() || right.isNull())
+        return left.isNull() && right.isNull();
+    if (IsNumber(left) && IsNumber(right))
+        return left.typeId() == QMetaType::LongLong && right.typeId() == QMetaType::LongLong
+                   ? left.toLongLong() == right.toLongLong()
+                   : left.toDouble() == right.toDouble();
+    return left.typeId() == right.typeId() && left == right;
+}
+
 // ------------------------------------------------------------- TTavoRecordSet
 
 TTavoRecordSet::TTavoRecordSet(TTavoBaseDAO& owner, QString name, QString table, std::vector<TTavoField> fields)
@@ -149,12 +205,21 @@ TTavoRow& TTavoRecordSet::Insert()
     m_rows.push_back(row);
     m_current = RecordCount() - 1;
     m_state = State::Insert;
-    m_owner.AfterInsert(*this, m_rows.back());
+    try {
+        m_owner.AfterInsert(*this, m_rows.back());
+    } catch (...) {
+        Cancel();
+        throw;
+    }
     return m_rows.back();
 }
 
 void TTavoRecordSet::Edit()
 {
+    // Already editing (or inserting): the row keeps what it held when the
+    // edit began, against which Post finds the changed columns.
+    if (m_state == State::Insert || m_state == State::Edit)
+        return;
     m_editBackup = Current();
     m_state = State::Edit;
 }
@@ -163,33 +228,66 @@ void TTavoRecordSet::Post()
 {
     if (m_state != State::Insert && m_state != State::Edit)
         return;
-    TTavoRow& row = Current();
-    QStringList columns;
-    QVariantList values;
-    for (const auto& field : m_fields) {
-        if (field.required && row.IsNull(field.name))
-            throw ETavoBaseDAOException(QStringLiteral("O campo %1 deve ser informado!").arg(field.name));
-        columns << field.name;
-        values << row.Value(field.name);
-    }
-    if (m_state == State::Insert) {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        Connection().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(m_table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                          values);
-    } else {
-        const TTavoField& key = RequireKey();
-        QStringList assignments;
-        for (const auto& column : columns)
-            assignments << column + QStringLiteral(" = ?");
-        values << m_editBackup.Value(key.name);
-        Connection().exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                              .arg(m_table, assignments.join(QStringLiteral(", ")), key.name),
-                          values);
+    // A row that could not be written is dropped (insert) or brought back to
+    // what it held (edit): a set that lives on must never write it later with
+    // the next operation's rows.
+    try {
+        if (m_state == State::Insert)
+            WriteInsert();
+        else
+            WriteUpdate();
+    } catch (...) {
+        Cancel();
+        throw;
     }
     m_state = State::Browse;
+}
+
+void TTavoRecordSet::CheckRequired(const TTavoRow& row) const
+{
+    for (const auto& field : m_fields)
+        if (field.required && row.IsNull(field.name))
+            throw ETavoBaseDAOException(QStringLiteral("O campo %1 deve ser informado!").arg(field.name));
+}
+
+void TTavoRecordSet::WriteInsert()
+{
+    const TTavoRow& row = Current();
+    CheckRequired(row);
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (const auto& field : m_fields) {
+        columns << field.name;
+        marks << QStringLiteral("?");
+        values << row.Value(field.name);
+    }
+    Connection().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(m_table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                      values);
+}
+
+void TTavoRecordSet::WriteUpdate()
+{
+    const TTavoRow& row = Current();
+    CheckRequired(row);
+    const TTavoField& key = RequireKey();
+    // Only the columns this edit changed are written, so that what another
+    // writer stored in the other columns since the row was read stays.
+    QStringList assignments;
+    QVariantList values;
+    for (const auto& field : m_fields) {
+        if (SameStoredValue(row.Value(field.name), m_editBackup.Value(field.name)))
+            continue;
+        assignments << field.name + QStringLiteral(" = ?");
+        values << row.Value(field.name);
+    }
+    if (assignments.isEmpty())
+        return;
+    values << m_editBackup.Value(key.name);
+    Connection().exec(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(m_table, assignments.join(QStringLiteral(", ")), key.name),
+        values);
 }
 
 void TTavoRecordSet::Cancel()
@@ -213,6 +311,75 @@ void TTavoRecordSet::Delete()
     if (m_current >= RecordCount())
         m_current = RecordCount() - 1;
     m_state = State::Browse;
+}
+
+// -------------------------------------------------------------- TTavoMemTable
+
+TTavoMemTable::TTavoMemTable(QString name, std::vector<TTavoField> fields, QVariantMap defaults)
+    : m_name(std::move(name)), m_fields(std::move(fields)), m_defaults(std::move(defaults))
+{
+}
+
+QStringList TTavoMemTable::FieldNames() const
+{
+    QStringList names;
+    for (const auto& field : m_fields)
+        names << field.name;
+    return names;
+}
+
+bool TTavoMemTable::HasField(const QString& name) const
+{
+    for (const auto& field : m_fields)
+        if (field.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TTavoMemTable::EmptyDataSet()
+{
+    m_rows.clear();
+    m_current = -1;
+}
+
+TTavoRow& TTavoMemTable::Append()
+{
+    TTavoRow row;
+    for (const auto& field : m_fields)
+        row.Set(field.name, m_defaults.value(field.name));
+    m_rows.push_back(std::move(row));
+    m_current = RecordCount() - 1;
+    return m_rows.back();
+}
+
+void TTavoMemTable::CopyFields(const TTavoRow& from, TTavoRow& to) const
+{
+    for (const auto& field : m_fields)
+        if (from.Has(field.name))
+            to.Set(field.name, from.Value(field.name));
+}
+
+bool TTavoMemTable::Locate(const QString& field, const QVariant& value)
+{
+    for (int i = 0; i < RecordCount(); ++i) {
+        if (SameStoredValue(m_rows[static_cast<size_t>(i)].Value(field), value)) {
+            m_current = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+TTavoRow& TTavoMemTable::Current()
+{
+    if (!HasCurrent())
+        throw ETavoBaseDAOException(QStringLiteral("O DataSet %1 não possui registro corrente!").arg(m_name));
+    return m_rows[static_cast<size_t>(m_current)];
+}
+
+const TTavoRow& TTavoMemTable::Current() const
+{
+    return const_cast<TTavoMemTable*>(this)->Current();
 }
 
 } // namespace tavo

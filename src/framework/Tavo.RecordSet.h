@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariantMap>
 #include <functional>
@@ -50,6 +51,10 @@ struct TTavoField {
 
 class TTavoBaseDAO;
 
+// Whether two values would be stored alike (null and an invalid date alike,
+// 1 and 1.0 and true alike, a date and its stored text alike).
+bool SameStoredValue(const QVariant& a, const QVariant& b);
+
 // A record set of a data module: a base query over one table (or a fixed
 // query), the rows it last opened, a current row, and the insert/edit/post
 // cycle that writes rows back to the table with bound values.
@@ -83,15 +88,27 @@ public:
     void Last() { m_current = RecordCount() - 1; }
     void Next() { ++m_current; }
     bool Eof() const { return m_current >= RecordCount(); }
+    // The current row's position (0 for the first row); moving out of range
+    // leaves no current row.
+    int RecNo() const { return m_current; }
+    void SetRecNo(int position) { m_current = position; }
     TTavoRow& Current();
     const std::vector<TTavoRow>& Rows() const { return m_rows; }
     std::vector<TTavoRow>& Rows() { return m_rows; }
 
     // Appends a new row; the owner's after-insert handler fills its key and
-    // defaults. Post writes it.
+    // defaults (when it fails, the row is dropped). Post writes it. A row
+    // still being inserted or edited is posted first.
     TTavoRow& Insert();
+    // Starts editing the current row; while already inserting or editing it
+    // changes nothing.
     void Edit();
-    // Writes the current row (INSERT or UPDATE by key) and returns to browsing.
+    // Writes the current row and returns to browsing: a new row is inserted
+    // whole; an edited row updates, by key, only the columns whose value
+    // changed since Edit (nothing at all when none did). When the write fails
+    // the row is cancelled (a new row is dropped, an edited one gets back
+    // what it held) and the failure passes on, so nothing of it is written
+    // later by another Post or Insert.
     void Post();
     void Cancel();
     // Deletes the current row from the table.
@@ -100,6 +117,9 @@ public:
 private:
     sql::Connection& Connection() const;
     const TTavoField& RequireKey() const;
+    void CheckRequired(const TTavoRow& row) const;
+    void WriteInsert();
+    void WriteUpdate();
 
     TTavoBaseDAO& m_owner;
     QString m_name;
@@ -109,6 +129,51 @@ private:
     int m_current = -1;
     State m_state = State::Closed;
     TTavoRow m_editBackup;
+};
+
+// An in-memory table: named fields, rows and a current row, with no database
+// behind it (the purchase being assembled, the lines of a receipt). New rows
+// hold the table's defaults and null in every other field.
+class TTavoMemTable {
+public:
+    TTavoMemTable(QString name, std::vector<TTavoField> fields, QVariantMap defaults = {});
+
+    const QString& Name() const { return m_name; }
+    const std::vector<TTavoField>& Fields() const { return m_fields; }
+    QStringList FieldNames() const;
+    bool HasField(const QString& name) const;
+
+    void EmptyDataSet();
+    // Appends a new row, which becomes the current one.
+    TTavoRow& Append();
+    // Copies every field of `from` that the table has, by name.
+    void CopyFields(const TTavoRow& from, TTavoRow& to) const;
+
+    bool IsEmpty() const { return m_rows.empty(); }
+    int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    bool HasCurrent() const { return m_current >= 0 && m_current < RecordCount(); }
+    // The current row's position (0 for the first row).
+    int RecNo() const { return m_current; }
+    // Moves to the row at `position`; out of range leaves no current row.
+    void SetRecNo(int position) { m_current = position; }
+    void First() { m_current = 0; }
+    void Next() { ++m_current; }
+    bool Eof() const { return m_current >= RecordCount(); }
+    // Moves to the first row whose `field` holds `value`; false (cursor
+    // unchanged) when there is none.
+    bool Locate(const QString& field, const QVariant& value);
+    // Raises ETavoBaseDAOException when there is no current row.
+    TTavoRow& Current();
+    const TTavoRow& Current() const;
+    const std::vector<TTavoRow>& Rows() const { return m_rows; }
+    std::vector<TTavoRow>& Rows() { return m_rows; }
+
+private:
+    QString m_name;
+    std::vector<TTavoField> m_fields;
+    QVariantMap m_defaults;
+    std::vector<TTavoRow> m_rows;
+    int m_current = -1;
 };
 
 } // namespace tavo

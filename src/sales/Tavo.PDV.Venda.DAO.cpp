@@ -111,10 +111,16 @@ TPDVVendaDAO::TPDVVendaDAO()
 
 void TPDVVendaDAO::AfterInsert(TTavoRecordSet& recordSet, TTavoRow& row)
 {
-    if (&recordSet == m_camarote)
+    if (&recordSet == m_camarote) {
         row.Set(QStringLiteral("CAM_RELATORIO"), true);
-    else
-        TPDVBaseDAO::AfterInsert(recordSet, row);
+        return;
+    }
+    TPDVBaseDAO::AfterInsert(recordSet, row);
+    // A sale credited to nobody carries empty promoter texts, never NULL: the
+    // sales report groups by them, and NULL and "" would make two groups.
+    if (&recordSet == m_venda)
+        for (const char* column : {"VEN_PROMOTER_CPF", "VEN_PROMOTER_NOME", "VEN_PROMOTER_FONE", "VEN_PROMOTER_EMAIL"})
+            row.Set(QString::fromLatin1(column), QStringLiteral(""));
 }
 
 void TPDVVendaDAO::FilterVendasOffline() { m_venda->Open(QStringLiteral("VEN_ONLINE = 'N'"), {}, QStringLiteral("VEN_ID")); }

@@ -3,6 +3,8 @@
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.ProgramFolder.h"
+#include "framework/Tavo.RecordSet.h"
+#include "reportengine/Tavo.Report.Format.h"
 #include "reportengine/Tavo.Report.Json.h"
 #include "reportengine/Tavo.Report.Renderer.h"
 #include "store/Tavo.PDV.Database.h"
@@ -205,10 +207,58 @@ ReportLayout ticketReceipt(const QString& name, const QString& webAddress, doubl
     return l;
 }
 
-QString valueText(const QVariant& value)
+// A field of a print row, its name matched without regard to case.
+QVariant fieldOf(const QVariantMap& row, const QString& field)
 {
-    return Currency::fromVariant(value).roundedToCents().toPlainText();
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
 }
+
+// The fields of `fields` found in `source`, by name.
+QVariantMap printFields(const QStringList& fields, const QVariantMap& source)
+{
+    QVariantMap row;
+    for (const QString& f : fields) {
+        const QVariant value = fieldOf(source, f);
+        if (value.isValid())
+            row.insert(f, value);
+    }
+    return row;
+}
+
+// The print queries give dates, times and moments as their stored texts; the
+// layouts print them in the short Brazilian forms only when they get them as
+// dates and times. A text that does not read as one prints as it stands.
+void toDatesAndTimes(QVariantMap& row, const QStringList& dates, const QStringList& times, const QStringList& moments)
+{
+    const TTavoRow stored(row);
+    auto convert = [&row, &stored](const QStringList& fields, auto read) {
+        for (const QString& f : fields) {
+            if (!row.contains(f) || stored.IsNull(f))
+                continue;
+            const QVariant typed = read(f);
+            if (typed.isValid() && !typed.isNull())
+                row.insert(f, typed);
+        }
+    };
+    convert(dates, [&stored](const QString& f) {
+        const QDate d = stored.AsDate(f);
+        return d.isValid() ? QVariant(d) : QVariant();
+    });
+    convert(times, [&stored](const QString& f) {
+        const QTime t = stored.AsTime(f);
+        return t.isValid() ? QVariant(t) : QVariant();
+    });
+    convert(moments, [&stored](const QString& f) {
+        const QDateTime m = stored.AsDateTime(f);
+        return m.isValid() ? QVariant(m) : QVariant();
+    });
+}
+
+const QStringList EventDates{QStringLiteral("EVE_DT_INICIO"), QStringLiteral("EVE_DT_FIM")};
+const QStringList EventTimes{QStringLiteral("EVE_HR_INICIO"), QStringLiteral("EVE_HR_FIM")};
 
 } // namespace
 
@@ -407,22 +457,24 @@ QString VendaValorDescricao(Currency value)
 {
     if (value <= Currency())
         return {};
-    return QStringLiteral("R$ ") + value.toLocaleText();
+    return QStringLiteral("R$ ") + VendaValorTexto(value);
+}
+
+QString VendaValorTexto(Currency value)
+{
+    return formatNumber(value.roundedToCents().toPlainText(), QStringLiteral("#,0.00"));
 }
 
 ReportData BuildImpressaoData(const QVariantMap& printRow)
 {
     ReportData data(ImpressaoFields());
-    QVariantMap row;
-    for (const QString& f : data.fields())
-        for (auto it = printRow.cbegin(); it != printRow.cend(); ++it)
-            if (it.key().compare(f, Qt::CaseInsensitive) == 0)
-                row.insert(f, it.value());
+    QVariantMap row = printFields(data.fields(), printRow);
     row.insert(QStringLiteral("ID"), 1);
-    // The copy's value prints as an amount with two places, whatever form it came in.
+    toDatesAndTimes(row, EventDates, EventTimes, {QStringLiteral("VEN_DTHR")});
+    // The copy's value in its display form, as a template bound to it prints it.
     const QVariant value = row.value(QStringLiteral("VEN_VALOR"));
     if (!value.isNull())
-        row.insert(QStringLiteral("VEN_VALOR"), valueText(value));
+        row.insert(QStringLiteral("VEN_VALOR"), VendaValorTexto(Currency::fromVariant(value)));
     row.insert(QStringLiteral("VENDA_VALOR_DESCRICAO"), VendaValorDescricao(Currency::fromVariant(value)));
     data.addRow(row);
     return data;
@@ -432,14 +484,11 @@ ReportData BuildImpressaoCamaroteData(const QVariantMap& boxRow, qint64 povId, c
                                       bool esconderValor)
 {
     ReportData data(ImpressaoCamaroteFields());
-    QVariantMap row;
-    for (const QString& f : data.fields())
-        for (auto it = boxRow.cbegin(); it != boxRow.cend(); ++it)
-            if (it.key().compare(f, Qt::CaseInsensitive) == 0)
-                row.insert(f, it.value());
+    QVariantMap row = printFields(data.fields(), boxRow);
     row.insert(QStringLiteral("ID"), 1);
     row.insert(QStringLiteral("POV_ID"), povId);
     row.insert(QStringLiteral("POV_DESCRICAO"), povDescricao);
+    toDatesAndTimes(row, EventDates, EventTimes, {QStringLiteral("CAM_VENDA_DATAHORA")});
     const QVariant value = row.value(QStringLiteral("VENDA_VALOR"));
     row.insert(QStringLiteral("VENDA_VALOR_DESCRICAO"),
                esconderValor ? QString() : VendaValorDescricao(Currency::fromVariant(value)));
@@ -541,16 +590,23 @@ ReportMargins ImpressaoMargins()
                          static_cast<double>(config.MargemEsquerda()), static_cast<double>(config.MargemDireita())};
 }
 
+RenderedReport RenderImpressaoCopy(const ReportData& impressao, Currency valor, bool cortesiaNominal,
+                                   const ReportMargins& margins, const QDateTime& printedAt)
+{
+    ReportLayout layout = LoadImpressaoTemplate(ImpressaoIngressoTemplate);
+    AjustarCabecalho(layout, impressao.value(0, QStringLiteral("ORG_LOGO_CABECALHO")).toByteArray(),
+                     impressao.value(0, QStringLiteral("ORG_CABECALHO")).toString());
+    AjustarCortesia(layout, cortesiaNominal, valor);
+    layout.page.margins = margins;
+    return ReportRenderer::render(layout, impressao, printedAt);
+}
+
 RenderedReport RenderImpressaoCopy(const QVariantMap& printRow, bool cortesiaNominal, const ReportMargins& margins,
                                    const QDateTime& printedAt)
 {
-    ReportLayout layout = LoadImpressaoTemplate(ImpressaoIngressoTemplate);
-    const ReportData data = BuildImpressaoData(printRow);
-    AjustarCabecalho(layout, data.value(0, QStringLiteral("ORG_LOGO_CABECALHO")).toByteArray(),
-                     data.value(0, QStringLiteral("ORG_CABECALHO")).toString());
-    AjustarCortesia(layout, cortesiaNominal, Currency::fromVariant(data.value(0, QStringLiteral("VEN_VALOR"))));
-    layout.page.margins = margins;
-    return ReportRenderer::render(layout, data, printedAt);
+    return RenderImpressaoCopy(BuildImpressaoData(printRow),
+                               Currency::fromVariant(fieldOf(printRow, QStringLiteral("VEN_VALOR"))), cortesiaNominal,
+                               margins, printedAt);
 }
 
 RenderedReport RenderImpressaoCamaroteCopy(const QVariantMap& boxRow, qint64 povId, const QString& povDescricao,

@@ -51,12 +51,18 @@ QByteArray DefaultHeaderLogo();
 
 // Printed price: empty for 0 or less, else "R$ " and the value in "#,0.00".
 QString VendaValorDescricao(Currency value);
+// An amount in the display form "#,0.00" ("1.234,56").
+QString VendaValorTexto(Currency value);
 
 // The Impressao row of one copy from a sale row in print form: every field of
-// the same name is copied, ID is 1 and VENDA_VALOR_DESCRICAO follows VEN_VALOR.
+// the same name is copied, ID is 1, VEN_VALOR takes its display form
+// "#,0.00" and VENDA_VALOR_DESCRICAO follows it; the stored texts of the
+// event's dates and times and of VEN_DTHR become dates and times, so that
+// they print in the short Brazilian forms.
 ReportData BuildImpressaoData(const QVariantMap& printRow);
 // The ImpressaoCamarote row of one box copy: ID 1, the point of sale given,
-// VENDA_VALOR_DESCRICAO from VENDA_VALOR, emptied when `esconderValor` is on.
+// VENDA_VALOR_DESCRICAO from VENDA_VALOR, emptied when `esconderValor` is on;
+// dates and times as for the ticket (CAM_VENDA_DATAHORA the moment).
 ReportData BuildImpressaoCamaroteData(const QVariantMap& boxRow, qint64 povId, const QString& povDescricao,
                                       bool esconderValor);
 
@@ -89,6 +95,9 @@ ReportMargins ImpressaoMargins();
 // ETavoReportException when the logo cannot be written.
 RenderedReport RenderImpressaoCopy(const QVariantMap& printRow, bool cortesiaNominal, const ReportMargins& margins,
                                    const QDateTime& printedAt);
+// The same from an Impressao row already built, with the copy's value.
+RenderedReport RenderImpressaoCopy(const ReportData& impressao, Currency valor, bool cortesiaNominal,
+                                   const ReportMargins& margins, const QDateTime& printedAt);
 // One box copy from the stored "CAMAROTE_IMPRESSAO" template.
 RenderedReport RenderImpressaoCamaroteCopy(const QVariantMap& boxRow, qint64 povId, const QString& povDescricao,
                                            bool esconderValor, const ReportMargins& margins, const QDateTime& printedAt);

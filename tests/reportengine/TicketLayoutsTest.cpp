@@ -23,17 +23,18 @@ namespace {
 
 const QDateTime PrintedAt(QDate(2026, 5, 20), QTime(14, 30, 15));
 
-// A sale row in print form, as the sale queries give it.
+// A sale row in print form, as the sale queries give it: dates, times and
+// moments as their stored texts, amounts as numbers.
 QVariantMap saleRow(QVariant value)
 {
     return {{QStringLiteral("POV_ID"), qlonglong(1)},
             {QStringLiteral("POV_DESCRICAO"), QStringLiteral("Bilheteria Central")},
             {QStringLiteral("EVE_ID"), qlonglong(2)},
             {QStringLiteral("EVE_NOME"), QStringLiteral("Rock na Praça")},
-            {QStringLiteral("EVE_DT_INICIO"), QDate(2026, 7, 10)},
-            {QStringLiteral("EVE_HR_INICIO"), QTime(20, 0)},
-            {QStringLiteral("EVE_DT_FIM"), QDate(2026, 7, 11)},
-            {QStringLiteral("EVE_HR_FIM"), QTime(2, 0)},
+            {QStringLiteral("EVE_DT_INICIO"), QStringLiteral("2026-07-10")},
+            {QStringLiteral("EVE_HR_INICIO"), QStringLiteral("20:00:00")},
+            {QStringLiteral("EVE_DT_FIM"), QStringLiteral("2026-07-11")},
+            {QStringLiteral("EVE_HR_FIM"), QStringLiteral("02:00:00")},
             {QStringLiteral("EVE_LOCAL"), QStringLiteral("Praça XV")},
             {QStringLiteral("EVE_ENDERECO"), QStringLiteral("Rua A")},
             {QStringLiteral("EVE_ENDNRO"), QStringLiteral("10")},
@@ -46,7 +47,7 @@ QVariantMap saleRow(QVariant value)
             {QStringLiteral("ING_TIPO"), QStringLiteral("Inteira")},
             {QStringLiteral("VEN_ID"), qlonglong(4)},
             {QStringLiteral("VEN_EAN"), QStringLiteral("1342178000000")},
-            {QStringLiteral("VEN_DTHR"), QDateTime(QDate(2026, 5, 20), QTime(14, 29, 59))},
+            {QStringLiteral("VEN_DTHR"), QStringLiteral("2026-05-20 14:29:59.000")},
             {QStringLiteral("VEN_VALOR"), value},
             {QStringLiteral("VEN_TIPO"), QStringLiteral("Normal")},
             {QStringLiteral("ORG_NOME"), QStringLiteral("Tavo Produções")},
@@ -116,6 +117,36 @@ TEST_F(TicketLayouts, TicketCopyPrintsEventKindPriceAndIdentification)
     EXPECT_THAT(joined, HasSubstr("14:29:59"));
     // The built-in template shows the name line when the courtesy switch is off.
     EXPECT_THAT(text, HasSubstr("NOME:____________________"));
+}
+
+TEST_F(TicketLayouts, TemplateFieldsGetTheValueInItsDisplayFormAndDatesAsDates)
+{
+    // A technician's template that prints the copy's value and the moment of
+    // the sale through fields of their own.
+    ReportLayout layout = BuildRBImpressao();
+    ReportComponent valor;
+    valor.type = ReportComponentType::DataText;
+    valor.name = QStringLiteral("DBValor");
+    valor.field = QStringLiteral("VEN_VALOR");
+    valor.rect = QRectF(0, 0, 40, 4);
+    valor.font.size = 8;
+    ReportComponent momento = valor;
+    momento.name = QStringLiteral("DBMomento");
+    momento.field = QStringLiteral("VEN_DTHR");
+    momento.rect.moveTop(4);
+    layout.groups[0].footer.components.push_back(valor);
+    layout.groups[0].footer.components.push_back(momento);
+
+    const QStringList texts = ticketCopy(layout, saleRow(1234.56), false).texts(0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("1.234,56"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("20/05/2026 14:29:59"))) << texts.join(u'|').toStdString();
+    const ReportData data = BuildImpressaoData(saleRow(1234.56));
+    EXPECT_EQ(data.value(0, QStringLiteral("EVE_DT_INICIO")), QVariant(QDate(2026, 7, 10)));
+    EXPECT_EQ(data.value(0, QStringLiteral("EVE_HR_FIM")), QVariant(QTime(2, 0)));
+    // A stored text that is no date prints as it stands rather than vanish.
+    QVariantMap odd = saleRow(10.0);
+    odd[QStringLiteral("EVE_DT_FIM")] = QStringLiteral("a definir");
+    EXPECT_EQ(BuildImpressaoData(odd).value(0, QStringLiteral("EVE_DT_FIM")), QVariant(QStringLiteral("a definir")));
 }
 
 TEST_F(TicketLayouts, FreeCopyPrintsNoPriceLineButKeepsTheKind)
@@ -328,13 +359,13 @@ TEST_F(TicketLayouts, BoxTicketAndBoxReceipt)
 {
     const QVariantMap box{{QStringLiteral("EVE_ID"), qlonglong(2)},
                           {QStringLiteral("EVE_NOME"), QStringLiteral("Rock na Praça")},
-                          {QStringLiteral("EVE_DT_INICIO"), QDate(2026, 7, 10)},
-                          {QStringLiteral("EVE_HR_INICIO"), QTime(20, 0)},
+                          {QStringLiteral("EVE_DT_INICIO"), QStringLiteral("2026-07-10")},
+                          {QStringLiteral("EVE_HR_INICIO"), QStringLiteral("20:00:00")},
                           {QStringLiteral("CAM_ID"), qlonglong(7)},
                           {QStringLiteral("CAM_NUMERO"), QStringLiteral("12")},
                           {QStringLiteral("CAM_DESCRICAO"), QStringLiteral("Camarote Norte")},
                           {QStringLiteral("CAM_VENDA_NOME"), QStringLiteral("Maria")},
-                          {QStringLiteral("CAM_VENDA_DATAHORA"), QDateTime(QDate(2026, 5, 20), QTime(10, 0))},
+                          {QStringLiteral("CAM_VENDA_DATAHORA"), QStringLiteral("2026-05-20 10:00:00.000")},
                           {QStringLiteral("VENDA_DESCRICAO"), QStringLiteral("Camarote Norte")},
                           {QStringLiteral("VENDA_VALOR"), 2500.0}};
     ReportLayout layout = BuildRBCamaroteImpressao();
@@ -349,6 +380,8 @@ TEST_F(TicketLayouts, BoxTicketAndBoxReceipt)
     EXPECT_THAT(text, HasSubstr("Nome:Maria"));
     EXPECT_THAT(text, HasSubstr("R$ 2.500,00"));
     EXPECT_THAT(flat(probe.text).toStdString(), HasSubstr("PDV:1|Evento:2|Camarote:7|Data&Hora:20/05/2026"));
+    EXPECT_THAT(text, HasSubstr("De : 10/07/2026 20:00:00"));
+    EXPECT_THAT(text, Not(HasSubstr("2026-")));
     EXPECT_THAT(text, Not(HasSubstr("NOME:_")));
     ASSERT_NE(itemOf(report, QStringLiteral("ImgCamaroteLogo")), nullptr);
     EXPECT_EQ(report.pages[0].items.back().component, QStringLiteral("Line1"));

@@ -1,0 +1,699 @@
+#include "sales/Tavo.PDV.Venda.CTR.h"
+
+#include "config/Tavo.PDV.Config.h"
+#include "config/Tavo.PDV.ImpressaoTemplates.h"
+#include "framework/Tavo.Clock.h"
+#include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.Logger.h"
+#include "framework/Tavo.MessageContext.h"
+#include "reportengine/Tavo.Report.Output.h"
+#include "reportengine/Tavo.Report.Renderer.h"
+#include "sales/Tavo.PDV.Venda.Layouts.h"
+#include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "sync/Tavo.PDV.Synchronize.h"
+#include "turnstile/Tavo.PDV.Catraca.Manager.h"
+#include "web/Tavo.Web.Resource.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace tavo {
+
+// The controller's own record sets: queries over the catalogue, the
+// promoters and the stored templates, read-only.
+class TPDVVendaCTRData : public TPDVBaseDAO {
+public:
+    TPDVVendaCTRData()
+    {
+        auto fields = [](std::initializer_list<const char*> names) {
+            std::vector<TTavoField> list;
+            bool first = true;
+            for (const char* name : names) {
+                list.push_back({QString::fromLatin1(name), first, first});
+                first = false;
+            }
+            return list;
+        };
+        m_evento = &AddRecordSet(
+            QStringLiteral("Evento"), QStringLiteral("EVENTO"),
+            fields({"EVE_ID", "EVE_CAT_ID", "CAT_DESCRICAO", "EVE_ORG_ID", "ORG_NOME", "ORG_CPFCNPJ", "ORG_EMAIL",
+                    "ORG_FONE", "ORG_RESPONSAVEL", "EVE_NOME", "EVE_DESCRICAO", "EVE_DT_INICIO", "EVE_HR_INICIO",
+                    "EVE_DT_FIM", "EVE_HR_FIM", "EVE_LOCAL", "EVE_CEP", "EVE_ENDERECO", "EVE_COMPLEMENTO",
+                    "EVE_BAIRRO", "EVE_CIDADE", "EVE_ENDNRO", "EVE_UF", "EVE_SITUACAO", "EVE_MAPA"}));
+        m_ingresso = &AddRecordSet(QStringLiteral("Ingresso"), QStringLiteral("INGRESSO"),
+                                   fields({"ING_ID", "ING_EVE_ID", "ING_DESCRICAO", "ING_TIPO", "ING_VLR_NORMAL",
+                                           "ING_VLR_MEIA", "ING_VLR_OUTRO", "ING_SITUACAO", "ING_HR_INICIO",
+                                           "ING_DT_INICIO", "ING_DT_FIM", "ING_BILHETERIA", "ING_HR_FIM", "ING_QTDE"}));
+        m_camarote = &AddRecordSet(
+            QStringLiteral("Camarote"), QStringLiteral("CAMAROTE"),
+            fields({"CAM_ID", "CAM_EVE_ID", "CAM_NUMERO", "CAM_DESCRICAO", "CAM_VALOR", "CAM_SITUACAO",
+                    "CAM_VENDA_DATAHORA", "CAM_VENDA_NOME", "CAM_VENDA_CPF", "CAM_VENDA_EMAIL", "CAM_VENDA_TELEFONE",
+                    "CAM_EXCLUIDO", "CAM_RELATORIO"}));
+        m_promoter = &AddRecordSet(QStringLiteral("Promoter"), QStringLiteral("PROMOTER"),
+                                   fields({"PRO_ID", "PRO_CPF", "PRO_NOME", "PRO_FONE", "PRO_EMAIL"}));
+        m_impressaoConfig = &AddRecordSet(QStringLiteral("ImpressaoConfig"), QStringLiteral("IMPRESSAO"),
+                                          {{QStringLiteral("IMP_NOME")}, {QStringLiteral("IMP_TEMPLATE")}});
+    }
+
+    static QString Columns(const TTavoRecordSet& set)
+    {
+        QStringList names;
+        for (const auto& field : set.Fields())
+            names << field.name;
+        return names.join(QStringLiteral(", "));
+    }
+
+    // Events of the point of sale: open or cancelled, not withdrawn.
+    void OpenEvento(qint64 povId)
+    {
+        m_evento->OpenSql(QStringLiteral("SELECT %1 FROM EVENTO "
+                                         "LEFT JOIN CATEGORIA ON CAT_ID = EVE_CAT_ID "
+                                         "LEFT JOIN ORGANIZADOR ON ORG_ID = EVE_ORG_ID "
+                                         "INNER JOIN PONTO_VENDA ON POV_ID = ? "
+                                         "WHERE EVE_SITUACAO IN ('Aberto', 'Cancelado') AND EVE_EXCLUIDO = 'N' "
+                                         "ORDER BY EVE_ID")
+                              .arg(Columns(*m_evento)),
+                          {povId});
+    }
+
+    // Ticket types of the event on sale at `agora`, the terminal's local
+    // time: the window's ends are its stored local dates and times (missing
+    // ones stand for 1950-01-01 00:00:00 and 2099-01-01 23:59:59), both
+    // included. The moment is bound, never the engine's own clock, which
+    // runs in universal time.
+    void OpenIngresso(qint64 eveId, bool bilheteria, const QDateTime& agora)
+    {
+        m_ingresso->OpenSql(
+            QStringLiteral("SELECT %1 FROM INGRESSO "
+                           "WHERE ING_EVE_ID = ? AND ING_SITUACAO IN ('Ativo', 'Concluído', 'Esgotado') "
+                           "AND ING_BILHETERIA = ? AND ING_EXCLUIDO = 'N' "
+                           "AND ? BETWEEN COALESCE(NULLIF(ING_DT_INICIO, ''), '1950-01-01') || ' ' || "
+                           "COALESCE(NULLIF(ING_HR_INICIO, ''), '00:00:00') "
+                           "AND COALESCE(NULLIF(ING_DT_FIM, ''), '2099-01-01') || ' ' || "
+                           "COALESCE(NULLIF(ING_HR_FIM, ''), '23:59:59') "
+                           "ORDER BY ING_ID")
+                .arg(Columns(*m_ingresso)),
+            {eveId, bilheteria, agora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    }
+
+    void OpenCamarote(qint64 eveId)
+    {
+        m_camarote->OpenSql(QStringLiteral("SELECT %1 FROM CAMAROTE WHERE CAM_EVE_ID = ? "
+                                           "AND CAM_SITUACAO IN ('Ativo', 'Vendido') AND CAM_EXCLUIDO = 'N' "
+                                           "ORDER BY CAM_NUMERO")
+                                .arg(Columns(*m_camarote)),
+                            {eveId});
+    }
+
+    void OpenPromoter()
+    {
+        m_promoter->OpenSql(QStringLiteral("SELECT %1 FROM PROMOTER ORDER BY PRO_NOME").arg(Columns(*m_promoter)));
+    }
+
+    bool HasTemplate(const QString& nome) const
+    {
+        return std::any_of(m_impressaoConfig->Rows().begin(), m_impressaoConfig->Rows().end(),
+                           [&nome](const TTavoRow& row) { return row.AsString(QStringLiteral("IMP_NOME")) == nome; });
+    }
+
+    TTavoRecordSet* m_evento;
+    TTavoRecordSet* m_ingresso;
+    TTavoRecordSet* m_camarote;
+    TTavoRecordSet* m_promoter;
+    TTavoRecordSet* m_impressaoConfig;
+};
+
+namespace {
+
+std::mutex runnerMutex;
+TPDVVendaCTR::ForegroundRunner foregroundRunner;
+
+void RunForeground(const std::function<void()>& step, const QString& text)
+{
+    TPDVVendaCTR::ForegroundRunner runner;
+    {
+        std::lock_guard lock(runnerMutex);
+        runner = foregroundRunner;
+    }
+    if (runner)
+        runner(step, text);
+    else
+        step();
+}
+
+// A reachability test inside the wait window; any failure answers false.
+bool ForegroundTest(const std::function<bool()>& test, const QString& text)
+{
+    bool passed = false;
+    try {
+        RunForeground([&] { passed = test(); }, text);
+    } catch (...) {
+        passed = false;
+    }
+    return passed;
+}
+
+std::vector<TTavoField> named(std::initializer_list<const char*> names)
+{
+    std::vector<TTavoField> list;
+    for (const char* name : names)
+        list.push_back({QString::fromLatin1(name)});
+    return list;
+}
+
+std::vector<TTavoField> named(const QStringList& names)
+{
+    std::vector<TTavoField> list;
+    for (const QString& name : names)
+        list.push_back({name});
+    return list;
+}
+
+std::vector<TTavoField> ingressoVendidoFields()
+{
+    std::vector<TTavoField> list = named({"ING_ID", "ING_EVE_ID", "ING_DESCRICAO", "ING_TIPO", "ING_VLR_NORMAL",
+                                          "ING_VLR_MEIA", "ING_VLR_OUTRO", "ING_SITUACAO", "ING_HR_INICIO",
+                                          "ING_DT_INICIO", "ING_DT_FIM", "ING_BILHETERIA", "ING_HR_FIM", "ING_QTDE",
+                                          "ING_SELECIONADO"});
+    return list;
+}
+
+QVariant money(Currency value) { return QVariant::fromValue(value); }
+
+// An exception of the controller's class with the caught message.
+[[noreturn]] void raiseAsController(const std::exception& e)
+{
+    if (dynamic_cast<const EPDVVendaCTRException*>(&e))
+        throw;
+    throw EPDVVendaCTRException(messageOf(e));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ creation
+
+TPDVVendaCTR::TPDVVendaCTR()
+    : m_venda(QStringLiteral("Venda"), named({"VEN_EVE_ID", "VEN_PRO_ID"}),
+              {{QStringLiteral("VEN_EVE_ID"), qlonglong(0)}, {QStringLiteral("VEN_PRO_ID"), qlonglong(0)}}),
+      m_ingressoVendido(QStringLiteral("IngressoVendido"), ingressoVendidoFields(),
+                        {{QStringLiteral("ING_SELECIONADO"), 0}}),
+      m_vendaItem(QStringLiteral("VendaItem"),
+                  named({"VEI_ING_ID", "VEI_DESCRICAO", "VEI_QTDE", "VEI_TIPO", "VEI_VLR_NORMAL", "VEI_VLR_MEIA",
+                         "VEI_VLR_OUTRO", "VEI_VLR_VENDA"}),
+                  {{QStringLiteral("VEI_TIPO"), QStringLiteral("N/D")},
+                   {QStringLiteral("VEI_QTDE"), 1},
+                   {QStringLiteral("VEI_VLR_VENDA"), money(Currency())}}),
+      m_comprovante(QStringLiteral("Comprovante"), named(ComprovanteFields())),
+      m_vendaCamarote(QStringLiteral("VendaCamarote"),
+                      {{QStringLiteral("EVE_ID"), false, true},
+                       {QStringLiteral("CAM_ID"), false, true},
+                       {QStringLiteral("CAM_VENDA_NOME")},
+                       {QStringLiteral("CAM_VENDA_CPF")},
+                       {QStringLiteral("CAM_VENDA_EMAIL")},
+                       {QStringLiteral("CAM_VENDA_TELEFONE")}}),
+      m_comprovanteCamarote(QStringLiteral("ComprovanteCamarote"), named(ComprovanteCamaroteFields())),
+      m_impressao(ImpressaoFields()),
+      m_impressaoCamarote(ImpressaoCamaroteFields())
+{
+    try {
+        FVendaBC = std::make_unique<TPDVVendaBC>();
+        FCaixaBC = std::make_unique<TPDVCaixaBC>();
+        FReimpressaoBC = std::make_unique<TPDVReimpressaoBC>();
+        FVendaBC->GetPersistence().OpenEmpty(QStringLiteral("Venda"));
+        FCaixaBC->GetPersistence().OpenEmpty(QStringLiteral("Caixa"));
+        FReimpressaoBC->GetPersistence().OpenEmpty(QStringLiteral("Reimpressao"));
+
+        m_data = std::make_unique<TPDVVendaCTRData>();
+        m_data->OpenEvento(PontoVendaBC().Id());
+        AbrirDetalhesDoEvento();
+        m_data->OpenPromoter();
+
+        m_data->FecthAll(m_data->m_impressaoConfig);
+        if (!m_data->HasTemplate(ImpressaoIngressoTemplate) || !m_data->HasTemplate(ImpressaoCamaroteTemplate)) {
+            SeedImpressaoTemplates(ImpressaoWebAddress());
+            m_data->FecthAll(m_data->m_impressaoConfig);
+        }
+
+        RefreshIngressosVendidos();
+        FValorTotalItensDaVenda = Currency();
+    } catch (const std::exception& e) {
+        Logger().Error(QStringLiteral("TVendaCTR.DataModuleCreate: ") + messageOf(e));
+        throw;
+    }
+}
+
+TPDVVendaCTR::~TPDVVendaCTR()
+{
+    if (m_data)
+        for (TTavoRecordSet* set : {m_data->m_evento, m_data->m_ingresso, m_data->m_camarote, m_data->m_promoter,
+                                    m_data->m_impressaoConfig})
+            set->Close();
+    for (TTavoMemTable* table :
+         {&m_venda, &m_ingressoVendido, &m_vendaItem, &m_comprovante, &m_vendaCamarote, &m_comprovanteCamarote})
+        table->EmptyDataSet();
+    m_impressao.clear();
+    m_impressaoCamarote.clear();
+}
+
+void TPDVVendaCTR::SetForegroundRunner(ForegroundRunner runner)
+{
+    std::lock_guard lock(runnerMutex);
+    foregroundRunner = std::move(runner);
+}
+
+TTavoRecordSet& TPDVVendaCTR::Evento() { return *m_data->m_evento; }
+TTavoRecordSet& TPDVVendaCTR::Ingresso() { return *m_data->m_ingresso; }
+TTavoRecordSet& TPDVVendaCTR::Camarote() { return *m_data->m_camarote; }
+TTavoRecordSet& TPDVVendaCTR::Promoter() { return *m_data->m_promoter; }
+TTavoRecordSet& TPDVVendaCTR::ImpressaoConfig() { return *m_data->m_impressaoConfig; }
+void TPDVVendaCTR::RefreshPromoter() { m_data->OpenPromoter(); }
+
+TTavoRow& TPDVVendaCTR::VendaHeader()
+{
+    if (m_venda.IsEmpty())
+        return m_venda.Append();
+    m_venda.First();
+    return m_venda.Current();
+}
+
+// ------------------------------------------------------------ the purchase
+
+qint64 TPDVVendaCTR::EventoAtual() const
+{
+    const TTavoRecordSet& evento = *m_data->m_evento;
+    if (!evento.HasCurrent())
+        return 0;
+    return evento.Rows()[static_cast<size_t>(evento.RecNo())].AsInt64(QStringLiteral("EVE_ID"));
+}
+
+void TPDVVendaCTR::AbrirDetalhesDoEvento()
+{
+    const qint64 eveId = EventoAtual();
+    m_data->OpenIngresso(eveId, PontoVendaBC().IsBilheteria(), Clock::now());
+    m_data->OpenCamarote(eveId);
+}
+
+void TPDVVendaCTR::MoverEvento(int position)
+{
+    m_data->m_evento->SetRecNo(position);
+    AbrirDetalhesDoEvento();
+}
+
+bool TPDVVendaCTR::LocateEvento(qint64 eveId)
+{
+    const auto& rows = m_data->m_evento->Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].AsInt64(QStringLiteral("EVE_ID")) == eveId) {
+            MoverEvento(static_cast<int>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+void TPDVVendaCTR::RefreshIngressosVendidos()
+{
+    m_ingressoVendido.EmptyDataSet();
+    TTavoRecordSet& ingresso = *m_data->m_ingresso;
+    for (const TTavoRow& row : ingresso.Rows())
+        m_ingressoVendido.CopyFields(row, m_ingressoVendido.Append());
+    ingresso.First();
+    m_ingressoVendido.First();
+}
+
+void TPDVVendaCTR::RefreshEventosAndIngressosAndCamarotes()
+{
+    const qint64 atual = EventoAtual();
+    m_data->OpenEvento(PontoVendaBC().Id());
+    if (!LocateEvento(atual))
+        MoverEvento(0);
+    RefreshIngressosVendidos();
+}
+
+void TPDVVendaCTR::SelecionarIngresso()
+{
+    TTavoRow& row = m_ingressoVendido.Current();
+    row.Set(QStringLiteral("ING_SELECIONADO"), row.AsInteger(QStringLiteral("ING_SELECIONADO")) == 1 ? 0 : 1);
+}
+
+void TPDVVendaCTR::RemoverSelecaoDeIngressos()
+{
+    for (TTavoRow& row : m_ingressoVendido.Rows())
+        row.Set(QStringLiteral("ING_SELECIONADO"), 0);
+    m_ingressoVendido.First();
+    FValorTotalItensDaVenda = Currency();
+    m_vendaItem.EmptyDataSet();
+}
+
+void TPDVVendaCTR::CarregarItensDaVenda()
+{
+    FValorTotalItensDaVenda = Currency();
+    m_vendaItem.EmptyDataSet();
+    for (const TTavoRow& ingresso : m_ingressoVendido.Rows()) {
+        if (ingresso.AsInteger(QStringLiteral("ING_SELECIONADO")) != 1)
+            continue;
+        const Currency normal = ingresso.AsCurrency(QStringLiteral("ING_VLR_NORMAL"));
+        const Currency meia = ingresso.AsCurrency(QStringLiteral("ING_VLR_MEIA"));
+        const Currency outro = ingresso.AsCurrency(QStringLiteral("ING_VLR_OUTRO"));
+        // A ticket type offers one price: the first positive one.
+        QString tipo = QStringLiteral("Cortesia");
+        Currency venda;
+        if (normal > Currency()) {
+            tipo = QStringLiteral("Normal");
+            venda = normal;
+        } else if (meia > Currency()) {
+            tipo = QStringLiteral("Meia");
+            venda = meia;
+        } else if (outro > Currency()) {
+            tipo = QStringLiteral("Outro");
+            venda = outro;
+        }
+        TTavoRow& item = m_vendaItem.Append();
+        item.Set(QStringLiteral("VEI_ING_ID"), ingresso.AsInt64(QStringLiteral("ING_ID")));
+        item.Set(QStringLiteral("VEI_DESCRICAO"), ingresso.AsString(QStringLiteral("ING_DESCRICAO")));
+        item.Set(QStringLiteral("VEI_VLR_NORMAL"), money(normal));
+        item.Set(QStringLiteral("VEI_VLR_MEIA"), money(meia));
+        item.Set(QStringLiteral("VEI_VLR_OUTRO"), money(outro));
+        item.Set(QStringLiteral("VEI_QTDE"), 1);
+        item.Set(QStringLiteral("VEI_TIPO"), tipo);
+        item.Set(QStringLiteral("VEI_VLR_VENDA"), money(venda));
+        FValorTotalItensDaVenda += venda;
+    }
+    m_vendaItem.First();
+}
+
+void TPDVVendaCTR::AdicionarQtde()
+{
+    TTavoRow& item = m_vendaItem.Current();
+    item.Set(QStringLiteral("VEI_QTDE"), item.AsInteger(QStringLiteral("VEI_QTDE")) + 1);
+}
+
+void TPDVVendaCTR::RemoverQtde()
+{
+    TTavoRow& item = m_vendaItem.Current();
+    item.Set(QStringLiteral("VEI_QTDE"), std::max(1, item.AsInteger(QStringLiteral("VEI_QTDE")) - 1));
+}
+
+int TPDVVendaCTR::GetQtdeTotalVendaItem() const
+{
+    int total = 0;
+    for (const TTavoRow& item : m_vendaItem.Rows())
+        total += item.AsInteger(QStringLiteral("VEI_QTDE"));
+    return total;
+}
+
+bool TPDVVendaCTR::IsOpenCash()
+{
+    const qint64 eveId = EventoAtual();
+    return eveId > 0 && FCaixaBC->IsOpenCash(eveId);
+}
+
+// ------------------------------------------------------------ finishing
+
+QList<qint64> TPDVVendaCTR::Finalizar()
+{
+    if (m_venda.IsEmpty() || m_vendaItem.IsEmpty())
+        return {};
+    TPDVVendaDAO& vendaDao = FVendaBC->GetPersistence();
+    TPDVCaixaDAO& caixaDao = FCaixaBC->GetPersistence();
+    try {
+        // The sets live as long as the screen; each purchase starts them empty.
+        vendaDao.OpenEmpty(&vendaDao.Venda());
+        caixaDao.OpenEmpty(&caixaDao.Caixa());
+
+        const TTavoRow& header = m_venda.Rows().front();
+        const qint64 eveId = header.AsInt64(QStringLiteral("VEN_EVE_ID"));
+        const qint64 proId = header.AsInt64(QStringLiteral("VEN_PRO_ID"));
+        const qint64 povId = PontoVendaBC().Id();
+        const bool catraca = TPDVConfig::Instance().CatracaIsAtiva();
+
+        // The promoter's registry row as it stands now; none found, empty texts.
+        QString promoter[4] = {QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")};
+        if (proId > 0) {
+            for (const TTavoRow& row : m_data->m_promoter->Rows()) {
+                if (row.AsInt64(QStringLiteral("PRO_ID")) == proId) {
+                    promoter[0] = row.AsString(QStringLiteral("PRO_CPF"));
+                    promoter[1] = row.AsString(QStringLiteral("PRO_NOME"));
+                    promoter[2] = row.AsString(QStringLiteral("PRO_FONE"));
+                    promoter[3] = row.AsString(QStringLiteral("PRO_EMAIL"));
+                    break;
+                }
+            }
+        }
+
+        return RunInTransaction<EPDVVendaCTRException>(vendaDao.Connection(), [&] {
+            QList<qint64> ids;
+            TTavoRecordSet& venda = vendaDao.Venda();
+            const qint64 cacId = caixaDao.FindControleId(povId, eveId);
+            const QString controleId = caixaDao.FindControleUUID(povId, eveId);
+            for (const TTavoRow& item : m_vendaItem.Rows()) {
+                const qint64 ingId = item.AsInt64(QStringLiteral("VEI_ING_ID"));
+                const QString tipo = item.AsString(QStringLiteral("VEI_TIPO"));
+                Currency valor;
+                if (tipo == QLatin1String("Outro"))
+                    valor = item.AsCurrency(QStringLiteral("VEI_VLR_OUTRO"));
+                else if (tipo == QLatin1String("Meia"))
+                    valor = item.AsCurrency(QStringLiteral("VEI_VLR_MEIA"));
+                else if (tipo == QLatin1String("Normal"))
+                    valor = item.AsCurrency(QStringLiteral("VEI_VLR_NORMAL"));
+                const QString historico = item.AsString(QStringLiteral("VEI_DESCRICAO")).toUpper() +
+                                          QStringLiteral(" (") + tipo.toUpper() + QStringLiteral(")");
+                const int quantidade = item.AsInteger(QStringLiteral("VEI_QTDE"));
+                for (int unit = 0; unit < quantidade; ++unit) {
+                    TTavoRow& row = venda.Insert();
+                    const qint64 venId = row.AsInt64(QStringLiteral("VEN_ID"));
+                    row.Set(QStringLiteral("VEN_POV_ID"), povId);
+                    row.Set(QStringLiteral("VEN_ING_ID"), ingId);
+                    row.Set(QStringLiteral("VEN_EVE_ID"), eveId);
+                    row.Set(QStringLiteral("VEN_TIPO"), tipo);
+                    row.Set(QStringLiteral("VEN_EAN"), BuildVendaEan(povId, ingId, eveId, venId, Clock::now()));
+                    row.Set(QStringLiteral("VEN_VALOR"), money(valor));
+                    FCaixaBC->AddCredito(povId, eveId, valor, historico, cacId, controleId);
+                    // In turnstile mode no ticket is printed: the sale counts as handed over.
+                    if (catraca)
+                        row.Set(QStringLiteral("VEN_IMPRESSA"), QStringLiteral("S"));
+                    row.Set(QStringLiteral("VEN_PROMOTER_CPF"), promoter[0]);
+                    row.Set(QStringLiteral("VEN_PROMOTER_NOME"), promoter[1]);
+                    row.Set(QStringLiteral("VEN_PROMOTER_FONE"), promoter[2]);
+                    row.Set(QStringLiteral("VEN_PROMOTER_EMAIL"), promoter[3]);
+                    venda.Post();
+                    ids << venId;
+                }
+            }
+            return ids;
+        });
+    } catch (const std::exception& e) {
+        // The rows of the rolled-back purchase go from the long-lived sets too.
+        try {
+            vendaDao.OpenEmpty(&vendaDao.Venda());
+            caixaDao.OpenEmpty(&caixaDao.Caixa());
+        } catch (const std::exception&) {
+            vendaDao.Venda().Close();
+            caixaDao.Caixa().Close();
+        }
+        Logger().Error(QStringLiteral("TVendaCTR.Finalizar: ") + messageOf(e));
+        raiseAsController(e);
+    }
+}
+
+// ------------------------------------------------------------ printing
+
+void TPDVVendaCTR::Imprimir(const QList<qint64>& ids) { ImpressaoInterna(false, ids); }
+
+void TPDVVendaCTR::ReImprimir(const QList<qint64>& ids) { ImpressaoInterna(true, ids); }
+
+void TPDVVendaCTR::ImpressaoInterna(bool reimpressao, const QList<qint64>& ids)
+{
+    try {
+        TPDVVendaDAO& dao = FVendaBC->GetPersistence();
+        const std::vector<TTavoRow> rows = ids.isEmpty() ? dao.FindVendasNaoImpressas() : dao.FindUltimasVendasByIds(ids);
+        if (rows.empty())
+            throw EPDVVendaCTRException(QStringLiteral("Nenhuma venda foi localizada para impressão!"));
+
+        const TPDVConfig& config = TPDVConfig::Instance();
+        const bool comprovante = config.ImprimeComprovante();
+        const bool cortesiaNominal = config.isCortesiaNominal();
+        const QString printer = config.Printer();
+        const ReportMargins margins = ImpressaoMargins();
+        ReportOutput& output = ReportOutput::current();
+
+        m_comprovante.EmptyDataSet();
+        m_impressao.clear();
+        bool promoter = false;
+        for (const TTavoRow& row : rows) {
+            // The Impressao row of this copy, from the stored template loaded anew.
+            m_impressao = BuildImpressaoData(row.Values());
+            // The last copy decides which receipt is printed.
+            promoter = !row.AsString(QStringLiteral("VEN_PROMOTER_CPF")).trimmed().isEmpty();
+            if (comprovante && row.AsInt64(QStringLiteral("IVI_NUMERO")) <= 1)
+                AdicionarAoComprovante(row);
+            const RenderedReport copy = RenderImpressaoCopy(m_impressao, row.AsCurrency(QStringLiteral("VEN_VALOR")),
+                                                            cortesiaNominal, margins, Clock::now());
+            // One job per copy; it returns once the printer has the copy.
+            output.print(copy, printer);
+            ppDetailBand1AfterPrint();
+            // A reprint is recorded for each copy the printer actually took.
+            if (reimpressao)
+                FReimpressaoBC->GetPersistence().InsertIngressoReimpressao(row.AsInt64(QStringLiteral("ING_ID")),
+                                                                            row.AsInt64(QStringLiteral("POV_ID")));
+        }
+        m_impressao.clear();
+        if (comprovante)
+            ImprimirComprovante(promoter, printer, margins);
+        m_comprovante.EmptyDataSet();
+    } catch (const std::exception& e) {
+        m_impressao.clear();
+        m_comprovante.EmptyDataSet();
+        Logger().Error(QStringLiteral("TPDVVendaCTR.ImpressaoInterna: ") + messageOf(e));
+        throw;
+    }
+}
+
+void TPDVVendaCTR::AdicionarAoComprovante(const TTavoRow& printRow)
+{
+    const qint64 ingId = printRow.AsInt64(QStringLiteral("ING_ID"));
+    const Currency valor = printRow.AsCurrency(QStringLiteral("VEN_VALOR_ORIGINAL"));
+    TTavoRow* line = nullptr;
+    if (m_comprovante.Locate(QStringLiteral("ING_ID"), ingId)) {
+        line = &m_comprovante.Current();
+        line->Set(QStringLiteral("ING_QTDE"), line->AsInteger(QStringLiteral("ING_QTDE")) + 1);
+        line->Set(QStringLiteral("ING_VALOR"), money(line->AsCurrency(QStringLiteral("ING_VALOR")) + valor));
+    } else {
+        line = &m_comprovante.Append();
+        line->Set(QStringLiteral("ING_QTDE"), 1);
+        line->Set(QStringLiteral("ING_VALOR"), money(valor));
+    }
+    line->Set(QStringLiteral("ING_ID"), ingId);
+    for (const char* field : {"ING_TIPO", "ING_DESCRICAO", "EVE_NOME"})
+        line->Set(QString::fromLatin1(field), m_impressao.value(0, QString::fromLatin1(field)));
+    for (const char* field : {"VEN_PROMOTER_CPF", "VEN_PROMOTER_NOME", "VEN_PROMOTER_FONE", "VEN_PROMOTER_EMAIL"})
+        line->Set(QString::fromLatin1(field), printRow.Value(QString::fromLatin1(field)));
+}
+
+void TPDVVendaCTR::ImprimirComprovante(bool promoter, const QString& printer, const ReportMargins& margins)
+{
+    if (m_comprovante.IsEmpty())
+        return;
+    std::vector<TTavoRow> lines = m_comprovante.Rows();
+    std::stable_sort(lines.begin(), lines.end(), [](const TTavoRow& a, const TTavoRow& b) {
+        return a.AsInt64(QStringLiteral("ING_ID")) < b.AsInt64(QStringLiteral("ING_ID"));
+    });
+    ReportData data(ComprovanteFields());
+    for (const TTavoRow& line : lines) {
+        QVariantMap values = line.Values();
+        // Amounts reach the layout as plain decimals, which "#,0.00" formats and sums exactly.
+        values.insert(QStringLiteral("ING_VALOR"), line.AsCurrency(QStringLiteral("ING_VALOR")).roundedToCents().toPlainText());
+        data.addRow(values);
+    }
+    const QString web = ImpressaoWebAddress();
+    ReportLayout layout = promoter ? BuildRBComprovantePromoter(web) : BuildRBComprovante(web);
+    layout.page.margins = margins;
+    ReportOutput::current().print(ReportRenderer::render(layout, data, Clock::now()), printer);
+}
+
+void TPDVVendaCTR::ppDetailBand1AfterPrint()
+{
+    try {
+        if (m_impressao.isEmpty())
+            return;
+        FVendaBC->GetPersistence().UpdateVendaToImpressa(m_impressao.value(0, QStringLiteral("VEN_ID")).toLongLong());
+    } catch (const std::exception& e) {
+        Logger().Error(QStringLiteral("TVendaCTR.ppDetailBand1AfterPrint: ") + messageOf(e));
+        throw;
+    }
+}
+
+// ------------------------------------------------------- template maintenance
+
+void TPDVVendaCTR::ConfigurarImpressao(void (IPDVImpressaoTemplates::*configurar)())
+{
+    std::unique_ptr<IPDVImpressaoTemplates> designer = TPDVImpressaoTemplates::Create();
+    if (!designer)
+        throw EPDVVendaCTRException(
+            QStringLiteral("ATENÇÃO! A configuração de impressão não está disponível neste terminal."));
+    SeedImpressaoTemplates(ImpressaoWebAddress());
+    ((*designer).*configurar)();
+    m_data->FecthAll(m_data->m_impressaoConfig);
+}
+
+void TPDVVendaCTR::RestaurarImpressao(const QString& nome)
+{
+    tavo::RestaurarImpressao(nome);
+    m_data->FecthAll(m_data->m_impressaoConfig);
+}
+
+void TPDVVendaCTR::ConfigurarImpressaoIngresso()
+{
+    ConfigurarImpressao(&IPDVImpressaoTemplates::ConfigurarImpressaoIngresso);
+}
+
+void TPDVVendaCTR::RestaurarImpressaoIngresso() { RestaurarImpressao(ImpressaoIngressoTemplate); }
+
+void TPDVVendaCTR::ConfigurarImpressaoCamarote()
+{
+    ConfigurarImpressao(&IPDVImpressaoTemplates::ConfigurarImpressaoCamarote);
+}
+
+void TPDVVendaCTR::RestaurarImpressaoCamarote() { RestaurarImpressao(ImpressaoCamaroteTemplate); }
+
+// ------------------------------------------------- the finishing sequence
+
+void TPDVVendaCTR::FinalizarImprimirSincronizar()
+{
+    if (TPDVConfig::Instance().CatracaIsAtiva()) {
+        RunForeground(
+            [this] {
+                const QList<qint64> ids = Finalizar();
+                // One turn per ticket stored.
+                if (!ids.isEmpty())
+                    TPDVCatracaManager::GetInstance()->AddSpin(static_cast<int>(ids.size()));
+            },
+            QStringLiteral("Finalizando e enviando a catraca..."));
+    } else {
+        RunForeground(
+            [this] {
+                const QList<qint64> ids = Finalizar();
+                // Only this purchase is printed; an empty list would print every unprinted sale.
+                if (!ids.isEmpty())
+                    Imprimir(ids);
+            },
+            QStringLiteral("Finalizando e Imprimindo..."));
+    }
+    Synchronize();
+}
+
+void TPDVVendaCTR::Synchronize()
+{
+    auto fail = [](const QString& message) {
+        Logger().Error(QStringLiteral("TPDVVendaView.Synchronize: ") + message);
+        try {
+            TMessageContext::Show(
+                QStringLiteral("A venda foi concluída, mas não foi possível sincronizar os dados: ") + message,
+                TSeverity::Error);
+        } catch (const std::exception& e) {
+            Logger().Error(QStringLiteral("TPDVVendaView.Synchronize: ") + messageOf(e));
+        }
+    };
+    try {
+        if (PontoVendaBC().IsBilheteria()) {
+            // A box office delivers sales and reprints to the venue database;
+            // it keeps no cash book at the central service, so the cash step,
+            // which would refuse, is left out.
+            if (TPDVConfig::Instance().IsBilheteriaAutoSync()) {
+                RunForeground(SyncVendas, QStringLiteral("Sincronizando vendas..."));
+                RunForeground(SyncReimpressoes, QStringLiteral("Sincronizando reimpressões..."));
+            }
+        } else if (ForegroundTest(&TInternetTest::IsConnected, QStringLiteral("Verificando conexão de internet...")) &&
+                   ForegroundTest([] { return NewStatusResource()->Online(); },
+                                  QStringLiteral("Verificando situação do servidor..."))) {
+            RunForeground(SyncEverything, QStringLiteral("Sincronizando todos os dados..."));
+        }
+        // Otherwise the sales stay pending for the next synchronization.
+    } catch (const std::exception& e) {
+        fail(messageOf(e));
+    } catch (...) {
+        fail(QStringLiteral("falha desconhecida."));
+    }
+}
+
+} // namespace tavo

@@ -1,0 +1,170 @@
+#pragma once
+
+// The controller of a ticket sale: the events, ticket types, boxes and
+// promoters the sale screen shows, the purchase being assembled, and the
+// operations that store a purchase (one transaction), print its tickets copy
+// by copy and send it afterwards. It shows no widget: printing goes through
+// the installed report output, messages through the message context, and the
+// wait window through the foreground runner the program installs.
+
+#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "framework/Tavo.Base.CTR.h"
+#include "framework/Tavo.RecordSet.h"
+#include "reportengine/Tavo.Report.Data.h"
+#include "reportengine/Tavo.Report.Layout.h"
+#include "reprint/Tavo.PDV.Reimpressao.BC.h"
+#include "sales/Tavo.PDV.Venda.BC.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace tavo {
+
+class TPDVVendaCTRData;
+class IPDVImpressaoTemplates;
+
+class TPDVVendaCTR : public TPDVBaseCTR {
+public:
+    // Runs a foreground step while the wait window shows `text`.
+    using ForegroundRunner = std::function<void(const std::function<void()>& step, const QString& text)>;
+
+    // Opens the sale and cash rows, the events of the stored point of sale
+    // with the ticket types and boxes of the first one, the promoters and the
+    // stored print templates (seeding the built-in ones when missing). A
+    // failure is logged as "TVendaCTR.DataModuleCreate: " and raised.
+    TPDVVendaCTR();
+    // Closes the record sets and tables and frees the components.
+    ~TPDVVendaCTR() override;
+
+    // The wait window of the finishing sequence and of the synchronization
+    // after a sale; the program installs RunWithPreloader. Without one the
+    // steps run directly.
+    static void SetForegroundRunner(ForegroundRunner runner);
+
+    // --- record sets on the local database
+    // Events the point of sale may sell ("Aberto" or "Cancelado"), by EVE_ID.
+    TTavoRecordSet& Evento();
+    // Ticket types of the current event on sale now (local time), of the
+    // point of sale's kind (box office or not), by ING_ID.
+    TTavoRecordSet& Ingresso();
+    // Boxes of the current event ("Ativo" or "Vendido"), by CAM_NUMERO.
+    TTavoRecordSet& Camarote();
+    // Every promoter, by name.
+    TTavoRecordSet& Promoter();
+    // Reads the promoters again (after the sale screen registered a new one).
+    void RefreshPromoter();
+    // The stored print templates (IMP_NOME, IMP_TEMPLATE).
+    TTavoRecordSet& ImpressaoConfig();
+
+    // --- in-memory tables
+    // The purchase header: VEN_EVE_ID and VEN_PRO_ID; at most one row.
+    TTavoMemTable& Venda() { return m_venda; }
+    // The header row, created (both ids 0) when there is none.
+    TTavoRow& VendaHeader();
+    // The ticket types offered for the event, with ING_SELECIONADO (1 = chosen).
+    TTavoMemTable& IngressoVendido() { return m_ingressoVendido; }
+    // The purchase lines: VEI_ING_ID, VEI_DESCRICAO, VEI_QTDE, VEI_TIPO and
+    // the prices VEI_VLR_NORMAL, VEI_VLR_MEIA, VEI_VLR_OUTRO, VEI_VLR_VENDA.
+    TTavoMemTable& VendaItem() { return m_vendaItem; }
+    // The copy being printed (one row while it prints) and the receipt lines.
+    const ReportData& Impressao() const { return m_impressao; }
+    TTavoMemTable& Comprovante() { return m_comprovante; }
+    // The box sale being prepared and the box printing tables (box sale).
+    TTavoMemTable& VendaCamarote() { return m_vendaCamarote; }
+    const ReportData& ImpressaoCamarote() const { return m_impressaoCamarote; }
+    TTavoMemTable& ComprovanteCamarote() { return m_comprovanteCamarote; }
+
+    // --- the purchase
+    // Moves the event cursor to the row at `position` (or to the event of
+    // that id) and opens that event's ticket types and boxes.
+    void MoverEvento(int position);
+    bool LocateEvento(qint64 eveId);
+    // Empties IngressoVendido and fills it again from Ingresso; every choice is lost.
+    void RefreshIngressosVendidos();
+    // Reads events (keeping the current one when it is still offered),
+    // ticket types and boxes again, then RefreshIngressosVendidos.
+    void RefreshEventosAndIngressosAndCamarotes();
+    // Chooses or unchooses the current offered ticket type.
+    void SelecionarIngresso();
+    // Unchooses every ticket type, empties the lines, zeroes the total.
+    void RemoverSelecaoDeIngressos();
+    // One line per chosen ticket type at the first positive price of normal,
+    // half and other ("Normal", "Meia", "Outro"), else a courtesy at 0.
+    void CarregarItensDaVenda();
+    // Current line's quantity plus one / minus one (never below 1).
+    void AdicionarQtde();
+    void RemoverQtde();
+    // Sum of the unit prices of the lines as loaded, each counted once.
+    Currency GetValorTotalItensDaVenda() const { return FValorTotalItensDaVenda; }
+    // Tickets of the purchase: the sum of the quantities.
+    int GetQtdeTotalVendaItem() const;
+    // Whether the cash register of the current event is open.
+    bool IsOpenCash();
+
+    // Stores the purchase in one transaction: one sale row and one cash
+    // credit per ticket, in line order; returns the new sale ids (empty when
+    // there is no header or no line). Any failure stores nothing, is logged
+    // as "TVendaCTR.Finalizar: " and raised as EPDVVendaCTRException.
+    QList<qint64> Finalizar();
+    // Prints the listed sales, or every sale never printed when the list is
+    // empty: one print job per copy, then the receipt when configured. A sale
+    // is marked printed as soon as the printer has its copy; when a copy
+    // fails the sales before it stay marked, the rest stay unprinted, and the
+    // failure is logged as "TPDVVendaCTR.ImpressaoInterna: " and raised.
+    void Imprimir(const QList<qint64>& ids = {});
+    // Prints the listed sales again and records each reprinted copy.
+    void ReImprimir(const QList<qint64>& ids);
+    // After a copy was printed: the sale of the Impressao row is marked
+    // printed. A failure is logged as "TVendaCTR.ppDetailBand1AfterPrint: "
+    // and raised into the print run.
+    void ppDetailBand1AfterPrint();
+
+    // Template maintenance of the configuration dialog: the designer the
+    // program registered (the built-in layouts seeded first), or the stored
+    // layout deleted so that the next controller stores the built-in one.
+    void ConfigurarImpressaoIngresso();
+    void RestaurarImpressaoIngresso();
+    void ConfigurarImpressaoCamarote();
+    void RestaurarImpressaoCamarote();
+
+    // --- the sale screen's finishing sequence
+    // In the wait window: finish, then release the turnstile (one turn per
+    // ticket) when it is on, else print the purchase; then Synchronize. A
+    // failure of the finish or the print passes to the caller, and nothing
+    // is sent then.
+    void FinalizarImprimirSincronizar();
+    // Sends what the sale left pending: on a box office with automatic
+    // delivery, the sales and reprints to the venue database; elsewhere,
+    // with internet and the service up, everything. Never raises: a failure
+    // is shown as "A venda foi concluída, mas não foi possível sincronizar os
+    // dados: " and the message.
+    static void Synchronize();
+
+private:
+    void ImpressaoInterna(bool reimpressao, const QList<qint64>& ids);
+    void ConfigurarImpressao(void (IPDVImpressaoTemplates::*configurar)());
+    void RestaurarImpressao(const QString& nome);
+    void AdicionarAoComprovante(const TTavoRow& printRow);
+    void ImprimirComprovante(bool promoter, const QString& printer, const ReportMargins& margins);
+    void AbrirDetalhesDoEvento();
+    qint64 EventoAtual() const;
+
+    TTavoMemTable m_venda;
+    TTavoMemTable m_ingressoVendido;
+    TTavoMemTable m_vendaItem;
+    TTavoMemTable m_comprovante;
+    TTavoMemTable m_vendaCamarote;
+    TTavoMemTable m_comprovanteCamarote;
+    ReportData m_impressao;
+    ReportData m_impressaoCamarote;
+
+    std::unique_ptr<TPDVVendaBC> FVendaBC;
+    std::unique_ptr<TPDVCaixaBC> FCaixaBC;
+    std::unique_ptr<TPDVReimpressaoBC> FReimpressaoBC;
+    std::unique_ptr<TPDVVendaCTRData> m_data;
+    Currency FValorTotalItensDaVenda;
+};
+
+} // namespace tavo

@@ -1,0 +1,131 @@
+#include "SaleFixture.h"
+
+#include "config/Tavo.PDV.Config.h"
+#include "framework/Tavo.Clock.h"
+#include "store/Tavo.PDV.Database.h"
+#include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "support/LocalSeed.h"
+#include "ui/Tavo.Report.PrintService.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace tavo::test {
+
+void SaleFixture::SetUp()
+{
+    LocalDatabaseFixture::SetUp();
+    Settings();
+    Clock::setFixed(Moment());
+    SeedPontoVenda(7);
+    PontoVendaBC().Refresh();
+    SeedOrganizador(1);
+    SeedEvento(30, 1, QStringLiteral("Rock na Praça"), QDate(2026, 7, 10));
+    TPDVDatabase::Connection().exec(
+        QStringLiteral("UPDATE EVENTO SET EVE_HR_INICIO = '20:00:00', EVE_DT_FIM = '2026-07-11', "
+                       "EVE_HR_FIM = '02:00:00', EVE_ENDERECO = 'Rua A', EVE_ENDNRO = '10', EVE_CIDADE = 'Curitiba', "
+                       "EVE_UF = 'PR', EVE_DESCRICAO = 'Proibido para menores de 18 anos.' WHERE EVE_ID = 30"));
+
+    m_sale = std::make_unique<ScopedSaleOutput>(filePath(QStringLiteral("jobs")));
+}
+
+void SaleFixture::TearDown()
+{
+    m_sale.reset();
+    LocalDatabaseFixture::TearDown();
+}
+
+ScopedSaleOutput::ScopedSaleOutput(const QString& folder)
+    : m_output(folder), m_previous(ReportOutput::install(&m_output))
+{
+    TPDVVendaCTR::SetForegroundRunner([this](const std::function<void()>& step, const QString& text) {
+        waitTexts << text;
+        step();
+    });
+}
+
+ScopedSaleOutput::~ScopedSaleOutput()
+{
+    TPDVVendaCTR::SetForegroundRunner({});
+    ReportOutput::install(m_previous);
+}
+
+void SaleFixture::Settings(const QString& extra)
+{
+    programFolder().write(QStringLiteral("TavoPDV.properties"),
+                          (QStringLiteral("PDV.Printer=Termica\nPDV.Comprovante=Sim\nPDV.CatracaAtiva=Nao\n") + extra)
+                              .toUtf8());
+    TPDVConfig::Reset();
+}
+
+void SeedTipo(qint64 id, qint64 eveId, const QString& descricao, Currency normal, Currency meia, Currency outro,
+              bool bilheteria)
+{
+    TPDVDatabase::Connection().exec(
+        QStringLiteral("INSERT INTO INGRESSO (ING_ID, ING_EVE_ID, ING_DESCRICAO, ING_TIPO, ING_VLR_NORMAL, "
+                       "ING_VLR_MEIA, ING_VLR_OUTRO, ING_SITUACAO, ING_BILHETERIA, ING_QTDE, ING_EXCLUIDO, "
+                       "ING_PASSAPORTE) VALUES (?, ?, ?, 'Inteira', ?, ?, ?, 'Ativo', ?, 100, 'N', 0)"),
+        {id, eveId, descricao, QVariant::fromValue(normal), QVariant::fromValue(meia), QVariant::fromValue(outro),
+         bilheteria});
+}
+
+void SeedPromoter(qint64 id, const QString& nome, const QString& cpf)
+{
+    TPDVDatabase::Connection().exec(
+        QStringLiteral("INSERT INTO PROMOTER (PRO_ID, PRO_CPF, PRO_NOME, PRO_FONE, PRO_EMAIL) VALUES (?, ?, ?, ?, ?)"),
+        {id, cpf, nome, QStringLiteral("(41) 99999-0000"), QStringLiteral("promoter@exemplo.com.br")});
+}
+
+void Choose(TPDVVendaCTR& ctr, const std::vector<std::pair<qint64, int>>& lines, qint64 eveId, qint64 proId)
+{
+    ASSERT_TRUE(ctr.LocateEvento(eveId)) << "event " << eveId << " not offered";
+    TTavoRow& header = ctr.VendaHeader();
+    header.Set(QStringLiteral("VEN_EVE_ID"), eveId);
+    header.Set(QStringLiteral("VEN_PRO_ID"), proId);
+    ctr.RefreshIngressosVendidos();
+    for (const auto& [ingId, quantidade] : lines) {
+        ASSERT_TRUE(ctr.IngressoVendido().Locate(QStringLiteral("ING_ID"), ingId)) << "type " << ingId << " not offered";
+        ctr.SelecionarIngresso();
+    }
+    ctr.CarregarItensDaVenda();
+    for (const auto& [ingId, quantidade] : lines) {
+        ASSERT_TRUE(ctr.VendaItem().Locate(QStringLiteral("VEI_ING_ID"), ingId));
+        for (int i = 1; i < quantidade; ++i)
+            ctr.AdicionarQtde();
+    }
+}
+
+int Count(const QString& sql, const QVariantList& values)
+{
+    return TPDVDatabase::Connection().scalar(sql, values).toInt();
+}
+
+QStringList Column(const QString& sql, const QVariantList& values)
+{
+    QStringList out;
+    for (const auto& row : TPDVDatabase::Connection().rows(sql, values))
+        out << row.first().toString();
+    return out;
+}
+
+QStringList LoggedErrors(const QString& folder)
+{
+    QStringList errors;
+    QFile log(QDir(folder).filePath(QStringLiteral("Logs/Logs.txt")));
+    if (log.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(log.readAll()).split(u'\n'))
+            if (line.contains(QLatin1String("[ERROR]")))
+                errors << line.section(QStringLiteral("Log | Message:"), 1);
+    return errors;
+}
+
+void RefusingOutput::print(const RenderedReport& report, const QString& printerName)
+{
+    if (++m_jobs == m_failAt)
+        throw ETavoPrintException(
+            QStringLiteral("A impressora \"%1\" recusou a impressão de \"%2\".").arg(printerName, report.documentName()));
+    m_folder.print(report, printerName);
+}
+
+} // namespace tavo::test
