@@ -3,6 +3,7 @@
 #include "app/Tavo.Application.View.h"
 #include "app/Tavo.Preloader.View.h"
 #include "app/Tavo.UpdateVersion.View.h"
+#include "boxes/Tavo.PDV.Camarote.View.h"
 #include "cash/Tavo.PDV.Caixa.BC.h"
 #include "cash/Tavo.PDV.Caixa.CTR.h"
 #include "cash/Tavo.PDV.Caixa.Fechamento.View.h"
@@ -602,7 +603,11 @@ void TPDVPrincipalView::ActVendaCamarotesExecute()
     }
     if (!InternetCheck() || !ServerCheck(QStringLiteral("ATENÇÃO! O servidor Web está fora do ar! Tente mais tarde!")))
         return;
+    // One sale screen at a time: the ticket sale gives way to the box sale,
+    // which then starts from the service's state.
+    CloseScreen("tavo::TPDVVendaView");
     Synchronize(false, false);
+    TTavoBaseMDIChildView::Open<TPDVCamaroteView>(m_mdiArea, [this] { NotificarAlteracaoCaixa(); });
 }
 
 void TPDVPrincipalView::ActSincronizarDadosExecute()

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "framework/Tavo.PDV.Base.MDIChild.View.h"
+
+#include <functional>
+#include <memory>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace tavo {
+
+class TPDVCaixaPage;
+class TPDVEventoPage;
+class TPDVPagamentoPanel;
+class TPDVVendaCTR;
+class TPDVVendaWizard;
+class TTavoGrid;
+
+// "Venda de Camarotes": the cashier sells one box of an open event, online,
+// in the steps of the sale screens: the event (TabEvento), the event's cash
+// register when the point of sale requires one and it is closed (TabCaixa),
+// the box (TabCamarote, GrdCamarotes with each box's situation), and the
+// payment with the buyer (TabInfo); the event's map (TabMapa) can be looked
+// at from any step. The box is checked with the service when it is chosen
+// and again before the sale; the service confirms the sale itself. All
+// business work is the controller's.
+class TPDVCamaroteView : public TPDVBaseMDIChildView {
+    Q_OBJECT
+public:
+    // `notificarCaixa` runs after the screen opened a cash register (the main
+    // window's cash banner).
+    explicit TPDVCamaroteView(std::function<void()> notificarCaixa = {}, QWidget* parent = nullptr);
+    ~TPDVCamaroteView() override;
+
+    TPDVVendaCTR& Controller() { return *FVendaCTR; }
+
+    // The buttons' handlers, as the buttons run them.
+    void BtnProximoEventoClick();
+    void BtnProximoCaixaClick();
+    void BtnAnteriorCaixaClick();
+    void BtnAnteriorCamaroteClick();
+    void BtnProximoCamaroteClick();
+    void BtnAnteriorInfoClick();
+    void BtnFinalizarClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* BuildTabCamarote();
+    QWidget* BuildTabInfo();
+    QLineEdit* BuyerField(QWidget* parent, const char* name, const char* field, int maxLength);
+    void MostrarPagina(int pagina);
+    void MostrarPaginaEventoOuCaixa();
+    // The event or the box under the cursor changed: map, cash tab, captions, buttons.
+    void EventoMovido();
+    void AtualizarBotoes();
+    void AtualizarCamarotes();
+    void FormatarCpf();
+    bool Confirmar();
+    void Finalizar();
+
+    std::unique_ptr<TPDVVendaCTR> FVendaCTR;
+    std::function<void()> m_notificarCaixa;
+    bool m_mostrada = false;
+    bool m_finalizando = false;
+
+    TPDVVendaWizard* m_pcVenda = nullptr;
+    TPDVEventoPage* m_tabEvento = nullptr;
+    TPDVCaixaPage* m_tabCaixa = nullptr;
+    TTavoGrid* m_grdCamarotes = nullptr;
+    QPushButton* m_btnProximoCamarote = nullptr;
+    QLineEdit* m_edtEveNome = nullptr;
+    QLineEdit* m_edtEveLocal = nullptr;
+    QLineEdit* m_edtCamNumero = nullptr;
+    QLineEdit* m_edtCamDescricao = nullptr;
+    QLineEdit* m_edtValorCamarote = nullptr;
+    TPDVPagamentoPanel* m_pagamento = nullptr;
+    QLineEdit* m_edtNome = nullptr;
+    QLineEdit* m_edtTelefone = nullptr;
+    QLineEdit* m_edtCpf = nullptr;
+    QLineEdit* m_edtEmail = nullptr;
+    QPushButton* m_btnFinalizar = nullptr;
+};
+
+} // namespace tavo
