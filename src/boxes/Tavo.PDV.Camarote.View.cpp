@@ -17,8 +17,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tavo {
@@ -270,6 +271,16 @@ void TPDVCamaroteView::EventoMovido()
     AtualizarCamarotes();
 }
 
+void TPDVCamaroteView::RecarregarGrades()
+{
+    // The events were read again; the cursor stays on the event of the sale.
+    {
+        const QSignalBlocker blocker(m_tabEvento->Grid());
+        m_tabEvento->Grid()->Refresh();
+    }
+    AtualizarCamarotes();
+}
+
 void TPDVCamaroteView::AtualizarCamarotes()
 {
     m_grdCamarotes->Refresh();
@@ -314,8 +325,8 @@ void TPDVCamaroteView::BtnProximoCamaroteClick()
         return;
     }
     if (!escolhido) {
-        // A failed check may have brought the service's state: the grid shows it.
-        AtualizarCamarotes();
+        // A failed check may have brought the service's state: the grids show it.
+        RecarregarGrades();
         return;
     }
     const TTavoRow& box = camarotes.Current();
@@ -377,6 +388,7 @@ bool TPDVCamaroteView::Confirmar()
     }
     if (!disponivel) {
         m_pagamento->Limpar();
+        RecarregarGrades();
         MostrarPagina(TPDVVendaWizard::PaginaEscolha);
         return false;
     }
@@ -404,17 +416,23 @@ void TPDVCamaroteView::Finalizar()
 {
     // The page control takes no input while the box is sold, printed and sent,
     // so a second tap cannot sell it again.
-    m_finalizando = true;
-    m_pcVenda->setEnabled(false);
-    const TPDVCamaroteFinalizacao fim = FVendaCTR->FinalizarImprimirSincronizarCamarote();
-    m_pcVenda->setEnabled(true);
-    m_finalizando = false;
+    TPDVCamaroteFinalizacao fim = TPDVCamaroteFinalizacao::NaoConcluida;
+    {
+        m_finalizando = true;
+        m_pcVenda->setEnabled(false);
+        const auto liberar = qScopeGuard([this] {
+            m_pcVenda->setEnabled(true);
+            m_finalizando = false;
+        });
+        fim = FVendaCTR->FinalizarImprimirSincronizarCamarote();
+    }
     if (fim == TPDVCamaroteFinalizacao::Encerrada) {
         close();
         return;
     }
     // Nothing was sold: back to the boxes as the service has them.
     m_pagamento->Limpar();
+    RecarregarGrades();
     MostrarPagina(TPDVVendaWizard::PaginaEscolha);
 }
 

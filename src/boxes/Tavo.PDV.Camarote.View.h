@@ -59,6 +59,8 @@ private:
     void EventoMovido();
     void AtualizarBotoes();
     void AtualizarCamarotes();
+    // After the controller read events and boxes again (the service's state).
+    void RecarregarGrades();
     void FormatarCpf();
     bool Confirmar();
     void Finalizar();

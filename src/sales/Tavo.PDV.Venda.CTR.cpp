@@ -945,7 +945,15 @@ TPDVCamaroteFinalizacao TPDVVendaCTR::FinalizarImprimirSincronizarCamarote()
                 continue;
             if (!e.PodeTentarNovamente())
                 TMessageContext::Show(e.message(), TSeverity::Error);
-            SincronizarCamarotes();
+            try {
+                SincronizarCamarotes();
+            } catch (const std::exception& falha) {
+                // Nothing was sold; the grid shows what this terminal knows.
+                Logger().Error(prefixo + messageOf(falha));
+                TMessageContext::Show(QStringLiteral("ATENÇÃO! Não foi possível sincronizar os dados: ") +
+                                          messageOf(falha),
+                                      TSeverity::Error);
+            }
             return TPDVCamaroteFinalizacao::NaoConcluida;
         } catch (const EPDVCamaroteVendidoException& e) {
             TMessageContext::Show(e.message(), TSeverity::Error);
