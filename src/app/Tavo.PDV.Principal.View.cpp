@@ -18,6 +18,7 @@
 #include "framework/Tavo.ProgramFolder.h"
 #include "framework/Tavo.Termination.h"
 #include "reports/Tavo.PDV.Relatorio.View.h"
+#include "reprint/Tavo.PDV.Reimpressao.Camarote.View.h"
 #include "reprint/Tavo.PDV.Reimpressao.Tipo.View.h"
 #include "reprint/Tavo.PDV.Reimpressao.View.h"
 #include "sales/Tavo.PDV.Promoter.View.h"
@@ -632,6 +633,9 @@ void TPDVPrincipalView::ActReImpressaoExecute()
         return;
     if (tipo.Tipo() == TReimpressaoTipo::rtpIngresso) {
         TPDVReimpressaoView reimpressao(this);
+        reimpressao.exec();
+    } else if (tipo.Tipo() == TReimpressaoTipo::rtpCamarote) {
+        TPDVReimpressaoCamaroteView reimpressao(this);
         reimpressao.exec();
     }
 }

@@ -125,7 +125,7 @@ TEST_F(MainWindowScreens, ReprintDialogsOpenOnlyAfterTheQuestionAndTodaysRelease
     const struct {
         int item;
         const char* dialog;
-    } cases[] = {{0, "tavo::TPDVReimpressaoView"}};
+    } cases[] = {{0, "tavo::TPDVReimpressaoView"}, {1, "tavo::TPDVReimpressaoCamaroteView"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);
         messages->answerYes();
