@@ -3,6 +3,7 @@
 #include "config/Tavo.PDV.Config.h"
 #include "config/Tavo.PDV.ImpressaoTemplates.h"
 #include "framework/Tavo.Clock.h"
+#include "framework/Tavo.Cpf.h"
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.MessageContext.h"
@@ -12,10 +13,12 @@
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "sync/Tavo.PDV.Synchronize.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
+#include "web/Tavo.Web.HttpClient.h"
 #include "web/Tavo.Web.Resource.h"
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 namespace tavo {
 
@@ -179,6 +182,40 @@ std::vector<TTavoField> ingressoVendidoFields()
 }
 
 QVariant money(Currency value) { return QVariant::fromValue(value); }
+
+// A synchronization after a finished sale failed: the sale stands, what was
+// not sent stays pending. Logged with `prefix` and shown, never raised.
+void ShowSyncFailure(const QString& prefix, const QString& message)
+{
+    Logger().Error(prefix + message);
+    try {
+        TMessageContext::Show(QStringLiteral("A venda foi concluída, mas não foi possível sincronizar os dados: ") + message,
+                              TSeverity::Error);
+    } catch (const std::exception& e) {
+        Logger().Error(prefix + messageOf(e));
+    }
+}
+
+// A receipt: its lines by `idField` ascending, printed on `layout` with the
+// printer's margins; nothing for no lines.
+void PrintReceipt(const TTavoMemTable& table, const QString& idField, const QString& valueField,
+                  const QStringList& fields, ReportLayout layout, const QString& printer, const ReportMargins& margins)
+{
+    if (table.IsEmpty())
+        return;
+    std::vector<TTavoRow> lines = table.Rows();
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&idField](const TTavoRow& a, const TTavoRow& b) { return a.AsInt64(idField) < b.AsInt64(idField); });
+    ReportData data(fields);
+    for (const TTavoRow& line : lines) {
+        QVariantMap values = line.Values();
+        // Amounts reach the layout as plain decimals, which "#,0.00" formats and sums exactly.
+        values.insert(valueField, line.AsCurrency(valueField).roundedToCents().toPlainText());
+        data.addRow(values);
+    }
+    layout.page.margins = margins;
+    ReportOutput::current().print(ReportRenderer::render(layout, data, Clock::now()), printer);
+}
 
 // An exception of the controller's class with the caught message.
 [[noreturn]] void raiseAsController(const std::exception& e)
@@ -572,23 +609,9 @@ void TPDVVendaCTR::AdicionarAoComprovante(const TTavoRow& printRow)
 
 void TPDVVendaCTR::ImprimirComprovante(bool promoter, const QString& printer, const ReportMargins& margins)
 {
-    if (m_comprovante.IsEmpty())
-        return;
-    std::vector<TTavoRow> lines = m_comprovante.Rows();
-    std::stable_sort(lines.begin(), lines.end(), [](const TTavoRow& a, const TTavoRow& b) {
-        return a.AsInt64(QStringLiteral("ING_ID")) < b.AsInt64(QStringLiteral("ING_ID"));
-    });
-    ReportData data(ComprovanteFields());
-    for (const TTavoRow& line : lines) {
-        QVariantMap values = line.Values();
-        // Amounts reach the layout as plain decimals, which "#,0.00" formats and sums exactly.
-        values.insert(QStringLiteral("ING_VALOR"), line.AsCurrency(QStringLiteral("ING_VALOR")).roundedToCents().toPlainText());
-        data.addRow(values);
-    }
     const QString web = ImpressaoWebAddress();
-    ReportLayout layout = promoter ? BuildRBComprovantePromoter(web) : BuildRBComprovante(web);
-    layout.page.margins = margins;
-    ReportOutput::current().print(ReportRenderer::render(layout, data, Clock::now()), printer);
+    PrintReceipt(m_comprovante, QStringLiteral("ING_ID"), QStringLiteral("ING_VALOR"), ComprovanteFields(),
+                 promoter ? BuildRBComprovantePromoter(web) : BuildRBComprovante(web), printer, margins);
 }
 
 void TPDVVendaCTR::ppDetailBand1AfterPrint()
@@ -636,6 +659,325 @@ void TPDVVendaCTR::ConfigurarImpressaoCamarote()
 
 void TPDVVendaCTR::RestaurarImpressaoCamarote() { RestaurarImpressao(ImpressaoCamaroteTemplate); }
 
+// ------------------------------------------------------------ box sales
+
+namespace {
+
+const QString kAtivo = QStringLiteral("Ativo");
+const QString kVendido = QStringLiteral("Vendido");
+const QString kInativo = QStringLiteral("Inativo");
+const QString kSincronizando = QStringLiteral("Sincronizando todos os dados...");
+
+// What the service says about a box after a confirmation went unanswered.
+QString SemConfirmacaoText(const QString& falha, const std::optional<TCamaroteSituacaoDTO>& situacao,
+                           const QString& falhaConsulta)
+{
+    QString text = QStringLiteral("ATENÇÃO! O servidor não respondeu à confirmação da venda do camarote (%1).").arg(falha);
+    if (!falhaConsulta.isEmpty())
+        return text + QStringLiteral(" Também não foi possível consultar a situação do camarote no servidor (%1). "
+                                     "Nada foi registrado neste terminal: consulte a situação do camarote antes de "
+                                     "vendê-lo novamente.")
+                          .arg(falhaConsulta);
+    if (!situacao)
+        return text + QStringLiteral(" O servidor não reconhece este camarote. Nada foi registrado neste terminal.");
+    if (situacao->situacao == kAtivo)
+        return text + QStringLiteral(" O servidor informa que o camarote está ***Ativo***: a venda não foi concluída "
+                                     "e nada foi registrado neste terminal.");
+    if (situacao->situacao == kVendido)
+        return text + QStringLiteral(" O servidor informa que o camarote está ***Vendido***: se esta venda chegou ao "
+                                     "servidor, uma nova tentativa a confirma sem vender o camarote duas vezes; se ele "
+                                     "foi vendido a outro comprador, a nova tentativa será recusada. Nada foi "
+                                     "registrado neste terminal.");
+    return text + QStringLiteral(" O servidor informa que o camarote está ***%1***. Impossível realizar esta venda! "
+                                 "Nada foi registrado neste terminal.")
+                      .arg(situacao->situacao);
+}
+
+} // namespace
+
+bool EPDVCamaroteSemConfirmacaoException::PodeTentarNovamente() const
+{
+    return m_situacao == kAtivo || m_situacao == kVendido;
+}
+
+TTavoRow& TPDVVendaCTR::VendaCamaroteAtual()
+{
+    if (m_vendaCamarote.IsEmpty()) {
+        TTavoRow& row = m_vendaCamarote.Append();
+        row.Set(QStringLiteral("EVE_ID"), qlonglong(0));
+        row.Set(QStringLiteral("CAM_ID"), qlonglong(0));
+        return row;
+    }
+    m_vendaCamarote.First();
+    return m_vendaCamarote.Current();
+}
+
+bool TPDVVendaCTR::SelecionarCamarote()
+{
+    TTavoRecordSet& camarote = *m_data->m_camarote;
+    if (!camarote.HasCurrent())
+        return false;
+    const TTavoRow box = camarote.Current();
+    if (box.AsString(QStringLiteral("CAM_SITUACAO")) != kAtivo) {
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! Você deve selecionar um camarote ***Ativo***!"),
+                              TSeverity::Warning);
+        return false;
+    }
+    const qint64 camId = box.AsInt64(QStringLiteral("CAM_ID"));
+    if (!VerificarCamaroteOnline(camId))
+        return false;
+    TTavoRow& venda = VendaCamaroteAtual();
+    venda.Set(QStringLiteral("EVE_ID"), box.AsInt64(QStringLiteral("CAM_EVE_ID")));
+    venda.Set(QStringLiteral("CAM_ID"), camId);
+    return true;
+}
+
+bool TPDVVendaCTR::VerificarCamaroteOnline(qint64 pCamId)
+{
+    bool passou = false;
+    if (const std::optional<TCamaroteSituacaoDTO> online = NewCamaroteResource()->FindSituacao(pCamId)) {
+        if (online->situacao == kInativo || online->situacao == kVendido)
+            TMessageContext::Show(QStringLiteral("ATENÇÃO! A situação online do camarote é ***%1***. Impossível "
+                                                 "realizar esta venda!")
+                                      .arg(online->situacao),
+                                  TSeverity::Warning);
+        else
+            passou = true;
+    }
+    if (!passou)
+        SincronizarCamarotes();
+    return passou;
+}
+
+void TPDVVendaCTR::SincronizarCamarotes()
+{
+    if (!IsConnectedInternet() || !NewStatusResource()->Online())
+        return;
+    // The grid shows what the service holds, even when the download fails halfway.
+    try {
+        RunForeground(SyncEverything, kSincronizando);
+    } catch (...) {
+        RefreshEventosAndIngressosAndCamarotes();
+        throw;
+    }
+    RefreshEventosAndIngressosAndCamarotes();
+}
+
+void TPDVVendaCTR::FinalizarCamarote()
+{
+    if (m_vendaCamarote.IsEmpty())
+        return;
+    TPDVVendaDAO& vendaDao = FVendaBC->GetPersistence();
+    TPDVCaixaDAO& caixaDao = FCaixaBC->GetPersistence();
+    try {
+        const TTavoRow venda = m_vendaCamarote.Rows().front();
+        const qint64 eveId = venda.AsInt64(QStringLiteral("EVE_ID"));
+        const qint64 camId = venda.AsInt64(QStringLiteral("CAM_ID"));
+        const qint64 povId = PontoVendaBC().Id();
+
+        vendaDao.FilterCamarotePorId(camId);
+        const TTavoRow box = vendaDao.Camarote().Current();
+        // The service is told the box's own event: a sale row naming another
+        // event would sell the box under the wrong event.
+        if (box.AsInt64(QStringLiteral("CAM_EVE_ID")) != eveId)
+            throw EPDVVendaCTRException(QStringLiteral("O camarote selecionado não pertence ao evento da venda."));
+        const Currency valor = box.AsCurrency(QStringLiteral("CAM_VALOR"));
+        const QString descricao = box.AsString(QStringLiteral("CAM_DESCRICAO"));
+
+        TCamaroteVendaDTO dto;
+        dto.eventoId = eveId;
+        dto.pontoVendaId = povId;
+        dto.camaroteId = camId;
+        dto.comprador.nome = venda.AsString(QStringLiteral("CAM_VENDA_NOME"));
+        dto.comprador.cpf = FormatCpf(venda.AsString(QStringLiteral("CAM_VENDA_CPF")));
+        dto.comprador.telefone = venda.AsString(QStringLiteral("CAM_VENDA_TELEFONE"));
+        dto.comprador.email = venda.AsString(QStringLiteral("CAM_VENDA_EMAIL"));
+
+        bool aceita = false;
+        try {
+            aceita = NewCamaroteResource()->Send(&dto);
+        } catch (const ETavoHttpException& e) {
+            // No answer is not a refusal: the service may hold the sale. Ask
+            // what it says now before anyone tries again.
+            std::optional<TCamaroteSituacaoDTO> situacao;
+            QString falhaConsulta;
+            try {
+                situacao = NewCamaroteResource()->FindSituacao(camId);
+            } catch (const std::exception& consulta) {
+                falhaConsulta = messageOf(consulta);
+            }
+            throw EPDVCamaroteSemConfirmacaoException(SemConfirmacaoText(e.message(), situacao, falhaConsulta),
+                                                      situacao && falhaConsulta.isEmpty() ? situacao->situacao
+                                                                                          : QString());
+        }
+        if (!aceita)
+            throw EPDVVendaCTRException(
+                QStringLiteral("Não foi possível confirmar a venda do camarote. Repita o processo de venda."));
+
+        // The service holds the sale from here on: the box and its credit
+        // are written together or not at all.
+        try {
+            caixaDao.OpenEmpty(&caixaDao.Caixa());
+            RunInTransaction<EPDVVendaCTRException>(vendaDao.Connection(), [&] {
+                TTavoRecordSet& camarote = vendaDao.Camarote();
+                camarote.Edit();
+                TTavoRow& row = camarote.Current();
+                row.Set(QStringLiteral("CAM_VENDA_DATAHORA"), Clock::now());
+                row.Set(QStringLiteral("CAM_VENDA_NOME"), dto.comprador.nome);
+                row.Set(QStringLiteral("CAM_VENDA_CPF"), dto.comprador.cpf);
+                row.Set(QStringLiteral("CAM_VENDA_TELEFONE"), dto.comprador.telefone);
+                row.Set(QStringLiteral("CAM_VENDA_EMAIL"), dto.comprador.email);
+                row.Set(QStringLiteral("CAM_RELATORIO"), true);
+                // What the service just confirmed; the next download says the same.
+                row.Set(QStringLiteral("CAM_SITUACAO"), kVendido);
+                vendaDao.Connection().exec(QStringLiteral("UPDATE CAMAROTE SET CAM_VENDA_PONTO = ? WHERE CAM_ID = ?"),
+                                           {povId, camId});
+                camarote.Post();
+                FCaixaBC->AddCredito(povId, eveId, valor, descricao.toUpper(), caixaDao.FindControleId(povId, eveId),
+                                     caixaDao.FindControleUUID(povId, eveId));
+            });
+        } catch (const std::exception& e) {
+            try {
+                caixaDao.OpenEmpty(&caixaDao.Caixa());
+            } catch (const std::exception&) {
+                caixaDao.Caixa().Close();
+            }
+            throw EPDVCamaroteVendidoException(
+                QStringLiteral("ATENÇÃO! O camarote \"%1\" foi vendido no servidor, mas a venda não pôde ser registrada "
+                               "neste terminal: %2 O valor de R$ %3 não foi lançado no caixa. Após a sincronização, os "
+                               "vouchers deste camarote podem ser impressos em \"Reimpressão\".")
+                    .arg(descricao, messageOf(e), VendaValorTexto(valor)));
+        }
+    } catch (const std::exception& e) {
+        Logger().Error(QStringLiteral("TPDVVendaCTR.FinalizarCamarote: ") + messageOf(e));
+        raiseAsController(e);
+    }
+}
+
+void TPDVVendaCTR::ImprimirCamarote()
+{
+    if (m_vendaCamarote.IsEmpty())
+        return;
+    const qint64 camId = m_vendaCamarote.Rows().front().AsInt64(QStringLiteral("CAM_ID"));
+    if (camId == 0)
+        return;
+    ImprimirCamarotes({camId});
+}
+
+void TPDVVendaCTR::ImprimirCamarotes(const QList<qint64>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    try {
+        std::vector<TTavoRow> rows = FVendaBC->GetPersistence().FindVendasCamarotesByIds(ids);
+        // A voucher is an entry pass: never one for a box that was not sold.
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [](const TTavoRow& row) { return row.IsNull(QStringLiteral("CAM_VENDA_DATAHORA")); }),
+                   rows.end());
+        if (rows.empty())
+            throw EPDVVendaCTRException(QStringLiteral("Nenhuma venda foi localizada para impressão!"));
+
+        const TPDVConfig& config = TPDVConfig::Instance();
+        const bool comprovante = config.ImprimeComprovante();
+        const bool esconderValor = config.EscondeValorViasCamarotes();
+        const QString printer = config.Printer();
+        const ReportMargins margins = ImpressaoMargins();
+        const qint64 povId = PontoVendaBC().Id();
+        const QString povDescricao = PontoVendaBC().Descricao();
+        ReportOutput& output = ReportOutput::current();
+
+        m_impressaoCamarote.clear();
+        m_comprovanteCamarote.EmptyDataSet();
+        for (const TTavoRow& row : rows) {
+            m_impressaoCamarote = BuildImpressaoCamaroteData(row.Values(), povId, povDescricao, esconderValor);
+            if (comprovante)
+                AdicionarAoComprovanteCamarote(row);
+            // One job per voucher; it returns once the printer has it.
+            output.print(RenderImpressaoCamaroteCopy(m_impressaoCamarote, margins, Clock::now()), printer);
+        }
+        m_impressaoCamarote.clear();
+        if (comprovante)
+            ImprimirComprovanteCamarote(printer, margins);
+        m_comprovanteCamarote.EmptyDataSet();
+    } catch (const std::exception& e) {
+        m_impressaoCamarote.clear();
+        m_comprovanteCamarote.EmptyDataSet();
+        Logger().Error(QStringLiteral("TPDVVendaCTR.ImprimirCamarotes: ") + messageOf(e));
+        throw;
+    }
+}
+
+void TPDVVendaCTR::AdicionarAoComprovanteCamarote(const TTavoRow& printRow)
+{
+    // Each box once, at its price, whatever passes it has or how they are numbered.
+    const qint64 camId = printRow.AsInt64(QStringLiteral("CAM_ID"));
+    if (m_comprovanteCamarote.Locate(QStringLiteral("CAM_ID"), camId))
+        return;
+    TTavoRow& line = m_comprovanteCamarote.Append();
+    for (const char* field : {"EVE_NOME", "CAM_ID", "CAM_NUMERO", "CAM_DESCRICAO"})
+        line.Set(QString::fromLatin1(field), printRow.Value(QString::fromLatin1(field)));
+    line.Set(QStringLiteral("CAM_VALOR"), money(printRow.AsCurrency(QStringLiteral("CAM_VALOR"))));
+}
+
+void TPDVVendaCTR::ImprimirComprovanteCamarote(const QString& printer, const ReportMargins& margins)
+{
+    PrintReceipt(m_comprovanteCamarote, QStringLiteral("CAM_ID"), QStringLiteral("CAM_VALOR"),
+                 ComprovanteCamaroteFields(), BuildRBComprovanteCamarote(ImpressaoWebAddress()), printer, margins);
+}
+
+TPDVCamaroteFinalizacao TPDVVendaCTR::FinalizarImprimirSincronizarCamarote()
+{
+    const QString prefixo = QStringLiteral("TPDVCamaroteView.FinalizarImprimir: ");
+    for (;;) {
+        bool registrada = false;
+        try {
+            RunForeground(
+                [this, &registrada] {
+                    FinalizarCamarote();
+                    registrada = true;
+                    ImprimirCamarote();
+                },
+                QStringLiteral("Finalizando e Imprimindo..."));
+        } catch (const EPDVCamaroteSemConfirmacaoException& e) {
+            if (e.PodeTentarNovamente() &&
+                TMessageContext::Question(e.message() + QStringLiteral("\r\n\r\nDeseja tentar novamente?"),
+                                          TAnswer::No) == TAnswer::Yes)
+                continue;
+            if (!e.PodeTentarNovamente())
+                TMessageContext::Show(e.message(), TSeverity::Error);
+            SincronizarCamarotes();
+            return TPDVCamaroteFinalizacao::NaoConcluida;
+        } catch (const EPDVCamaroteVendidoException& e) {
+            TMessageContext::Show(e.message(), TSeverity::Error);
+        } catch (const std::exception& e) {
+            if (registrada) {
+                // The sale is recorded and credited; only the vouchers are missing.
+                Logger().Error(prefixo + messageOf(e));
+                TMessageContext::Show(QStringLiteral("ATENÇÃO! A venda do camarote foi concluída, mas os vouchers não "
+                                                     "foram impressos: %1 Eles podem ser impressos em "
+                                                     "\"Reimpressão\".")
+                                          .arg(messageOf(e)),
+                                      TSeverity::Error);
+            } else {
+                TMessageContext::Show(QStringLiteral("ATENÇÃO! Ocorreu um erro ao finalizar a venda. Repita o processo "
+                                                     "de venda. Erro: ") +
+                                          messageOf(e),
+                                      TSeverity::Error);
+                return TPDVCamaroteFinalizacao::Encerrada;
+            }
+        }
+        break;
+    }
+    // The service's catalogue brings the box's new state (and, after a local
+    // failure, the buyer and moment the reprint needs).
+    try {
+        RunForeground(SyncEverything, kSincronizando);
+    } catch (const std::exception& e) {
+        ShowSyncFailure(prefixo, messageOf(e));
+    }
+    return TPDVCamaroteFinalizacao::Encerrada;
+}
+
 // ------------------------------------------------- the finishing sequence
 
 void TPDVVendaCTR::FinalizarImprimirSincronizar()
@@ -665,16 +1007,7 @@ void TPDVVendaCTR::FinalizarImprimirSincronizar()
 
 void TPDVVendaCTR::Synchronize()
 {
-    auto fail = [](const QString& message) {
-        Logger().Error(QStringLiteral("TPDVVendaView.Synchronize: ") + message);
-        try {
-            TMessageContext::Show(
-                QStringLiteral("A venda foi concluída, mas não foi possível sincronizar os dados: ") + message,
-                TSeverity::Error);
-        } catch (const std::exception& e) {
-            Logger().Error(QStringLiteral("TPDVVendaView.Synchronize: ") + messageOf(e));
-        }
-    };
+    auto fail = [](const QString& message) { ShowSyncFailure(QStringLiteral("TPDVVendaView.Synchronize: "), message); };
     try {
         if (PontoVendaBC().IsBilheteria()) {
             // A box office delivers sales and reprints to the venue database;

@@ -25,6 +25,38 @@ namespace tavo {
 class TPDVVendaCTRData;
 class IPDVImpressaoTemplates;
 
+// The service accepted a box sale, but this terminal could not record it
+// (the box update and its cash credit, one transaction, were rolled back):
+// the box is sold on the service. The message says so, names the amount not
+// credited and points to "Reimpressão" for the vouchers.
+TAVO_DECLARE_EXCEPTION(EPDVCamaroteVendidoException, EPDVVendaCTRException);
+
+// The confirmation of a box sale got no answer (no connection, connection
+// dropped, time-out): the service may or may not hold the sale, and nothing
+// was recorded here. The box's situation was asked again; `Situacao()` is
+// what the service said ("Ativo", "Vendido", "Inativo"), empty when it could
+// not tell. The message tells the cashier what the service says.
+class EPDVCamaroteSemConfirmacaoException : public EPDVVendaCTRException {
+public:
+    EPDVCamaroteSemConfirmacaoException(QString message, QString situacao)
+        : EPDVVendaCTRException(std::move(message)), m_situacao(std::move(situacao))
+    {
+    }
+    const QString& Situacao() const { return m_situacao; }
+    // Whether a new attempt may be offered: the service answered that the
+    // box is for sale, or sold (a repeat of this sale is then recognised).
+    bool PodeTentarNovamente() const;
+
+private:
+    QString m_situacao;
+};
+
+// How the box sale screen goes on after "Finalizar e Imprimir".
+enum class TPDVCamaroteFinalizacao {
+    Encerrada,     // finished (or reported); the screen closes
+    NaoConcluida,  // nothing sold: back to the box page, whose grid shows the service's state
+};
+
 class TPDVVendaCTR : public TPDVBaseCTR {
 public:
     // Runs a foreground step while the wait window shows `text`.
@@ -73,6 +105,8 @@ public:
     TTavoMemTable& Comprovante() { return m_comprovante; }
     // The box sale being prepared and the box printing tables (box sale).
     TTavoMemTable& VendaCamarote() { return m_vendaCamarote; }
+    // The row of the box sale being prepared, created (no ids) when there is none.
+    TTavoRow& VendaCamaroteAtual();
     const ReportData& ImpressaoCamarote() const { return m_impressaoCamarote; }
     TTavoMemTable& ComprovanteCamarote() { return m_comprovanteCamarote; }
 
@@ -129,6 +163,47 @@ public:
     void ConfigurarImpressaoCamarote();
     void RestaurarImpressaoCamarote();
 
+    // --- box sales
+    // Box choice: the current Camarote row. A box that is not "Ativo" here is
+    // refused with "ATENÇÃO! Você deve selecionar um camarote ***Ativo***!"
+    // without asking the service; otherwise the online check decides
+    // (VerificarCamaroteOnline). When it passes the box is stored in the sale
+    // row (its event too) and true is returned.
+    bool SelecionarCamarote();
+    // Online check: asks the service for the box's situation. "Inativo" or
+    // "Vendido" is warned ("ATENÇÃO! A situação online do camarote é
+    // ***Vendido***. Impossível realizar esta venda!") and fails; a box the
+    // service does not know fails silently; any other situation passes. A
+    // failed check brings the service's state: with internet and the service
+    // up, SyncEverything then RefreshEventosAndIngressosAndCamarotes in the
+    // wait window ("Sincronizando todos os dados..."). Failures of the
+    // request itself pass to the caller.
+    bool VerificarCamaroteOnline(qint64 pCamId);
+    // Confirms the prepared box sale with the service, then records it: the
+    // box's buyer, moment and report flag (and the sold state the service
+    // confirmed) and one cash credit of the box price, in one transaction.
+    // A refusal records nothing and raises "Não foi possível confirmar a
+    // venda do camarote. Repita o processo de venda." (or the service's
+    // message); no answer raises EPDVCamaroteSemConfirmacaoException; a local
+    // failure after the service accepted raises EPDVCamaroteVendidoException.
+    // Failures are logged as "TPDVVendaCTR.FinalizarCamarote: ".
+    void FinalizarCamarote();
+    // Prints the vouchers of the prepared box; nothing without a sale row or box.
+    void ImprimirCamarote();
+    // Prints the vouchers of the listed boxes that were sold (one per pass,
+    // one for a box without passes), then the receipt when configured,
+    // listing each box once. Nothing for an empty list. Failures are logged
+    // as "TPDVVendaCTR.ImprimirCamarotes: " and raised; what was printed
+    // before the failure stays printed.
+    void ImprimirCamarotes(const QList<qint64>& ids);
+    // The box screen's "Finalizar e Imprimir" after its checks and the
+    // cashier's confirmation: in the wait window, FinalizarCamarote and
+    // ImprimirCamarote, then SyncEverything. Every failure is shown here
+    // through the message context. After an unanswered confirmation the
+    // cashier is told what the service says and, when it makes sense, asked
+    // whether to try again; declining brings the service's state back.
+    TPDVCamaroteFinalizacao FinalizarImprimirSincronizarCamarote();
+
     // --- the sale screen's finishing sequence
     // In the wait window: finish, then release the turnstile (one turn per
     // ticket) when it is on, else print the purchase; then Synchronize. A
@@ -154,6 +229,9 @@ private:
     void ImprimirComprovante(bool promoter, const QString& printer, const ReportMargins& margins);
     void AbrirDetalhesDoEvento();
     qint64 EventoAtual() const;
+    void AdicionarAoComprovanteCamarote(const TTavoRow& printRow);
+    void ImprimirComprovanteCamarote(const QString& printer, const ReportMargins& margins);
+    void SincronizarCamarotes();
 
     TTavoMemTable m_venda;
     TTavoMemTable m_ingressoVendido;

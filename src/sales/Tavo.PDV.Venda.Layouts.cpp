@@ -444,8 +444,13 @@ ReportLayout BuildRBComprovanteCamarote(const QString& webAddress)
     l.title.components.push_back(label(QStringLiteral("Label3"), 0.529, 21.960, 33.193, 4.234, 9, QStringLiteral("Camarote")));
     l.title.components.push_back(label(QStringLiteral("Label5"), 35.117, 21.960, 18.521, 4.234, 9, QStringLiteral("R$")));
     l.title.components.push_back(line(QStringLiteral("Line1"), 0.529, 26.392, 56.621, 1.058, ReportLineStyle::Solid, 0.75));
-    l.detail.components.push_back(
-        dataText(QStringLiteral("DBText2"), 0.679, 0.106, 33.193, 3.969, 8, QStringLiteral("CAM_DESCRICAO")));
+    // A box's name longer than its column wraps below itself instead of
+    // running over the amount.
+    ReportComponent descricao =
+        dataText(QStringLiteral("DBText2"), 0.679, 0.106, 33.193, 3.969, 8, QStringLiteral("CAM_DESCRICAO"));
+    descricao.wordWrap = true;
+    descricao.grows = true;
+    l.detail.components.push_back(descricao);
     l.detail.components.push_back(dataText(QStringLiteral("DBText4"), 35.119, 0.106, 18.521, 3.969, 9,
                                            QStringLiteral("CAM_VALOR"), QStringLiteral("#,0.00")));
     addReceiptTotal(l, QStringLiteral("CAM_VALOR"));
@@ -612,8 +617,14 @@ RenderedReport RenderImpressaoCopy(const QVariantMap& printRow, bool cortesiaNom
 RenderedReport RenderImpressaoCamaroteCopy(const QVariantMap& boxRow, qint64 povId, const QString& povDescricao,
                                            bool esconderValor, const ReportMargins& margins, const QDateTime& printedAt)
 {
+    return RenderImpressaoCamaroteCopy(BuildImpressaoCamaroteData(boxRow, povId, povDescricao, esconderValor), margins,
+                                       printedAt);
+}
+
+RenderedReport RenderImpressaoCamaroteCopy(const ReportData& data, const ReportMargins& margins,
+                                           const QDateTime& printedAt)
+{
     ReportLayout layout = LoadImpressaoTemplate(ImpressaoCamaroteTemplate);
-    const ReportData data = BuildImpressaoCamaroteData(boxRow, povId, povDescricao, esconderValor);
     AjustarCabecalho(layout, data.value(0, QStringLiteral("ORG_LOGO_CABECALHO")).toByteArray(),
                      data.value(0, QStringLiteral("ORG_CABECALHO")).toString(), QStringLiteral("RtCamaroteLogo"),
                      QStringLiteral("ImgCamaroteLogo"));

@@ -101,6 +101,9 @@ RenderedReport RenderImpressaoCopy(const ReportData& impressao, Currency valor, 
 // One box copy from the stored "CAMAROTE_IMPRESSAO" template.
 RenderedReport RenderImpressaoCamaroteCopy(const QVariantMap& boxRow, qint64 povId, const QString& povDescricao,
                                            bool esconderValor, const ReportMargins& margins, const QDateTime& printedAt);
+// The same from an ImpressaoCamarote row already built.
+RenderedReport RenderImpressaoCamaroteCopy(const ReportData& impressaoCamarote, const ReportMargins& margins,
+                                           const QDateTime& printedAt);
 
 // The stored templates (table IMPRESSAO, one row per name).
 class TPDVImpressaoDAO {

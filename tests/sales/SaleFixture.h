@@ -4,6 +4,7 @@
 #include "reportengine/Tavo.Report.Output.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
 #include "support/LocalDatabaseFixture.h"
+#include "support/LocalQueries.h"
 #include "support/ScriptedMessageAppender.h"
 
 #include <QDateTime>
@@ -25,10 +26,6 @@ void SeedPromoter(qint64 id, const QString& nome, const QString& cpf);
 // sale screen does: header, offered types, choice, lines, plus buttons.
 void Choose(TPDVVendaCTR& ctr, const std::vector<std::pair<qint64, int>>& lines, qint64 eveId, qint64 proId = 0);
 
-int Count(const QString& sql, const QVariantList& values = {});
-QStringList Column(const QString& sql, const QVariantList& values = {});
-// Messages of the error lines of the log in `folder`.
-QStringList LoggedErrors(const QString& folder);
 
 // For its lifetime, printouts go to numbered PDF files in `folder` and the
 // sale controller's wait window only records its texts.

@@ -631,4 +631,42 @@ Answer CentralSim::Impl::TicketSituation(const QString& key, qint64 ticketTypeId
     return Message(404, QStringLiteral("Ingresso não encontrado"));
 }
 
+// --- boxes -------------------------------------------------------------------
+
+bool CentralSim::SetCamaroteSituacao(qint64 camaroteId, const QString& situacao)
+{
+    std::lock_guard lock(m->mutex);
+    for (qsizetype e = 0; e < m->eventos.size(); ++e) {
+        QJsonObject evento = m->eventos[e].toObject();
+        QJsonArray camarotes = evento.value(QStringLiteral("camarotes")).toArray();
+        for (qsizetype c = 0; c < camarotes.size(); ++c) {
+            QJsonObject camarote = camarotes[c].toObject();
+            if (camarote.value(QStringLiteral("id")).toInteger() != camaroteId)
+                continue;
+            camarote.insert(QStringLiteral("situacao"), situacao);
+            camarotes[c] = camarote;
+            evento.insert(QStringLiteral("camarotes"), camarotes);
+            m->eventos[e] = evento;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString CentralSim::CamaroteSituacao(qint64 camaroteId) const
+{
+    std::lock_guard lock(m->mutex);
+    for (const QJsonValue& e : m->eventos)
+        for (const QJsonValue& c : e.toObject().value(QStringLiteral("camarotes")).toArray())
+            if (c.toObject().value(QStringLiteral("id")).toInteger() == camaroteId)
+                return c.toObject().value(QStringLiteral("situacao")).toString();
+    return {};
+}
+
+int CentralSim::VenderCamarote(const QJsonObject& venda)
+{
+    std::lock_guard lock(m->mutex);
+    return m->SellBox(QJsonDocument(venda).toJson(QJsonDocument::Compact)).status;
+}
+
 } // namespace centralsim

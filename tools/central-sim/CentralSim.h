@@ -105,6 +105,22 @@ public:
     QJsonArray FichaReimpressoes() const;
     QJsonArray CamaroteVendas() const;
 
+    // Boxes. A box sale is confirmed only while the box is "Ativo": the box
+    // turns "Vendido" with its buyer, moment and point of sale, which the
+    // next catalogue download carries; the same sale sent again by the
+    // terminal that made it is answered 409; a box in any other situation is
+    // refused (403) and an unknown box is answered 404.
+    //
+    // Sets the situation the service holds for a box ("Ativo", "Inativo",
+    // "Vendido"), as the organizer would; false when no event has the box.
+    bool SetCamaroteSituacao(qint64 camaroteId, const QString& situacao);
+    // The situation the service holds for a box; empty when it has none.
+    QString CamaroteSituacao(qint64 camaroteId) const;
+    // A box sale that reaches the service from elsewhere (another terminal,
+    // or this one's request whose answer was lost), handled as a received
+    // one; returns the status the service answered.
+    int VenderCamarote(const QJsonObject& venda);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m;
