@@ -7,6 +7,7 @@
 #include "store/Tavo.PDV.Database.h"
 #include "ui/Tavo.Grid.h"
 
+#include <QDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -45,7 +46,9 @@ TEST_F(BoxReprint, TheSelectedBoxPrintsAllItsPassesAgainAndNothingIsLogged)
     Select(2);
     // To look at: build-test/tests/reprint-pictures/.
     view.resize(1024, 740);
-    EXPECT_TRUE(view.grab().toImage().save(QStringLiteral(TAVO_BINARY_DIR "/tests/reprint-pictures/TPDVReimpressaoCamaroteView.png")));
+    const QString folder = QStringLiteral(TAVO_BINARY_DIR "/tests/reprint-pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(view.grab().toImage().save(folder + QStringLiteral("/TPDVReimpressaoCamaroteView.png")));
     Tap("BtnConfirmar");
 
     EXPECT_TRUE(Accepted());
