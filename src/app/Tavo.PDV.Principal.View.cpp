@@ -20,6 +20,7 @@
 #include "reports/Tavo.PDV.Relatorio.View.h"
 #include "sales/Tavo.PDV.Promoter.View.h"
 #include "sales/Tavo.PDV.Senha.View.h"
+#include "sales/Tavo.PDV.Venda.View.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Evento.BC.h"
 #include "store/Tavo.PDV.Liberacao.View.h"
@@ -516,6 +517,13 @@ bool TPDVPrincipalView::IsScreenOpen(const char* className) const
     return false;
 }
 
+void TPDVPrincipalView::CloseScreen(const char* className)
+{
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList())
+        if (window->widget() && qstrcmp(window->widget()->metaObject()->className(), className) == 0)
+            window->close();
+}
+
 bool TPDVPrincipalView::SaleScreensClosed()
 {
     if (IsScreenOpen("tavo::TPDVVendaView")) {
@@ -567,6 +575,9 @@ void TPDVPrincipalView::ActVendaIngressosExecute()
                               TSeverity::Warning);
         return;
     }
+    // One sale screen at a time: the box sale gives way to the ticket sale.
+    CloseScreen("tavo::TPDVCamaroteView");
+    TTavoBaseMDIChildView::Open<TPDVVendaView>(m_mdiArea, [this] { NotificarAlteracaoCaixa(); });
 }
 
 void TPDVPrincipalView::ActVendaCamarotesExecute()

@@ -75,6 +75,8 @@ public:
     // Whether a working screen of that class (qualified name, e.g.
     // "tavo::TPDVVendaView") is open.
     bool IsScreenOpen(const char* className) const;
+    // Closes the working screen of that class when one is open.
+    void CloseScreen(const char* className);
 
     // The action handlers, each with its guards in order.
     void ActVendaIngressosExecute();

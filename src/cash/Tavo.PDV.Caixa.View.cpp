@@ -90,6 +90,21 @@ bool ExecutarFechamento(TPDVCaixaCTR& ctr)
     }
 }
 
+bool AbrirCaixa(QWidget* owner, const std::function<void(Currency, const QString&)>& abertura)
+{
+    TPDVValorView dialog(owner);
+    dialog.SetCaption(QStringLiteral("Abertura de Caixa"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    try {
+        RunWithPreloader([&] { abertura(dialog.Valor(), dialog.Usuario()); }, QStringLiteral("Abrindo caixa..."));
+    } catch (const std::exception& e) {
+        TTavoApplication::ShowException(messageOf(e));
+        return false;
+    }
+    return true;
+}
+
 void SincronizarAposOperacao()
 {
     try {
@@ -322,16 +337,8 @@ void TPDVCaixaView::BtnAnteriorMovimentacaoClick()
 
 void TPDVCaixaView::BtnAberturaClick()
 {
-    TPDVValorView dialog(this);
-    dialog.SetCaption(QStringLiteral("Abertura de Caixa"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (!AbrirCaixa(this, [this](Currency valor, const QString& usuario) { m_ctr->Abertura(valor, usuario); }))
         return;
-    try {
-        RunWithPreloader([&] { m_ctr->Abertura(dialog.Valor(), dialog.Usuario()); }, QStringLiteral("Abrindo caixa..."));
-    } catch (const std::exception& e) {
-        TTavoApplication::ShowException(messageOf(e));
-        return;
-    }
     SincronizarAposOperacao();
     Finalizar();
 }

@@ -34,6 +34,13 @@ bool ConfirmarFechamento(QWidget* owner, qint64 pEveId);
 // caixa. ...") and answers false.
 bool ExecutarFechamento(TPDVCaixaCTR& ctr);
 
+// Opens a cash register through the value dialog ("Abertura de Caixa"): when
+// the dialog is confirmed, `abertura` runs with the typed amount and name in
+// the waiting window ("Abrindo caixa..."). True after a successful opening;
+// "Cancelar" answers false, and so does a failure, shown as any uncaught
+// failure is. The cash screen and the sale screens' cash pages open through it.
+bool AbrirCaixa(QWidget* owner, const std::function<void(Currency, const QString&)>& abertura);
+
 // A large button of the cash screens, bold and never taking the focus.
 QPushButton* CaixaTouchButton(const char* name, const QString& caption, QWidget* parent, int height = 56);
 

@@ -640,22 +640,23 @@ void TPDVVendaCTR::RestaurarImpressaoCamarote() { RestaurarImpressao(ImpressaoCa
 
 void TPDVVendaCTR::FinalizarImprimirSincronizar()
 {
+    FUltimasVendas.clear();
     if (TPDVConfig::Instance().CatracaIsAtiva()) {
         RunForeground(
             [this] {
-                const QList<qint64> ids = Finalizar();
+                FUltimasVendas = Finalizar();
                 // One turn per ticket stored.
-                if (!ids.isEmpty())
-                    TPDVCatracaManager::GetInstance()->AddSpin(static_cast<int>(ids.size()));
+                if (!FUltimasVendas.isEmpty())
+                    TPDVCatracaManager::GetInstance()->AddSpin(static_cast<int>(FUltimasVendas.size()));
             },
             QStringLiteral("Finalizando e enviando a catraca..."));
     } else {
         RunForeground(
             [this] {
-                const QList<qint64> ids = Finalizar();
+                FUltimasVendas = Finalizar();
                 // Only this purchase is printed; an empty list would print every unprinted sale.
-                if (!ids.isEmpty())
-                    Imprimir(ids);
+                if (!FUltimasVendas.isEmpty())
+                    Imprimir(FUltimasVendas);
             },
             QStringLiteral("Finalizando e Imprimindo..."));
     }

@@ -141,6 +141,10 @@ public:
     // is shown as "A venda foi concluída, mas não foi possível sincronizar os
     // dados: " and the message.
     static void Synchronize();
+    // The sales the last FinalizarImprimirSincronizar stored (empty when its
+    // finish stored nothing), also when printing them failed afterwards: the
+    // screen then knows the purchase must not be repeated.
+    const QList<qint64>& UltimasVendas() const { return FUltimasVendas; }
 
 private:
     void ImpressaoInterna(bool reimpressao, const QList<qint64>& ids);
@@ -165,6 +169,7 @@ private:
     std::unique_ptr<TPDVReimpressaoBC> FReimpressaoBC;
     std::unique_ptr<TPDVVendaCTRData> m_data;
     Currency FValorTotalItensDaVenda;
+    QList<qint64> FUltimasVendas;
 };
 
 } // namespace tavo

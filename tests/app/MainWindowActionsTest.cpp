@@ -143,6 +143,22 @@ TEST_F(MainWindowActions, CashActionOpensTheCashScreenOnce)
     EXPECT_TRUE(messages->texts().isEmpty());
 }
 
+TEST_F(MainWindowActions, TicketSaleOpensOneMaximizedSaleScreen)
+{
+    configure("PDV.Printer=termica68\n");
+    test::ScopedScriptedMessages messages;
+    TPDVPrincipalView window;
+    window.Action(QStringLiteral("ActVendaIngressos"))->trigger();
+    window.Action(QStringLiteral("ActVendaIngressos"))->trigger();
+    EXPECT_TRUE(messages->texts().isEmpty());
+    ASSERT_EQ(window.MdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* sub = window.MdiArea()->subWindowList().front();
+    EXPECT_STREQ(sub->widget()->metaObject()->className(), "tavo::TPDVVendaView");
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Venda de Ingressos"));
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_TRUE(window.IsScreenOpen("tavo::TPDVVendaView"));
+}
+
 TEST_F(MainWindowActions, ReportsOnTheReceiptPrinterNeedItInstalled)
 {
     configure("PDV.Printer=Outra\nPDV.RelatoriosImpressaoTermica=Sim\n");

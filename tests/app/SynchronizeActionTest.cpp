@@ -1,6 +1,7 @@
 #include "app/Tavo.PDV.Principal.View.h"
 #include "cash/Tavo.PDV.Caixa.BC.h"
 #include "framework/Tavo.Exceptions.h"
+#include "sales/Tavo.PDV.Venda.View.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/CentralSimFixture.h"
@@ -14,13 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-namespace tavo {
-// Stand-in for the ticket-sale screen: the main window recognises it by its class name.
-class TPDVVendaView : public TTavoBaseMDIChildView {
-    Q_OBJECT
-};
-} // namespace tavo
 
 using namespace tavo;
 
@@ -133,5 +127,3 @@ TEST_F(ForegroundSync, BoxOfficeWithPendingCashSkipsTheCashAndRefreshesTheEvents
 }
 
 } // namespace
-
-#include "SynchronizeActionTest.moc"

@@ -9,6 +9,7 @@
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Evento.BC.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "support/ModalDialogs.h"
 #include "support/ScriptedMessageAppender.h"
 #include "support/TerminalFixture.h"
 #include "support/WaitUntil.h"
@@ -32,34 +33,8 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// Runs `act` on the modal dialog of class T as soon as it is on screen; the
-// returned flag tells whether it ever appeared.
-template <class T>
-std::shared_ptr<bool> OnModal(std::function<void(T&)> act)
-{
-    auto seen = std::make_shared<bool>(false);
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, seen] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            *seen = true;
-            act(*dialog);
-        }
-    });
-    timer->start();
-    return seen;
-}
-
-void Tap(QWidget& parent, std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        auto* button = parent.findChild<QPushButton*>(QLatin1String(name));
-        ASSERT_NE(button, nullptr) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-}
+using test::OnModal;
+using test::Tap;
 
 bool Enabled(QWidget& parent, const char* name)
 {

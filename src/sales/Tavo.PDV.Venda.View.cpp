@@ -1,0 +1,538 @@
+#include "sales/Tavo.PDV.Venda.View.h"
+
+#include "config/Tavo.PDV.Config.h"
+#include "framework/Tavo.Exceptions.h"
+#include "framework/Tavo.MessageContext.h"
+#include "sales/Tavo.PDV.Promoter.BC.h"
+#include "sales/Tavo.PDV.Promoter.Edicao.View.h"
+#include "sales/Tavo.PDV.Venda.CTR.h"
+#include "sales/Tavo.PDV.VendaWizard.View.h"
+#include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "ui/Tavo.Buttons.h"
+#include "ui/Tavo.CardView.h"
+#include "ui/Tavo.Grid.h"
+#include "ui/Tavo.TouchScroll.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tavo {
+
+namespace {
+
+const QString Ativo = QStringLiteral("Ativo");
+
+// The faces of the quantity buttons: a thick plus or minus.
+QIcon SignIcon(bool plus)
+{
+    QPixmap pixmap(28, 28);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(plus ? QColor(0x2E, 0x7D, 0x32) : QColor(0xC6, 0x28, 0x28), 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(5, 14), QPointF(23, 14));
+    if (plus)
+        p.drawLine(QPointF(14, 5), QPointF(14, 23));
+    return QIcon(pixmap);
+}
+
+// The running guard of the finishing: the page control takes no input while
+// a purchase is stored, printed and sent, so a second tap cannot sell it again.
+class Finalizando {
+public:
+    Finalizando(bool& flag, QWidget* controls) : m_flag(flag), m_controls(controls)
+    {
+        m_flag = true;
+        m_controls->setEnabled(false);
+    }
+    ~Finalizando()
+    {
+        m_flag = false;
+        if (m_controls)
+            m_controls->setEnabled(true);
+    }
+    Finalizando(const Finalizando&) = delete;
+    Finalizando& operator=(const Finalizando&) = delete;
+
+private:
+    bool& m_flag;
+    QPointer<QWidget> m_controls;
+};
+
+} // namespace
+
+TPDVVendaView::TPDVVendaView(std::function<void()> notificarCaixa, QWidget* parent)
+    : TPDVBaseMDIChildView(parent), FVendaCTR(std::make_unique<TPDVVendaCTR>()),
+      m_notificarCaixa(std::move(notificarCaixa))
+{
+    setObjectName(QStringLiteral("TPDVVendaView"));
+    setWindowTitle(QStringLiteral("Venda de Ingressos"));
+    SetShowMaximized(true);
+    setFont(PixelFont(font(), 21));
+    m_rapida = !TPDVConfig::Instance().isVendaNormal();
+
+    // One purchase at a time, starting empty.
+    FVendaCTR->Venda().EmptyDataSet();
+    FVendaCTR->VendaItem().EmptyDataSet();
+
+    m_pcVenda = new TPDVVendaWizard(this);
+    m_tabEvento = new TPDVEventoPage(*FVendaCTR, this);
+    m_tabCaixa = new TPDVCaixaPage(m_notificarCaixa, this);
+    QWidget* tabIngresso = BuildTabIngresso();
+    QWidget* tabInfo = BuildTabInfo();
+    m_pcVenda->SetPaginas(m_tabEvento, QStringLiteral("Selecione o Evento"), m_tabCaixa,
+                          QStringLiteral("Abertura do Caixa"), tabIngresso, QStringLiteral("Selecione o Ingresso"),
+                          tabInfo, QStringLiteral("Informe o Pagamento"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(m_pcVenda);
+
+    connect(m_tabEvento, &TPDVEventoPage::EventoMovido, this, &TPDVVendaView::EventoMovido);
+    connect(m_tabEvento->BtnCancelar(), &QPushButton::clicked, this, &QWidget::close);
+    connect(m_tabEvento->BtnProximo(), &QPushButton::clicked, this, &TPDVVendaView::BtnProximoEventoClick);
+    connect(m_tabCaixa->BtnAnterior(), &QPushButton::clicked, this, &TPDVVendaView::BtnAnteriorCaixaClick);
+    connect(m_tabCaixa->BtnProximo(), &QPushButton::clicked, this, &TPDVVendaView::BtnProximoCaixaClick);
+}
+
+TPDVVendaView::~TPDVVendaView()
+{
+    // The grids show the controller's rows: they go before the controller.
+    delete m_pcVenda;
+}
+
+QWidget* TPDVVendaView::BuildTabIngresso()
+{
+    auto* tab = new QWidget(this);
+    tab->setObjectName(QStringLiteral("TabIngresso"));
+    auto* layout = new QVBoxLayout(tab);
+    std::vector<TTavoRow>* rows = &FVendaCTR->IngressoVendido().Rows();
+    const QString vazio = QStringLiteral("<Não existem dados para exibir>");
+    if (m_rapida) {
+        // Quick mode: a card per ticket type; a tap chooses or unchooses it.
+        m_cardIngressos = new TTavoCardView(tab);
+        m_cardIngressos->setObjectName(QStringLiteral("GrdIngressos"));
+        m_cardIngressos->setFont(PixelFont(font(), 21));
+        m_cardIngressos->SetColumns(
+            {TTavoGridColumn::Situation(QStringLiteral("ING_SITUACAO"), QStringLiteral("Situação"), 130),
+             TTavoGridColumn::Text(QStringLiteral("ING_DESCRICAO"), QStringLiteral("Ingresso"), 340),
+             TTavoGridColumn::Money(QStringLiteral("ING_VLR_NORMAL"), QStringLiteral("R$ Valor"), 150)});
+        m_cardIngressos->SetChosenField(QStringLiteral("ING_SELECIONADO"));
+        m_cardIngressos->SetMoneyFontPixels(27);
+        m_cardIngressos->SetEmptyText(vazio);
+        m_cardIngressos->SetRows(rows);
+        connect(m_cardIngressos, &TTavoCardView::CardClicked, this, &TPDVVendaView::SelecionarIngresso);
+        layout->addWidget(m_cardIngressos, 1);
+    } else {
+        // Normal mode: a table with a select button per row.
+        m_grdIngressos = new TTavoGrid(tab);
+        m_grdIngressos->setObjectName(QStringLiteral("GrdIngressos"));
+        m_grdIngressos->setFont(PixelFont(font(), 19));
+        m_grdIngressos->SetColumns(
+            {TTavoGridColumn::Situation(QStringLiteral("ING_SITUACAO"), QStringLiteral("Situação"), 130),
+             TTavoGridColumn::Text(QStringLiteral("ING_DESCRICAO"), QStringLiteral("Ingresso"), 356),
+             TTavoGridColumn::Text(QStringLiteral("ING_TIPO"), QStringLiteral("Tipo"), 207),
+             TTavoGridColumn::Money(QStringLiteral("ING_VLR_NORMAL"), QStringLiteral("R$ Valor"), 150)
+                 .Aligned(Qt::AlignCenter),
+             TTavoGridColumn::SelectButton(QStringLiteral("BtnSelecionar"), 140)});
+        m_grdIngressos->SetChosenField(QStringLiteral("ING_SELECIONADO"), TChosenPaint::ButtonCells);
+        m_grdIngressos->SetAutoWidth(true);
+        m_grdIngressos->SetEmptyText(vazio);
+        m_grdIngressos->SetRows(rows);
+        connect(m_grdIngressos, &TTavoGrid::ButtonClicked, this,
+                [this](const QString&, int row) { SelecionarIngresso(row); });
+        layout->addWidget(m_grdIngressos, 1);
+    }
+    QPushButton* anterior = NewSaleButton(tab, "BtnAnteriorIngresso", QStringLiteral("Anterior"));
+    QPushButton* proximo = NewSaleButton(tab, "BtnProximoIngresso", QStringLiteral("Próximo"));
+    layout->addLayout(NewFooter(anterior, proximo));
+    connect(anterior, &QPushButton::clicked, this, &TPDVVendaView::BtnAnteriorIngressoClick);
+    connect(proximo, &QPushButton::clicked, this, &TPDVVendaView::BtnProximoIngressoClick);
+    return tab;
+}
+
+QWidget* TPDVVendaView::BuildTabInfo()
+{
+    auto* tab = new QWidget(this);
+    tab->setObjectName(QStringLiteral("TabInfo"));
+
+    m_gbInfoCompra = new QGroupBox(QStringLiteral("Evento: "), tab);
+    m_gbInfoCompra->setObjectName(QStringLiteral("GbInfoCompra"));
+    m_gbInfoCompra->setFont(PixelFont(font(), 18, true));
+    m_grdVendaItens = new TTavoGrid(m_gbInfoCompra);
+    m_grdVendaItens->setObjectName(QStringLiteral("GrdVendaItens"));
+    m_grdVendaItens->setFont(PixelFont(font(), 19));
+    m_grdVendaItens->SetRowHeight(57);
+    m_grdVendaItens->SetColumns(
+        {TTavoGridColumn::Text(QStringLiteral("VEI_DESCRICAO"), QStringLiteral("Ingresso"), 350),
+         TTavoGridColumn::Money(QStringLiteral("VEI_VLR_VENDA"), QStringLiteral("R$ Valor"), 150),
+         TTavoGridColumn::Button(QStringLiteral("BtnRemoverQtde"), QString(), 70, QString(),
+                                 QStringLiteral("Remover Qtde."), SignIcon(false)),
+         TTavoGridColumn::Text(QStringLiteral("VEI_QTDE"), QStringLiteral("Qtde."), 80).Aligned(Qt::AlignCenter),
+         TTavoGridColumn::Button(QStringLiteral("BtnAdicionarQtde"), QString(), 70, QString(),
+                                 QStringLiteral("Adicionar Qtde."), SignIcon(true))});
+    m_grdVendaItens->SetAutoWidth(true);
+    m_grdVendaItens->SetRows(&FVendaCTR->VendaItem().Rows());
+    connect(m_grdVendaItens, &TTavoGrid::ButtonClicked, this, [this](const QString& button, int row) {
+        if (button == QLatin1String("BtnAdicionarQtde"))
+            AdicionarQtde(row);
+        else if (button == QLatin1String("BtnRemoverQtde"))
+            RemoverQtde(row);
+    });
+    auto* compra = new QVBoxLayout(m_gbInfoCompra);
+    compra->setContentsMargins(6, 6, 6, 6);
+    compra->addWidget(m_grdVendaItens);
+
+    m_pagamento = new TPDVPagamentoPanel(tab);
+
+    // The promoter credited with the purchase (promoter points of sale only).
+    m_gbPromoter = new QGroupBox(QStringLiteral("Promoter"), tab);
+    m_gbPromoter->setObjectName(QStringLiteral("GbPromoter"));
+    m_gbPromoter->setFont(PixelFont(font(), 18, true));
+    m_cmbPromoter = new QComboBox(m_gbPromoter);
+    m_cmbPromoter->setObjectName(QStringLiteral("CmbPromoter"));
+    m_cmbPromoter->setFont(PixelFont(font(), 19));
+    m_cmbPromoter->setMinimumHeight(50);
+    m_cmbPromoter->setMinimumWidth(150);
+    m_cmbPromoter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cmbPromoter->setFocusPolicy(Qt::NoFocus);
+    m_promoters = new QStandardItemModel(0, 2, m_cmbPromoter);
+    m_cmbPromoter->setModel(m_promoters);
+    // The list shows name and CPF in rows a finger can pick.
+    auto* lista = new QTableView(m_cmbPromoter);
+    lista->setObjectName(QStringLiteral("LstPromoter"));
+    lista->horizontalHeader()->hide();
+    lista->verticalHeader()->hide();
+    lista->verticalHeader()->setDefaultSectionSize(50);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setShowGrid(false);
+    lista->setWordWrap(false);
+    lista->setColumnWidth(0, 300);
+    lista->setColumnWidth(1, 160);
+    lista->setMinimumWidth(480);
+    m_cmbPromoter->setView(lista);
+    lista->setColumnWidth(0, 300);
+    lista->setColumnWidth(1, 160);
+    EnableTouchScrolling(lista);
+    connect(m_cmbPromoter, &QComboBox::currentIndexChanged, this, &TPDVVendaView::PromoterEscolhido);
+    QPushButton* novo = NewButton(m_gbPromoter, "BtnNovoPromoter", QStringLiteral("Novo"), QSize(100, 50));
+    novo->setFont(PixelFont(font(), 19, true));
+    novo->setFocusPolicy(Qt::NoFocus);
+    novo->setToolTip(QStringLiteral("Novo Promoter"));
+    connect(novo, &QPushButton::clicked, this, &TPDVVendaView::BtnNovoPromoterClick);
+    auto* promoter = new QHBoxLayout(m_gbPromoter);
+    promoter->setContentsMargins(8, 4, 8, 8);
+    promoter->addWidget(m_cmbPromoter, 1);
+    promoter->addWidget(novo);
+
+    auto* esquerda = new QVBoxLayout;
+    esquerda->addWidget(m_pagamento->BlocoValorPago());
+    esquerda->addWidget(m_pagamento->BlocoValorTroco());
+    esquerda->addStretch(1);
+    auto* meio = new QVBoxLayout;
+    meio->addWidget(m_gbPromoter);
+    meio->addWidget(m_pagamento->BlocoValorTotal());
+    meio->addStretch(1);
+    auto* valores = new QHBoxLayout;
+    valores->setSpacing(16);
+    valores->addLayout(esquerda, 1);
+    valores->addLayout(meio, 1);
+    valores->addWidget(m_pagamento->GbCalc(), 0, Qt::AlignTop);
+
+    QPushButton* anterior = NewSaleButton(tab, "BtnAnteriorInfo", QStringLiteral("Anterior"));
+    m_btnFinalizar = NewSaleButton(tab, "BtnFinalizar", QStringLiteral("Finalizar e Imprimir"), 260);
+    connect(anterior, &QPushButton::clicked, this, &TPDVVendaView::BtnAnteriorInfoClick);
+    connect(m_btnFinalizar, &QPushButton::clicked, this, &TPDVVendaView::BtnFinalizarClick);
+
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(m_gbInfoCompra, 1);
+    layout->addLayout(valores);
+    layout->addLayout(NewFooter(anterior, m_btnFinalizar));
+    return tab;
+}
+
+void TPDVVendaView::showEvent(QShowEvent* event)
+{
+    TPDVBaseMDIChildView::showEvent(event);
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
+    m_gbPromoter->setVisible(PontoVendaBC().IsPromoter());
+    CarregarPromoters();
+    EventoMovido();
+    MostrarPagina(TPDVVendaWizard::PaginaEvento);
+}
+
+// ------------------------------------------------------------------ pages
+
+void TPDVVendaView::MostrarPagina(int pagina)
+{
+    const auto etapa = static_cast<TPDVVendaWizard::Pagina>(pagina);
+    m_pcVenda->MostrarEtapa(etapa);
+    m_pcVenda->SetCaixaVisivel(CaixaNecessario(*FVendaCTR));
+    switch (etapa) {
+    case TPDVVendaWizard::PaginaEvento:
+        m_tabEvento->Grid()->setFocus();
+        break;
+    case TPDVVendaWizard::PaginaCaixa:
+        m_tabCaixa->Preparar(FVendaCTR->IsOpenCash());
+        break;
+    case TPDVVendaWizard::PaginaEscolha:
+        FVendaCTR->IngressoVendido().First();
+        AtualizarIngressos();
+        if (m_rapida)
+            m_cardIngressos->setFocus();
+        else
+            m_grdIngressos->setFocus();
+        break;
+    case TPDVVendaWizard::PaginaPagamento:
+        m_gbInfoCompra->setTitle(QStringLiteral("Evento: ") + m_tabEvento->EventoTexto(QStringLiteral("EVE_NOME")) +
+                                 QStringLiteral(" (") + m_tabEvento->EventoTexto(QStringLiteral("EVE_LOCAL")) +
+                                 QStringLiteral(")"));
+        m_grdVendaItens->setFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+void TPDVVendaView::MostrarPaginaEventoOuCaixa()
+{
+    MostrarPagina(CaixaNecessario(*FVendaCTR) ? TPDVVendaWizard::PaginaCaixa : TPDVVendaWizard::PaginaEvento);
+}
+
+void TPDVVendaView::EventoMovido()
+{
+    const TTavoRow* evento = m_tabEvento->Evento();
+    m_pcVenda->SetMapa(evento ? evento->AsBytes(QStringLiteral("EVE_MAPA")) : QByteArray());
+    m_pcVenda->SetCaixaVisivel(CaixaNecessario(*FVendaCTR));
+    m_tabCaixa->SetEvento(m_tabEvento->EventoId(), m_tabEvento->EventoTexto(QStringLiteral("EVE_NOME")));
+}
+
+void TPDVVendaView::AtualizarIngressos()
+{
+    if (m_rapida)
+        m_cardIngressos->Refresh();
+    else
+        m_grdIngressos->Refresh();
+}
+
+// ---------------------------------------------------------------- buttons
+
+void TPDVVendaView::BtnProximoEventoClick()
+{
+    if (!m_tabEvento->ConfirmarEventoAberto())
+        return;
+    FVendaCTR->VendaHeader().Set(QStringLiteral("VEN_EVE_ID"), m_tabEvento->EventoId());
+    // The ticket types are read again, so a sale window that ended or began
+    // while the screen stood open counts from now; every choice is lost.
+    FVendaCTR->MoverEvento(FVendaCTR->Evento().RecNo());
+    FVendaCTR->RefreshIngressosVendidos();
+    AtualizarIngressos();
+    MostrarPagina(CaixaNecessario(*FVendaCTR) ? TPDVVendaWizard::PaginaCaixa : TPDVVendaWizard::PaginaEscolha);
+}
+
+void TPDVVendaView::BtnProximoCaixaClick() { MostrarPagina(TPDVVendaWizard::PaginaEscolha); }
+
+void TPDVVendaView::BtnAnteriorCaixaClick() { MostrarPagina(TPDVVendaWizard::PaginaEvento); }
+
+void TPDVVendaView::SelecionarIngresso(int row)
+{
+    TTavoMemTable& ingressos = FVendaCTR->IngressoVendido();
+    if (row < 0 || row >= ingressos.RecordCount())
+        return;
+    ingressos.SetRecNo(row);
+    FVendaCTR->SelecionarIngresso();
+    if (m_rapida)
+        m_cardIngressos->RefreshRow(row);
+    else
+        m_grdIngressos->RefreshRow(row);
+}
+
+void TPDVVendaView::BtnAnteriorIngressoClick() { MostrarPaginaEventoOuCaixa(); }
+
+void TPDVVendaView::BtnProximoIngressoClick()
+{
+    bool escolhido = false;
+    for (const TTavoRow& ingresso : FVendaCTR->IngressoVendido().Rows()) {
+        if (ingresso.AsInteger(QStringLiteral("ING_SELECIONADO")) != 1)
+            continue;
+        const QString situacao = ingresso.AsString(QStringLiteral("ING_SITUACAO"));
+        if (situacao != Ativo) {
+            TMessageContext::Show(QStringLiteral("ATENÇÃO! ") + ingresso.AsString(QStringLiteral("ING_DESCRICAO")) +
+                                      QStringLiteral(" está ***") + situacao + QStringLiteral("***"),
+                                  TSeverity::Warning);
+            return;
+        }
+        escolhido = true;
+    }
+    if (!escolhido) {
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! Você deve selecionar um ingresso ***Ativo***!"),
+                              TSeverity::Warning);
+        return;
+    }
+    FVendaCTR->CarregarItensDaVenda();
+    m_grdVendaItens->Refresh();
+    m_pagamento->Limpar();
+    m_pagamento->SetTotal(FVendaCTR->GetValorTotalItensDaVenda());
+    MostrarPagina(TPDVVendaWizard::PaginaPagamento);
+}
+
+void TPDVVendaView::AdicionarQtde(int row)
+{
+    TTavoMemTable& itens = FVendaCTR->VendaItem();
+    if (row < 0 || row >= itens.RecordCount())
+        return;
+    itens.SetRecNo(row);
+    FVendaCTR->AdicionarQtde();
+    m_pagamento->SetTotal(m_pagamento->Total() + itens.Current().AsCurrency(QStringLiteral("VEI_VLR_VENDA")));
+    m_grdVendaItens->RefreshRow(row);
+}
+
+void TPDVVendaView::RemoverQtde(int row)
+{
+    TTavoMemTable& itens = FVendaCTR->VendaItem();
+    if (row < 0 || row >= itens.RecordCount())
+        return;
+    itens.SetRecNo(row);
+    if (itens.Current().AsInteger(QStringLiteral("VEI_QTDE")) < 2)
+        return;
+    m_pagamento->SetTotal(m_pagamento->Total() - itens.Current().AsCurrency(QStringLiteral("VEI_VLR_VENDA")));
+    FVendaCTR->RemoverQtde();
+    m_grdVendaItens->RefreshRow(row);
+}
+
+void TPDVVendaView::BtnAnteriorInfoClick()
+{
+    MostrarPagina(TPDVVendaWizard::PaginaEscolha);
+    m_pagamento->Limpar();
+}
+
+// --------------------------------------------------------------- promoters
+
+void TPDVVendaView::CarregarPromoters()
+{
+    const qint64 atual = FVendaCTR->VendaHeader().AsInt64(QStringLiteral("VEN_PRO_ID"));
+    const QSignalBlocker blocker(m_cmbPromoter);
+    m_promoters->removeRows(0, m_promoters->rowCount());
+    // The first entry takes the promoter off the purchase again.
+    auto add = [this](qint64 id, const QString& nome, const QString& cpf) {
+        auto* name = new QStandardItem(nome);
+        name->setData(id, Qt::UserRole);
+        m_promoters->appendRow({name, new QStandardItem(cpf)});
+    };
+    add(0, QStringLiteral("Sem promoter"), QString());
+    int escolhido = 0;
+    for (const TTavoRow& row : FVendaCTR->Promoter().Rows()) {
+        const qint64 id = row.AsInt64(QStringLiteral("PRO_ID"));
+        add(id, row.AsString(QStringLiteral("PRO_NOME")), row.AsString(QStringLiteral("PRO_CPF")));
+        if (id == atual)
+            escolhido = m_promoters->rowCount() - 1;
+    }
+    m_cmbPromoter->setCurrentIndex(escolhido);
+    if (escolhido == 0)
+        FVendaCTR->VendaHeader().Set(QStringLiteral("VEN_PRO_ID"), qlonglong(0));
+}
+
+void TPDVVendaView::PromoterEscolhido(int index)
+{
+    const qint64 id = index < 0 ? 0 : m_promoters->item(index)->data(Qt::UserRole).toLongLong();
+    FVendaCTR->VendaHeader().Set(QStringLiteral("VEN_PRO_ID"), id);
+}
+
+void TPDVVendaView::BtnNovoPromoterClick()
+{
+    TPDVPromoterBC promoterBC;
+    TPDVPromoterDAO& dao = promoterBC.GetPersistence();
+    qint64 novo = 0;
+    try {
+        dao.OpenEmpty(&dao.Promoter());
+        novo = dao.Promoter().Insert().AsInt64(QStringLiteral("PRO_ID"));
+    } catch (const std::exception& e) {
+        TMessageContext::Show(messageOf(e), TSeverity::Error);
+        return;
+    }
+    bool salvo = false;
+    {
+        TPDVPromoterEdicaoView dialog(this, &promoterBC);
+        dialog.exec();
+        salvo = dialog.RegistroSalvo();
+    }
+    if (!salvo)
+        return;
+    FVendaCTR->RefreshPromoter();
+    FVendaCTR->VendaHeader().Set(QStringLiteral("VEN_PRO_ID"), novo);
+    CarregarPromoters();
+}
+
+// --------------------------------------------------------------- finishing
+
+void TPDVVendaView::BtnFinalizarClick()
+{
+    if (m_finalizando || !m_pagamento->ConfirmarTroco())
+        return;
+    if (!m_rapida) {
+        const QString br = QStringLiteral("\r\n");
+        const QString pergunta = QStringLiteral("Confira os dados antes da finalização: ") + br + br +
+                                 QStringLiteral("Evento: ") + m_tabEvento->EventoTexto(QStringLiteral("EVE_NOME")) + br +
+                                 QStringLiteral("Local: ") + m_tabEvento->EventoTexto(QStringLiteral("EVE_LOCAL")) + br +
+                                 QStringLiteral("R$ Valor Total: ") + m_pagamento->Total().toLocaleText() + br + br +
+                                 QStringLiteral("Você confirma esta operação?");
+        if (TMessageContext::Question(pergunta, TAnswer::No) != TAnswer::Yes)
+            return;
+    }
+    Finalizar();
+}
+
+void TPDVVendaView::Finalizar()
+{
+    try {
+        Finalizando guard(m_finalizando, m_pcVenda);
+        FVendaCTR->FinalizarImprimirSincronizar();
+    } catch (const std::exception& e) {
+        if (FVendaCTR->UltimasVendas().isEmpty()) {
+            TMessageContext::Show(QStringLiteral("ATENÇÃO! Ocorreu um erro ao finalizar a venda. Repita o processo de "
+                                                 "venda. Erro: ") +
+                                      messageOf(e),
+                                  TSeverity::Error);
+        } else {
+            // The purchase is stored and credited: selling it again would sell
+            // every ticket twice. What is missing is the handing out.
+            const QString entrega = TPDVConfig::Instance().CatracaIsAtiva()
+                                        ? QStringLiteral("a catraca não foi liberada")
+                                        : QStringLiteral("nem todos os ingressos foram impressos");
+            TMessageContext::Show(QStringLiteral("ATENÇÃO! A venda foi gravada, mas ") + entrega +
+                                      QStringLiteral(". Não repita a venda; os ingressos que faltam devem ser "
+                                                     "impressos pela Reimpressão. Erro: ") +
+                                      messageOf(e),
+                                  TSeverity::Error);
+            TPDVVendaCTR::Synchronize();
+        }
+        close();
+        return;
+    }
+    if (m_rapida)
+        VoltarParaIngressos();
+    else
+        close();
+}
+
+void TPDVVendaView::VoltarParaIngressos()
+{
+    // The event and the promoter stay for the next purchase.
+    m_pagamento->Limpar();
+    FVendaCTR->RemoverSelecaoDeIngressos();
+    m_grdVendaItens->Refresh();
+    MostrarPagina(TPDVVendaWizard::PaginaEscolha);
+}
+
+} // namespace tavo

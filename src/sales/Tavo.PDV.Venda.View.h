@@ -1,0 +1,97 @@
+#pragma once
+
+#include "framework/Tavo.PDV.Base.MDIChild.View.h"
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QStandardItemModel;
+
+namespace tavo {
+
+class TPDVCaixaPage;
+class TPDVEventoPage;
+class TPDVPagamentoPanel;
+class TPDVVendaCTR;
+class TPDVVendaWizard;
+class TTavoCardView;
+class TTavoGrid;
+
+// "Venda de Ingressos": the cashier sells tickets by touch in four steps, each
+// on a page of its own: the event (TabEvento), the event's cash register when
+// the point of sale requires one and it is closed (TabCaixa), the ticket types
+// (TabIngresso) and the payment (TabInfo); the event's map (TabMapa) can be
+// looked at from any step. All business work is the controller's.
+//
+// In normal mode (PDV.TipoVenda "Normal") the ticket types are a table with a
+// select button per row and a finished purchase closes the window after a
+// confirmation; in quick mode they are cards that a tap chooses, and a
+// finished purchase returns to the ticket page with the event and the
+// promoter kept for the next one.
+class TPDVVendaView : public TPDVBaseMDIChildView {
+    Q_OBJECT
+public:
+    // `notificarCaixa` runs after the screen opened a cash register (the main
+    // window's cash banner).
+    explicit TPDVVendaView(std::function<void()> notificarCaixa = {}, QWidget* parent = nullptr);
+    ~TPDVVendaView() override;
+
+    TPDVVendaCTR& Controller() { return *FVendaCTR; }
+    bool IsVendaRapida() const { return m_rapida; }
+
+    // The buttons' handlers, as the buttons run them.
+    void BtnProximoEventoClick();
+    void BtnProximoCaixaClick();
+    void BtnAnteriorCaixaClick();
+    void BtnAnteriorIngressoClick();
+    void BtnProximoIngressoClick();
+    void BtnAnteriorInfoClick();
+    void BtnFinalizarClick();
+    void BtnNovoPromoterClick();
+    // The select button of a row (normal mode) or a tap on a card (quick mode).
+    void SelecionarIngresso(int row);
+    // The plus and minus buttons of a purchase line.
+    void AdicionarQtde(int row);
+    void RemoverQtde(int row);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* BuildTabIngresso();
+    QWidget* BuildTabInfo();
+    // Shows a step page: tabs, the cash page's tab, what the page needs.
+    void MostrarPagina(int pagina);
+    void MostrarPaginaEventoOuCaixa();
+    // The event under the grid's cursor moved: map, cash tab and captions.
+    void EventoMovido();
+    void AtualizarIngressos();
+    void CarregarPromoters();
+    void PromoterEscolhido(int index);
+    void Finalizar();
+    void VoltarParaIngressos();
+
+    std::unique_ptr<TPDVVendaCTR> FVendaCTR;
+    std::function<void()> m_notificarCaixa;
+    bool m_rapida = false;
+    bool m_mostrada = false;
+    bool m_finalizando = false;
+
+    TPDVVendaWizard* m_pcVenda = nullptr;
+    TPDVEventoPage* m_tabEvento = nullptr;
+    TPDVCaixaPage* m_tabCaixa = nullptr;
+    TTavoGrid* m_grdIngressos = nullptr;
+    TTavoCardView* m_cardIngressos = nullptr;
+    QGroupBox* m_gbInfoCompra = nullptr;
+    TTavoGrid* m_grdVendaItens = nullptr;
+    TPDVPagamentoPanel* m_pagamento = nullptr;
+    QGroupBox* m_gbPromoter = nullptr;
+    QComboBox* m_cmbPromoter = nullptr;
+    QStandardItemModel* m_promoters = nullptr;
+    QPushButton* m_btnFinalizar = nullptr;
+};
+
+} // namespace tavo
