@@ -11,6 +11,7 @@
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 #include "reportengine/Tavo.Report.Json.h"
 #include "store/Tavo.PDV.Database.h"
+#include "reportengine/PdfProbe.h"
 #include "support/CentralSimFixture.h"
 #include "support/CupsPdfQueue.h"
 #include "support/DrivenProgram.h"
@@ -256,6 +257,64 @@ protected:
                   QStringLiteral("EVENTO(S) COM CAIXA EM ABERTO"));
     }
 
+    // Clicks the button `buttonText` in the row of an item view that shows
+    // `rowText` (grid buttons show their text as the cell's text).
+    void TapButtonOfRow(const QString& view, const QString& rowText, const QString& buttonText)
+    {
+        WaitFor(view);
+        const auto [row, unused] = CellWith(view, rowText);
+        ASSERT_GE(row, 0) << "no \"" << rowText.toStdString() << "\" in " << view.toStdString() << "\n" << Snapshot();
+        const QJsonArray cells = m_program->items(view).value(QStringLiteral("rows")).toArray()[row].toArray();
+        int column = -1;
+        for (int c = 0; c < cells.size(); ++c)
+            if (cells[c].toString() == buttonText)
+                column = c;
+        ASSERT_GE(column, 0) << "no button \"" << buttonText.toStdString() << "\"\n" << Snapshot();
+        Do(m_program->tap(view, row, column));
+    }
+
+    QString Text(const QString& name)
+    {
+        return m_program->get(name).value(QStringLiteral("text")).toString();
+    }
+
+    // "Ingressos": the event, two tickets of the first lot, R$ 250,00 paid,
+    // "Finalizar e Imprimir" and "Sim".
+    void SellTwoTickets()
+    {
+        Do(m_program->click(QStringLiteral("TPDVPrincipalView/ActVendaIngressos")));
+        ASSERT_NO_FATAL_FAILURE(TapCellWith(QStringLiteral("TPDVVendaView/GrdEventos"), Evento));
+        Do(m_program->click(QStringLiteral("TPDVVendaView/BtnProximoEvento")));
+        // The cash register is open: the ticket page comes next.
+        ASSERT_NO_FATAL_FAILURE(
+            TapButtonOfRow(QStringLiteral("TPDVVendaView/GrdIngressos"), Ingresso, QStringLiteral("Selecionar")));
+        Do(m_program->click(QStringLiteral("TPDVVendaView/BtnProximoIngresso")));
+        WaitFor(QStringLiteral("TPDVVendaView/GrdVendaItens"));
+        // The plus button follows the quantity.
+        const QString itens = QStringLiteral("TPDVVendaView/GrdVendaItens");
+        const auto [row, unused] = CellWith(itens, Ingresso);
+        ASSERT_GE(row, 0) << Snapshot();
+        const QJsonArray columns = m_program->items(itens).value(QStringLiteral("columns")).toArray();
+        int plus = -1;
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns[c].toString() == QStringLiteral("Qtde."))
+                plus = c + 1;
+        ASSERT_GT(plus, 0) << Snapshot();
+        Do(m_program->tap(itens, row, plus));
+        ASSERT_TRUE(m_program->waitUntil([&] { return CellWith(itens, QStringLiteral("2")).first == row; }))
+            << Snapshot();
+        ASSERT_NO_FATAL_FAILURE(Keys(QStringLiteral("TPDVVendaView/GbCalc"), QStringLiteral("250")));
+        ASSERT_TRUE(m_program->waitUntil([&] {
+            return Text(QStringLiteral("TPDVVendaView/EdtValorTroco")).contains(QStringLiteral("9,00"));
+        })) << Snapshot();
+        EXPECT_THAT(Text(QStringLiteral("TPDVVendaView/EdtValorTotal")).toStdString(), HasSubstr("241,00"));
+        Picture(QStringLiteral("TPDVPrincipalView"), QStringLiteral("venda-ingressos.png"));
+        Do(m_program->click(QStringLiteral("TPDVVendaView/BtnFinalizar")));
+        ASSERT_NO_FATAL_FAILURE(Answer(QStringLiteral("Sim"), QStringLiteral("Confira os dados antes da finalização")));
+        ASSERT_TRUE(m_program->waitForGone(QStringLiteral("TPDVVendaView"), 120000)) << Snapshot();
+        ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    }
+
     // Closing the main window ends the program normally.
     void Quit()
     {
@@ -273,7 +332,7 @@ protected:
 
 } // namespace
 
-TEST_F(NewcomerSale, BindsChoosesTheQrTicketAndOpensTheCashRegister)
+TEST_F(NewcomerSale, BindsOpensTheCashRegisterSellsTwoTicketsAndPrintsThemWithTheirCodes)
 {
     test::CupsPdfQueue queue;
     TAVO_REQUIRE_PRINT_QUEUE(queue);
@@ -281,6 +340,8 @@ TEST_F(NewcomerSale, BindsChoosesTheQrTicketAndOpensTheCashRegister)
     ASSERT_NO_FATAL_FAILURE(Bind());
     ASSERT_NO_FATAL_FAILURE(ChooseQrTicket());
     ASSERT_NO_FATAL_FAILURE(OpenCash());
+    EXPECT_TRUE(queue.pdfs().isEmpty()) << "nothing is printed at an opening";
+    ASSERT_NO_FATAL_FAILURE(SellTwoTickets());
     ASSERT_NO_FATAL_FAILURE(Quit());
 
     // The program is gone: its encrypted database is read with the terminal's own key.
@@ -289,15 +350,80 @@ TEST_F(NewcomerSale, BindsChoosesTheQrTicketAndOpensTheCashRegister)
     const auto stored = TPDVImpressaoDAO().FindTemplate(ImpressaoIngressoTemplate);
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(layoutFromJson(*stored) == BuildRBImpressaoQrCode(ImpressaoWebAddress()));
+
+    // Two sale rows, printed and sent; one cash credit each beside the opening float.
+    const auto vendas = TPDVDatabase::Connection().rows(
+        QStringLiteral("SELECT VEN_ID, VEN_POV_ID, VEN_EVE_ID, VEN_ING_ID, VEN_EAN, VEN_VALOR, VEN_TIPO, VEN_DTHR, "
+                       "VEN_IMPRESSA, VEN_ONLINE FROM VENDA ORDER BY VEN_ID"),
+        {});
+    ASSERT_EQ(vendas.size(), 2u);
+    QStringList eans;
+    for (const auto& venda : vendas) {
+        SCOPED_TRACE(venda.value(QStringLiteral("VEN_ID")).toLongLong());
+        EXPECT_EQ(venda.value(QStringLiteral("VEN_POV_ID")).toLongLong(), 11);
+        EXPECT_EQ(venda.value(QStringLiteral("VEN_EVE_ID")).toLongLong(), EventoId);
+        EXPECT_EQ(venda.value(QStringLiteral("VEN_ING_ID")).toLongLong(), IngressoId);
+        EXPECT_EQ(Currency::fromVariant(venda.value(QStringLiteral("VEN_VALOR"))), Currency::fromCents(12050));
+        EXPECT_EQ(venda.value(QStringLiteral("VEN_TIPO")).toString(), QStringLiteral("Normal"));
+        EXPECT_EQ(venda.value(QStringLiteral("VEN_IMPRESSA")).toString(), QStringLiteral("S"));
+        EXPECT_EQ(venda.value(QStringLiteral("VEN_ONLINE")).toString(), QStringLiteral("S"));
+        const QString ean = venda.value(QStringLiteral("VEN_EAN")).toString();
+        EXPECT_TRUE(ean.startsWith(QStringLiteral("11%1%2%3").arg(IngressoId).arg(EventoId).arg(
+            venda.value(QStringLiteral("VEN_ID")).toLongLong())))
+            << ean.toStdString();
+        eans << ean;
+    }
+    const QDate sold = QDateTime::fromString(vendas[0].value(QStringLiteral("VEN_DTHR")).toString().left(19),
+                                             QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                           .date();
+    ASSERT_TRUE(sold.isValid()) << vendas[0].value(QStringLiteral("VEN_DTHR")).toString().toStdString();
+    EXPECT_EQ(Column(QStringLiteral("SELECT CAX_TIPO || '/' || CAX_VALOR || '/' || CAX_HISTORICO || '/' || CAX_ONLINE "
+                                    "|| '/' || (CAX_CAC_ID = (SELECT CAC_ID FROM CAIXA_CONTROLE)) FROM CAIXA "
+                                    "ORDER BY CAX_ID")),
+              (QStringList{QStringLiteral("1/50/ABERTURA CAIXA: MARIA/S/1"),
+                           QStringLiteral("1/120.5/PISTA - 1º LOTE (NORMAL)/S/1"),
+                           QStringLiteral("1/120.5/PISTA - 1º LOTE (NORMAL)/S/1")}));
     EXPECT_EQ(Column(QStringLiteral("SELECT CAC_EVE_ID || '/' || CAC_USUARIO || '/' || "
                                     "IFNULL(CAC_DTHR_FECHAMENTO, 'aberto') FROM CAIXA_CONTROLE")),
               QStringList{QStringLiteral("101/MARIA/aberto")});
-    EXPECT_EQ(Column(QStringLiteral("SELECT CAX_TIPO || '/' || CAX_VALOR || '/' || CAX_HISTORICO || '/' || CAX_ONLINE "
-                                    "FROM CAIXA ORDER BY CAX_ID")),
-              QStringList{QStringLiteral("1/50/ABERTURA CAIXA: MARIA/S")});
-    // The service got the opening float once.
-    const QJsonArray caixas = m_sim.Caixas();
-    ASSERT_EQ(caixas.size(), 1) << QJsonDocument(caixas).toJson().toStdString();
-    EXPECT_EQ(caixas[0][QStringLiteral("historico")].toString(), QStringLiteral("ABERTURA CAIXA: MARIA"));
-    EXPECT_TRUE(queue.pdfs().isEmpty()) << "nothing is printed at an opening";
+
+    // The service holds both sales with their codes, and the three cash rows.
+    const QJsonArray enviadas = m_sim.Vendas();
+    ASSERT_EQ(enviadas.size(), 2) << QJsonDocument(enviadas).toJson().toStdString();
+    QStringList eansEnviados;
+    for (const QJsonValue& venda : enviadas) {
+        eansEnviados << venda[QStringLiteral("ean")].toString();
+        EXPECT_EQ(venda[QStringLiteral("valor")].toDouble(), 120.5);
+        EXPECT_EQ(venda[QStringLiteral("tipo")].toString(), QStringLiteral("Normal"));
+        EXPECT_EQ(venda[QStringLiteral("pontoVendaId")].toInteger(), 11);
+    }
+    eansEnviados.sort();
+    QStringList eansGuardados = eans;
+    eansGuardados.sort();
+    EXPECT_EQ(eansEnviados, eansGuardados);
+    EXPECT_EQ(m_sim.Caixas().size(), 3);
+
+    // One PDF per copy (the lot has one), highest sale first, then the receipt.
+    const QStringList pdfs = queue.waitForPdfs(3);
+    ASSERT_EQ(pdfs.size(), 3) << queue.folder().toStdString();
+    const QStringList printedEans{eans[1], eans[0]};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(pdfs[i].toStdString());
+        EXPECT_THAT(QFileInfo(pdfs[i]).fileName().toStdString(), HasSubstr("Ingresso"));
+        // Long lines wrap in the 44 mm ticket body: read with the breaks as blanks.
+        const std::string text =
+            test::PdfProbe::ofFile(pdfs[i]).text.simplified().toStdString();
+        EXPECT_THAT(text, HasSubstr(Evento.toStdString()));
+        EXPECT_THAT(text, HasSubstr("***INGRESSO***"));
+        // The copy's own description, then the ticket type's kind.
+        EXPECT_THAT(text, HasSubstr("Via do Cliente Pista R$ 120,50"));
+        EXPECT_THAT(text, HasSubstr(QDate::currentDate().addDays(30).toString(QStringLiteral("'De : 'dd/MM/yyyy' 18:00:00'")).toStdString()));
+        EXPECT_THAT(text, HasSubstr(sold.toString(QStringLiteral("dd/MM/yyyy")).toStdString()));
+        const test::QrDecoding decoded = test::DecodePdfCodes(pdfs[i]);
+        ASSERT_TRUE(decoded.problem.isEmpty()) << decoded.problem.toStdString();
+        EXPECT_EQ(decoded.codes, QStringList{printedEans[i]});
+    }
+    EXPECT_THAT(QFileInfo(pdfs[2]).fileName().toStdString(), HasSubstr("Comprovante"));
+    EXPECT_THAT(test::PdfProbe::ofFile(pdfs[2]).text.toStdString(), testing::ContainsRegex("R\\$ Valor Total: +241,00"));
+    EXPECT_EQ(queue.unfinishedJobs(), 0);
 }
