@@ -19,6 +19,9 @@
 #include "framework/Tavo.ProgramFolder.h"
 #include "framework/Tavo.Termination.h"
 #include "reports/Tavo.PDV.Relatorio.View.h"
+#include "reprint/Tavo.PDV.Reimpressao.Camarote.View.h"
+#include "reprint/Tavo.PDV.Reimpressao.Tipo.View.h"
+#include "reprint/Tavo.PDV.Reimpressao.View.h"
 #include "sales/Tavo.PDV.Promoter.View.h"
 #include "sales/Tavo.PDV.Senha.View.h"
 #include "sales/Tavo.PDV.Venda.View.h"
@@ -641,7 +644,16 @@ void TPDVPrincipalView::ActReImpressaoExecute()
         return;
     if (ExecutarSenhaView() != QDialog::Accepted)
         return;
-    // The reprint dialogs open here.
+    TPDVReimpressaoTipoView tipo(this);
+    if (tipo.exec() != QDialog::Accepted)
+        return;
+    if (tipo.Tipo() == TReimpressaoTipo::rtpIngresso) {
+        TPDVReimpressaoView reimpressao(this);
+        reimpressao.exec();
+    } else if (tipo.Tipo() == TReimpressaoTipo::rtpCamarote) {
+        TPDVReimpressaoCamaroteView reimpressao(this);
+        reimpressao.exec();
+    }
 }
 
 void TPDVPrincipalView::ActCaixaExecute()

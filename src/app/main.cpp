@@ -9,6 +9,7 @@
 #include "server/Tavo.Server.Database.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "ui/Tavo.Report.PrintService.h"
+#include "ui/Tavo.TestDriver.h"
 
 #include <QLocale>
 #include <QMessageBox>
@@ -49,6 +50,10 @@ int main(int argc, char* argv[])
 
     QApplication::setApplicationDisplayName(QStringLiteral("Tavo | Ponto de Venda"));
     QApplication::setApplicationName(QStringLiteral("Tavo | Ponto de Venda"));
+    // Automated tests drive the program through a local socket; off unless
+    // TAVO_TEST_DRIVER names one (docs/architecture.md). Only the instance
+    // that runs listens.
+    tavo::TTavoTestDriver::StartFromEnvironment(&app);
     tavo::TPDVPrincipalView window;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry()); // also without a window manager

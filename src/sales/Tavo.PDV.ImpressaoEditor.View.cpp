@@ -7,6 +7,7 @@
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +50,21 @@ TPDVImpressaoEditorView::TPDVImpressaoEditorView(const QString& nome, const QStr
     scroll->setWidget(m_preview);
     scroll->setWidgetResizable(true);
 
+    // Ready layouts to start from; the choice only fills the text.
+    m_modelos = ModelosProntos(m_nome);
+    m_modelo = new QComboBox(this);
+    m_modelo->setObjectName(QStringLiteral("CmbModeloPronto"));
+    for (const TPDVImpressaoModelo& modelo : m_modelos)
+        m_modelo->addItem(modelo.caption);
+    auto* usar = new QPushButton(QStringLiteral("Usar este modelo"), this);
+    usar->setObjectName(QStringLiteral("BtnUsarModelo"));
+    usar->setAutoDefault(false);
+    connect(usar, &QPushButton::clicked, this, [this] { UsarModelo(m_modelo->currentIndex()); });
+
     auto* fieldsBox = new QVBoxLayout;
+    fieldsBox->addWidget(new QLabel(QStringLiteral("Modelos prontos:")));
+    fieldsBox->addWidget(m_modelo);
+    fieldsBox->addWidget(usar);
     fieldsBox->addWidget(new QLabel(QStringLiteral("Campos:")));
     fieldsBox->addWidget(m_fields);
     auto* fieldsPane = new QWidget;
@@ -132,6 +147,26 @@ QString TPDVImpressaoEditorView::save()
     } catch (const Exception& e) {
         return e.message();
     }
+}
+
+std::vector<TPDVImpressaoModelo> TPDVImpressaoEditorView::ModelosProntos(const QString& nome)
+{
+    const QString web = ImpressaoWebAddress();
+    if (nome == ImpressaoIngressoTemplate)
+        return {{QStringLiteral("Ingresso original"), [web] { return BuildRBImpressao(web); }},
+                {QStringLiteral("Ingresso com QR Code do código do ingresso"),
+                 [web] { return BuildRBImpressaoQrCode(web); }}};
+    if (nome == ImpressaoCamaroteTemplate)
+        return {{QStringLiteral("Camarote original"), [web] { return BuildRBCamaroteImpressao(web); }}};
+    return {};
+}
+
+void TPDVImpressaoEditorView::UsarModelo(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_modelos.size()))
+        return;
+    m_text->setPlainText(QString::fromUtf8(layoutToJson(m_modelos[static_cast<size_t>(index)].build())));
+    validate();
 }
 
 namespace {

@@ -1,17 +1,14 @@
 #include "sales/Tavo.PDV.Senha.View.h"
 
-#include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.MessageContext.h"
 #include "sales/Tavo.PDV.SenhaLiberacao.h"
 #include "ui/Tavo.Buttons.h"
+#include "ui/Tavo.LogoHeader.h"
 
-#include <QFileInfo>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,26 +45,7 @@ TPDVSenhaView::TPDVSenhaView(QWidget* owner, const QString& title, const QString
     QFont base = font();
     base.setPixelSize(21);
     setFont(base);
-    QFont bold = base;
-    bold.setBold(true);
-
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("PnlCabecalho"));
-    header->setAutoFillBackground(true);
-    QPalette white = header->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    header->setPalette(white);
-    m_imgLogo = new QLabel(header);
-    m_imgLogo->setObjectName(QStringLiteral("ImgLogo"));
-    m_imgLogo->setFixedSize(175, 59);
-    m_imgLogo->setAlignment(Qt::AlignCenter);
-    auto* lblTitulo = new QLabel(title, header);
-    lblTitulo->setObjectName(QStringLiteral("LblTitulo"));
-    lblTitulo->setFont(bold);
-    lblTitulo->setAlignment(Qt::AlignCenter);
-    auto* band = new QHBoxLayout(header);
-    band->addWidget(m_imgLogo);
-    band->addWidget(lblTitulo, 1);
+    QFrame* header = NewLogoHeader(this, title, &m_imgLogo);
 
     auto* lblSenha = new QLabel(label, this);
     lblSenha->setObjectName(QStringLiteral("LblSenha"));
@@ -103,9 +81,7 @@ bool TPDVSenhaView::Confere(const QString& typed) const { return typed == Todays
 void TPDVSenhaView::showEvent(QShowEvent* event)
 {
     TPDVBaseModalView::showEvent(event);
-    const QString logo = TPDVConfig::Instance().AppLogo();
-    if (!logo.isEmpty() && QFileInfo::exists(logo))
-        m_imgLogo->setPixmap(QPixmap(logo).scaled(m_imgLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    LoadAppLogo(m_imgLogo);
     m_edtSenha->setFocus();
 }
 

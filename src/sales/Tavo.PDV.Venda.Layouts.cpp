@@ -382,6 +382,34 @@ ReportLayout BuildRBImpressao(const QString& webAddress)
     return l;
 }
 
+ReportLayout BuildRBImpressaoQrCode(const QString& webAddress)
+{
+    ReportLayout l = BuildRBImpressao(webAddress);
+    l.name = QStringLiteral("RBImpressaoQrCode");
+    // The code opens the footer: a 20 mm square centred over the cut line,
+    // with blank paper around it (a reader needs about four modules of quiet
+    // zone), and its digits below for a door without a reader.
+    constexpr double Side = 20.0;
+    constexpr double Width = 51.899;
+    constexpr double Shift = 32.0;
+    ReportBand& footer = l.groups[0].footer;
+    for (ReportComponent& c : footer.components)
+        c.rect.translate(0, Shift);
+    footer.height += Shift;
+
+    ReportComponent qr;
+    qr.type = ReportComponentType::Barcode;
+    qr.name = QStringLiteral("QrIngresso");
+    qr.field = QStringLiteral("VEN_EAN");
+    qr.symbology = ReportSymbology::QrCode;
+    qr.rect = QRectF((Width - Side) / 2, 3, Side, Side);
+    ReportComponent digits = dataText(QStringLiteral("DBCodigoIngresso"), 0, 27.5, Width, 3.704, 8,
+                                      QStringLiteral("VEN_EAN"));
+    digits.align = ReportAlign::Center;
+    footer.components.insert(footer.components.begin(), {qr, digits});
+    return l;
+}
+
 ReportLayout BuildRBComprovante(const QString& webAddress)
 {
     ReportLayout l = ticketReceipt(QStringLiteral("RBComprovante"), webAddress, 0.622, 16.609);

@@ -41,6 +41,10 @@ QStringList ComprovanteCamaroteFields();   // ComprovanteCamarote: one line per 
 
 // The built-in layouts. `webAddress` is the line printed under the header.
 ReportLayout BuildRBImpressao(const QString& webAddress = DefaultWebAddress);
+// The ticket with its code (VEN_EAN) as a QR code for the door's reader: the
+// built-in ticket, with the code and its digits above the name line. A ready
+// choice of the template editor; the stored default stays the built-in ticket.
+ReportLayout BuildRBImpressaoQrCode(const QString& webAddress = DefaultWebAddress);
 ReportLayout BuildRBComprovante(const QString& webAddress = DefaultWebAddress);
 ReportLayout BuildRBComprovantePromoter(const QString& webAddress = DefaultWebAddress);
 ReportLayout BuildRBCamaroteImpressao(const QString& webAddress = DefaultWebAddress);

@@ -219,6 +219,13 @@ void RunSchemaSteps(sql::Connection& connection)
                         {sql::toStoredTimestamp(Clock::now())});
         transaction.commit();
     }
+
+    // 18. Look-ups by moment (the reprint searches, the report periods) and
+    // the copy joins of every ticket and box print.
+    s.run("CREATE INDEX IF NOT EXISTS IX_VENDA_DTHR ON VENDA (VEN_DTHR)");
+    s.run("CREATE INDEX IF NOT EXISTS IX_CAMAROTE_VENDA_DATAHORA ON CAMAROTE (CAM_VENDA_DATAHORA)");
+    s.run("CREATE INDEX IF NOT EXISTS IX_INGRESSO_VIA_ING ON INGRESSO_VIA (IVI_ING_ID)");
+    s.run("CREATE INDEX IF NOT EXISTS IX_CAMAROTE_VIA_CAM ON CAMAROTE_VIA (CAI_CAM_ID)");
 }
 
 } // namespace tavo

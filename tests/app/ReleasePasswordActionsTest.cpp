@@ -1,6 +1,7 @@
 #include "app/Tavo.PDV.Principal.View.h"
 #include "config/Tavo.PDV.Configuracao.View.h"
 #include "framework/Tavo.Clock.h"
+#include "reprint/Tavo.PDV.Reimpressao.Tipo.View.h"
 #include "sales/Tavo.PDV.Promoter.View.h"
 #include "sales/Tavo.PDV.Senha.View.h"
 #include "sales/Tavo.PDV.SenhaLiberacao.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -102,22 +104,45 @@ TEST_F(MainWindowScreens, SettingsOpenOnlyAfterTodaysReleaseCode)
     EXPECT_EQ(opened, (QStringList{QStringLiteral("tavo::TPDVSenhaView"), QStringLiteral("tavo::TPDVConfiguracaoView")}));
 }
 
-TEST_F(MainWindowScreens, ReprintsAskTheReleaseCodeAfterTheQuestion)
+TEST_F(MainWindowScreens, ReprintDialogsOpenOnlyAfterTheQuestionAndTodaysReleaseCode)
 {
     TPDVPrincipalView window;
     messages->answerNo();
     QStringList opened = trigger(window, "ActReImpressao", [](QDialog& dialog) { dialog.reject(); });
     EXPECT_TRUE(opened.isEmpty()) << "no password after No";
 
+    // Yesterday's code is refused; giving up opens none of the reprint dialogs.
     messages->answerYes();
-    bool accepted = false;
     opened = trigger(window, "ActReImpressao", [&](QDialog& dialog) {
-        typeCode(dialog, TodaysReleaseCode());
-        accepted = dialog.result() == QDialog::Accepted;
+        typeCode(dialog, ReleaseCode(QDate(2024, 3, 4)));
+        messages->answerYes();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtnCancelar")), Qt::LeftButton);
     });
     EXPECT_EQ(opened, QStringList{QStringLiteral("tavo::TPDVSenhaView")});
-    EXPECT_TRUE(accepted);
-    EXPECT_TRUE(messages->texts().isEmpty());
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("A senha informada é inválida!")});
+
+    // Today's code: the type dialog, then the dialog of the chosen type.
+    const struct {
+        int item;
+        const char* dialog;
+    } cases[] = {{0, "tavo::TPDVReimpressaoView"}, {1, "tavo::TPDVReimpressaoCamaroteView"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        messages->answerYes();
+        opened = trigger(window, "ActReImpressao", [&](QDialog& dialog) {
+            if (qobject_cast<TPDVSenhaView*>(&dialog)) {
+                typeCode(dialog, TodaysReleaseCode());
+            } else if (qobject_cast<TPDVReimpressaoTipoView*>(&dialog)) {
+                dialog.findChild<QComboBox*>(QStringLiteral("CbxTipo"))->setCurrentIndex(c.item);
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtnConfirmar")), Qt::LeftButton);
+            } else {
+                dialog.reject();
+            }
+        });
+        EXPECT_EQ(opened, (QStringList{QStringLiteral("tavo::TPDVSenhaView"), QStringLiteral("tavo::TPDVReimpressaoTipoView"),
+                                       QString::fromLatin1(c.dialog)}));
+    }
+    EXPECT_EQ(messages->pendingAnswers(), 0u);
 }
 
 TEST_F(MainWindowScreens, PromotersOpenOnceOnAPromoterPointOfSale)

@@ -3,9 +3,11 @@
 
 #include "config/Tavo.PDV.ImpressaoTemplates.h"
 #include "reportengine/Tavo.Report.Json.h"
+#include "reportengine/Tavo.Report.Renderer.h"
 #include "support/LocalDatabaseFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -86,4 +88,37 @@ TEST_F(ImpressaoEditor, ConfigurationDialogRestoresThroughTheRegisteredProvider)
     templates->RestaurarImpressaoCamarote();
     EXPECT_FALSE(TPDVImpressaoDAO().FindTemplate(ImpressaoCamaroteTemplate).has_value());
     TPDVImpressaoTemplates::RegisterFactory(nullptr);
+}
+
+TEST_F(ImpressaoEditor, ReadyLayoutsFillTheTextAndAreStoredOnlyOnSave)
+{
+    TPDVImpressaoEditorView view(ImpressaoIngressoTemplate, QStringLiteral("x"), SampleImpressaoData());
+    auto* modelo = view.findChild<QComboBox*>(QStringLiteral("CmbModeloPronto"));
+    auto* text = view.findChild<QPlainTextEdit*>(QStringLiteral("EdtTemplate"));
+    ASSERT_TRUE(modelo && text);
+    ASSERT_EQ(modelo->count(), 2);
+    EXPECT_EQ(modelo->itemText(0), QStringLiteral("Ingresso original"));
+    EXPECT_EQ(modelo->itemText(1), QStringLiteral("Ingresso com QR Code do código do ingresso"));
+
+    view.UsarModelo(1);
+    const ReportLayout chosen = layoutFromJson(text->toPlainText().toUtf8());
+    EXPECT_TRUE(chosen == BuildRBImpressaoQrCode());
+    const ReportComponent* qr = chosen.component(QStringLiteral("QrIngresso"));
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->type, ReportComponentType::Barcode);
+    EXPECT_EQ(qr->field, QStringLiteral("VEN_EAN"));
+    // The preview shows the code of the made-up sale; nothing is stored yet.
+    EXPECT_TRUE(ReportRenderer::render(chosen, SampleImpressaoData(), QDateTime()).texts(0).contains(
+        QStringLiteral("13241767225600")));
+    EXPECT_TRUE(LoadImpressaoTemplate(ImpressaoIngressoTemplate) == BuildRBImpressao());
+
+    // Back to the original from the same list.
+    view.UsarModelo(0);
+    EXPECT_EQ(view.save(), QString());
+    EXPECT_TRUE(LoadImpressaoTemplate(ImpressaoIngressoTemplate) == BuildRBImpressao());
+
+    TPDVImpressaoEditorView camarote(ImpressaoCamaroteTemplate, QStringLiteral("x"), SampleImpressaoCamaroteData());
+    auto* modelos = camarote.findChild<QComboBox*>(QStringLiteral("CmbModeloPronto"));
+    ASSERT_NE(modelos, nullptr);
+    EXPECT_EQ(modelos->count(), 1);
 }
