@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <cstdio>
 #include <curl/curl.h>
+#include <unistd.h>
 #include <stdexcept>
 
 namespace bench {
@@ -162,27 +164,48 @@ SimulatorProcess::~SimulatorProcess()
     m_process.waitForFinished(10000);
 }
 
-namespace {
-double StatusMiB(const char* field)
+double MemoryMiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-} // namespace
-
-void ResetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5"); // the peak resident size starts again from now
+    // statm: sizes in pages; the second is the resident set.
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    long pages = 0;
+    long resident = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-double PeakMemoryMiB() { return StatusMiB("VmHWM:"); }
-double MemoryMiB() { return StatusMiB("VmRSS:"); }
+PeakMemory::PeakMemory() : m_idle(MemoryMiB()), m_peak(m_idle)
+{
+    m_sampler = std::thread([this] {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            lock.unlock();
+            const double now = MemoryMiB();
+            lock.lock();
+            m_peak = std::max(m_peak, now);
+            m_wake.wait_for(lock, std::chrono::milliseconds(5));
+        }
+    });
+}
+
+PeakMemory::~PeakMemory() { Stop(); }
+
+double PeakMemory::Stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_sampler.joinable())
+        m_sampler.join();
+    m_peak = std::max(m_peak, MemoryMiB());
+    return m_peak - m_idle;
+}
 
 namespace {
 

@@ -6,7 +6,10 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <sqlcipher/sqlite3.h>
 #include <string>
 
@@ -78,10 +81,25 @@ private:
     int m_port = 0;
 };
 
-// Resident memory of this process: the peak since the last reset, and now.
-void ResetPeakMemory();
-double PeakMemoryMiB();
+// Resident memory of this process now.
 double MemoryMiB();
+
+// Watches the resident memory from its creation (the idle program) until
+// Stop, sampling every few milliseconds; Stop answers the peak above idle.
+class PeakMemory {
+public:
+    PeakMemory();
+    ~PeakMemory();
+    double Stop();
+
+private:
+    double m_idle;
+    double m_peak;
+    bool m_stop = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_sampler;
+};
 
 // Rows written straight into a terminal's database for the measurements.
 void FillSales(const QString& databasePath, int rows, bool sent, const QString& eanPrefix);

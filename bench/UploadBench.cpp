@@ -81,8 +81,7 @@ void Upload(benchmark::State& state, bool floor)
         Terminal terminal(simulator.Port());
         // Ticket codes of their own every round: the service stores each page.
         FillSales(terminal.DatabasePath(), kSales, false, QStringLiteral("%1%2-").arg(floor ? "F" : "P").arg(round++));
-        const double idle = MemoryMiB();
-        ResetPeakMemory();
+        PeakMemory memory;
         QElapsedTimer timer;
         timer.start();
         if (floor)
@@ -90,7 +89,7 @@ void Upload(benchmark::State& state, bool floor)
         else
             tavo::TPDVVendaBC().Upload();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
-        peak = std::max(peak, PeakMemoryMiB() - idle);
+        peak = std::max(peak, memory.Stop());
     }
     state.counters["peak_MiB"] = peak;
 }

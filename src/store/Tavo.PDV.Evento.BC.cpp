@@ -23,11 +23,35 @@ QVariant FromServerText(const QString& text, Convert convert)
     return IsServerTextEmpty(text) ? QVariant() : QVariant(convert(text));
 }
 
-QVariant Date(const QString& text) { return FromServerText(text, ServerTextToDate); }
-QVariant Time(const QString& text) { return FromServerText(text, ServerTextToTime); }
-QVariant DateTime(const QString& text) { return FromServerText(text, ServerTextToDateTime); }
-QVariant Picture(const QString& text) { return FromServerText(text, Base64ToStream); }
 QVariant Text(const QString& text) { return FromServerText(text, [](const QString& t) { return t; }); }
+
+// The published texts that must be read (dates, times, moments, pictures),
+// each read once per merge: a catalogue repeats the same few dates and the
+// same logo across its rows. A text that does not read fails at its first use.
+class Readings {
+public:
+    QVariant Date(const QString& text) { return Read(m_dates, text, ServerTextToDate); }
+    QVariant Time(const QString& text) { return Read(m_times, text, ServerTextToTime); }
+    QVariant DateTime(const QString& text) { return Read(m_moments, text, ServerTextToDateTime); }
+    QVariant Picture(const QString& text) { return Read(m_pictures, text, Base64ToStream); }
+
+private:
+    template <class Convert>
+    static QVariant Read(QHash<QString, QVariant>& cache, const QString& text, Convert convert)
+    {
+        const auto found = cache.constFind(text);
+        if (found != cache.cend())
+            return *found;
+        const QVariant value = FromServerText(text, convert);
+        cache.insert(text, value);
+        return value;
+    }
+
+    QHash<QString, QVariant> m_dates;
+    QHash<QString, QVariant> m_times;
+    QHash<QString, QVariant> m_moments;
+    QHash<QString, QVariant> m_pictures;
+};
 
 QVariant Money(const Currency& value) { return QVariant::fromValue(value.roundedToCents()); }
 
@@ -45,13 +69,17 @@ struct WithCopies {
                          const QString& parentColumn, const std::vector<Via>& vias)
     {
         WithCopies item{parentId, std::move(parent), {}, {}};
+        const QString id = prefix + QStringLiteral("_ID");
+        const QString numero = prefix + QStringLiteral("_NUMERO");
+        const QString descricao = prefix + QStringLiteral("_DESCRICAO");
+        const QString valor = prefix + QStringLiteral("_VALOR");
         for (const TViaDTO& v : vias) {
             Row copy = table.NewRow();
-            copy.Set(prefix + QStringLiteral("_ID"), v.id);
+            copy.Set(id, v.id);
             copy.Set(parentColumn, parentId);
-            copy.Set(prefix + QStringLiteral("_NUMERO"), v.numero);
-            copy.Set(prefix + QStringLiteral("_DESCRICAO"), v.descricao);
-            copy.Set(prefix + QStringLiteral("_VALOR"), Money(v.valor));
+            copy.Set(numero, v.numero);
+            copy.Set(descricao, v.descricao);
+            copy.Set(valor, Money(v.valor));
             item.copies.push_back(std::move(copy));
             item.copyIds.insert(v.id);
         }
@@ -122,8 +150,8 @@ private:
             copies.Save(copy);
     }
 
-    WithCopies PlanIngresso(const TIngressoDTO& i, qint64 eventoId) const;
-    WithCopies PlanCamarote(const TCamaroteDTO& c, qint64 eventoId) const;
+    WithCopies PlanIngresso(const TIngressoDTO& i, qint64 eventoId);
+    WithCopies PlanCamarote(const TCamaroteDTO& c, qint64 eventoId);
 
     TPDVMergeTable m_categoria;
     TPDVMergeTable m_organizador;
@@ -133,6 +161,7 @@ private:
     TPDVMergeTable m_camarote;
     TPDVMergeTable m_camaroteVia;
     std::vector<EventPlan> m_plans;
+    Readings m_read;
 };
 
 void CatalogueMerge::Plan(const TEventoDTO& e)
@@ -151,16 +180,16 @@ void CatalogueMerge::Plan(const TEventoDTO& e)
         row.Set(QStringLiteral("EVE_CAT_ID"), e.categoria.id);
     if (organizador)
         row.Set(QStringLiteral("EVE_ORG_ID"), e.organizador.id);
-    row.Set(QStringLiteral("EVE_LOGO_CABECALHO"), Picture(e.organizador.impLogomarca));
-    row.Set(QStringLiteral("EVE_MAPA"), Picture(e.mapa));
+    row.Set(QStringLiteral("EVE_LOGO_CABECALHO"), m_read.Picture(e.organizador.impLogomarca));
+    row.Set(QStringLiteral("EVE_MAPA"), m_read.Picture(e.mapa));
     row.Set(QStringLiteral("EVE_NOME"), e.nome);
     row.Set(QStringLiteral("EVE_DESCRICAO"), e.descricao);
     // A JSON null ("null") stands for no date or time, as on ticket types;
     // any other text that does not parse fails the download.
-    row.Set(QStringLiteral("EVE_DT_INICIO"), Date(e.dtInicio));
-    row.Set(QStringLiteral("EVE_HR_INICIO"), Time(e.hrInicio));
-    row.Set(QStringLiteral("EVE_DT_FIM"), Date(e.dtFim));
-    row.Set(QStringLiteral("EVE_HR_FIM"), Time(e.hrFim));
+    row.Set(QStringLiteral("EVE_DT_INICIO"), m_read.Date(e.dtInicio));
+    row.Set(QStringLiteral("EVE_HR_INICIO"), m_read.Time(e.hrInicio));
+    row.Set(QStringLiteral("EVE_DT_FIM"), m_read.Date(e.dtFim));
+    row.Set(QStringLiteral("EVE_HR_FIM"), m_read.Time(e.hrFim));
     row.Set(QStringLiteral("EVE_LOCAL"), e.local);
     row.Set(QStringLiteral("EVE_CEP"), e.cep);
     row.Set(QStringLiteral("EVE_ENDERECO"), e.endereco);
@@ -187,7 +216,7 @@ void CatalogueMerge::Plan(const TEventoDTO& e)
     m_plans.push_back(std::move(plan));
 }
 
-WithCopies CatalogueMerge::PlanIngresso(const TIngressoDTO& i, qint64 eventoId) const
+WithCopies CatalogueMerge::PlanIngresso(const TIngressoDTO& i, qint64 eventoId)
 {
     // Ticket types are merged by key over the whole table: one the service
     // moved to another event is updated instead of clashing with its old row.
@@ -204,15 +233,15 @@ WithCopies CatalogueMerge::PlanIngresso(const TIngressoDTO& i, qint64 eventoId) 
     row.Set(QStringLiteral("ING_VLR_NORMAL"), Money(i.vlrNormal));
     row.Set(QStringLiteral("ING_VLR_MEIA"), Money(i.vlrMeia));
     row.Set(QStringLiteral("ING_VLR_OUTRO"), Money(i.vlrOutro));
-    row.Set(QStringLiteral("ING_HR_INICIO"), Time(i.hrInicio));
-    row.Set(QStringLiteral("ING_DT_INICIO"), Date(i.dtInicio));
-    row.Set(QStringLiteral("ING_DT_FIM"), Date(i.dtFim));
-    row.Set(QStringLiteral("ING_HR_FIM"), Time(i.hrFim));
+    row.Set(QStringLiteral("ING_HR_INICIO"), m_read.Time(i.hrInicio));
+    row.Set(QStringLiteral("ING_DT_INICIO"), m_read.Date(i.dtInicio));
+    row.Set(QStringLiteral("ING_DT_FIM"), m_read.Date(i.dtFim));
+    row.Set(QStringLiteral("ING_HR_FIM"), m_read.Time(i.hrFim));
 
     return WithCopies::Of(i.id, std::move(row), m_via, QStringLiteral("IVI"), QStringLiteral("IVI_ING_ID"), i.vias);
 }
 
-WithCopies CatalogueMerge::PlanCamarote(const TCamaroteDTO& c, qint64 eventoId) const
+WithCopies CatalogueMerge::PlanCamarote(const TCamaroteDTO& c, qint64 eventoId)
 {
     Row row = m_camarote.NewRow();
     row.Set(QStringLiteral("CAM_ID"), c.id);
@@ -223,7 +252,7 @@ WithCopies CatalogueMerge::PlanCamarote(const TCamaroteDTO& c, qint64 eventoId) 
     row.Set(QStringLiteral("CAM_SITUACAO"), c.situacao);
     row.Set(QStringLiteral("CAM_EXCLUIDO"), QStringLiteral("N"));
     row.Set(QStringLiteral("CAM_VENDA_PONTO"), c.pontoVendaId > 0 ? QVariant(c.pontoVendaId) : QVariant());
-    row.Set(QStringLiteral("CAM_VENDA_DATAHORA"), DateTime(c.dtHrVenda));
+    row.Set(QStringLiteral("CAM_VENDA_DATAHORA"), m_read.DateTime(c.dtHrVenda));
     // The buyer of a box sold elsewhere; a JSON null is no value either.
     row.Set(QStringLiteral("CAM_VENDA_NOME"), Text(c.comprador.nome));
     row.Set(QStringLiteral("CAM_VENDA_CPF"), Text(c.comprador.cpf));

@@ -16,12 +16,9 @@ bool IsNumber(const QVariant& value)
 
 qint64 KeyOf(const QVariant& value) { return value.toLongLong(); }
 
-} // namespace
-
-bool SameStoredValue(const QVariant& stored, const QVariant& wanted)
+// Two values already in their stored forms.
+bool SameStoredForm(const QVariant& a, const QVariant& b)
 {
-    const QVariant a = sql::storedValue(stored);
-    const QVariant b = sql::storedValue(wanted);
     if (IsNull(a) || IsNull(b))
         return IsNull(a) && IsNull(b);
     if (IsNumber(a) && IsNumber(b)) {
@@ -34,6 +31,8 @@ bool SameStoredValue(const QVariant& stored, const QVariant& wanted)
         return false;
     return a.typeId() == QMetaType::QByteArray ? a.toByteArray() == b.toByteArray() : a.toString() == b.toString();
 }
+
+} // namespace
 
 void TPDVMergeTable::Row::Set(const QString& column, QVariant value)
 {
@@ -133,12 +132,14 @@ bool TPDVMergeTable::Save(const Row& row)
     const qint64 key = KeyOf(*keyValue);
     const Stored* stored = Find(key);
 
-    // The row as it is to be stored.
+    // The row as it is to be stored, in stored forms.
     Stored wanted;
     wanted.reserve(m_columns.size());
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const std::optional<QVariant>& value = row.Value(i);
-        wanted.push_back(value ? *value : stored ? (*stored)[i] : m_columns[i].insertDefault);
+        wanted.push_back(value ? sql::storedValue(*value)
+                         : stored ? (*stored)[i]
+                                  : sql::storedValue(m_columns[i].insertDefault));
         if (m_columns[i].required && IsNull(wanted.back()))
             throw ETavoBaseDAOException(QStringLiteral("O campo %1 deve ser informado!").arg(m_columns[i].name));
     }
@@ -152,7 +153,7 @@ bool TPDVMergeTable::Save(const Row& row)
         QStringList assignments;
         QVariantList values;
         for (std::size_t i = 1; i < m_columns.size(); ++i) {
-            if (SameStoredValue((*stored)[i], wanted[i]))
+            if (SameStoredForm((*stored)[i], wanted[i]))
                 continue;
             assignments << m_columns[i].name + QStringLiteral(" = ?");
             values << wanted[i];
@@ -165,8 +166,6 @@ bool TPDVMergeTable::Save(const Row& row)
                           values);
     }
     ++m_writes;
-    for (QVariant& value : wanted)
-        value = sql::storedValue(value);
     Remember(key, std::move(wanted));
     return true;
 }

@@ -82,8 +82,5 @@ private:
     qint64 m_writes = 0;
 };
 
-// Whether `stored` (as read back) is what binding `wanted` stores; a whole
-// amount kept as an integer equals the same amount as a double.
-bool SameStoredValue(const QVariant& stored, const QVariant& wanted);
 
 } // namespace tavo
