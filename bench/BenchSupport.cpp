@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 #include <curl/curl.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <stdexcept>
 
@@ -178,15 +179,24 @@ double MemoryMiB()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-PeakMemory::PeakMemory() : m_idle(MemoryMiB()), m_peak(m_idle)
+double HeapMiB()
+{
+    // Bytes handed out by the allocator and not yet freed, mapped blocks included.
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+PeakMemory::PeakMemory() : m_idle(MemoryMiB()), m_peak(m_idle), m_idleHeap(HeapMiB()), m_peakHeap(m_idleHeap)
 {
     m_sampler = std::thread([this] {
         std::unique_lock lock(m_mutex);
         while (!m_stop) {
             lock.unlock();
-            const double now = MemoryMiB();
+            const double resident = MemoryMiB();
+            const double heap = HeapMiB();
             lock.lock();
-            m_peak = std::max(m_peak, now);
+            m_peak = std::max(m_peak, resident);
+            m_peakHeap = std::max(m_peakHeap, heap);
             m_wake.wait_for(lock, std::chrono::milliseconds(5));
         }
     });
@@ -204,7 +214,10 @@ double PeakMemory::Stop()
     if (m_sampler.joinable())
         m_sampler.join();
     m_peak = std::max(m_peak, MemoryMiB());
-    return m_peak - m_idle;
+    m_peakHeap = std::max(m_peakHeap, HeapMiB());
+    // Resident pages freed earlier are reused without growing the process, so
+    // the heap in use tells what the work itself held at its peak.
+    return std::max(m_peak - m_idle, m_peakHeap - m_idleHeap);
 }
 
 namespace {

@@ -81,11 +81,13 @@ private:
     int m_port = 0;
 };
 
-// Resident memory of this process now.
+// Resident memory of this process now; the allocator's bytes in use now.
 double MemoryMiB();
+double HeapMiB();
 
-// Watches the resident memory from its creation (the idle program) until
-// Stop, sampling every few milliseconds; Stop answers the peak above idle.
+// Watches the memory from its creation (the idle program) until Stop,
+// sampling every few milliseconds; Stop answers the peak above idle, of the
+// resident set or of the allocator's bytes in use, whichever grew more.
 class PeakMemory {
 public:
     PeakMemory();
@@ -95,6 +97,8 @@ public:
 private:
     double m_idle;
     double m_peak;
+    double m_idleHeap;
+    double m_peakHeap;
     bool m_stop = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;

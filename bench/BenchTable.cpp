@@ -48,12 +48,15 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
             std::fprintf(stderr, "%s: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
             continue;
         }
-        if (run.run_type != Run::RT_Iteration)
+        // Of repeated runs the median counts; a single run counts as it is.
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
             continue;
         std::string name = run.benchmark_name();
-        const auto cut = name.find("/manual_time");
-        if (cut != std::string::npos)
-            name.erase(cut);
+        for (const char* suffix : {"_median", "/repeats:", "/manual_time"}) {
+            const auto cut = name.find(suffix);
+            if (cut != std::string::npos)
+                name.erase(cut);
+        }
         const auto bar = name.rfind('|');
         if (bar == std::string::npos)
             continue;

@@ -13,8 +13,15 @@ namespace bench {
 inline std::string FloorName(const std::string& work) { return work + "|floor"; }
 inline std::string ProjectName(const std::string& work) { return work + "|project"; }
 
+// Every measurement is repeated and its median reported: the machine is shared.
+inline void Repeated(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
 // Collects the runs and prints, at the end, one table: work, floor, project,
-// ratio (project / floor). Progress goes to the error stream.
+// ratio (project / floor); of repeated runs, the median. Progress goes to the
+// error stream.
 class TableReporter : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context& context) override;

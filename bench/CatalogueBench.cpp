@@ -77,10 +77,10 @@ const bool registered = [] {
             const std::string again = "same catalogue again, unchanged, " + size;
             benchmark::RegisterBenchmark((floor ? FloorName(first) : ProjectName(first)).c_str(),
                                          [=](benchmark::State& s) { FirstMerge(s, factor, floor); })
-                ->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
+                ->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond)->Apply(Repeated);
             benchmark::RegisterBenchmark((floor ? FloorName(again) : ProjectName(again)).c_str(),
                                          [=](benchmark::State& s) { Remerge(s, factor, floor); })
-                ->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
+                ->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond)->Apply(Repeated);
         }
     }
     return true;

@@ -75,9 +75,9 @@ void Start(benchmark::State& state, bool floor)
 const bool registered = [] {
     const std::string work = "start of a bound terminal, 1× catalogue stored, to the end of the first show";
     benchmark::RegisterBenchmark(FloorName(work).c_str(), [](benchmark::State& s) { Start(s, true); })
-        ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)->Apply(Repeated);
     benchmark::RegisterBenchmark(ProjectName(work).c_str(), [](benchmark::State& s) { Start(s, false); })
-        ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)->Apply(Repeated);
     return true;
 }();
 

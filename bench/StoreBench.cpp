@@ -150,28 +150,28 @@ void Purchase(benchmark::State& state, bool history, Side side)
 const bool registered = [] {
     const std::string counts = "pending counts with 1 M sales and 1 M cash rows sent";
     benchmark::RegisterBenchmark(FloorName(counts).c_str(), [](benchmark::State& s) { PendingCounts(s, true); })
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)->Apply(Repeated);
     benchmark::RegisterBenchmark(ProjectName(counts).c_str(), [](benchmark::State& s) { PendingCounts(s, false); })
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)->Apply(Repeated);
     for (const bool history : {false, true}) {
         const std::string work = std::string("20 sale rows + 20 cash credits in one transaction, ") +
                                  (history ? "1 M rows stored" : "empty file");
         benchmark::RegisterBenchmark(FloorName(work).c_str(),
                                      [history](benchmark::State& s) { Purchase(s, history, Side::Floor); })
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)->Apply(Repeated);
         benchmark::RegisterBenchmark(ProjectName(work).c_str(),
                                      [history](benchmark::State& s) { Purchase(s, history, Side::Project); })
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)->Apply(Repeated);
     }
     // What synced commits cost: the same purchase with synchronous=NORMAL in
     // the floor column and the terminal's FULL in the project column.
     const std::string sync = "the same purchase, synchronous=NORMAL (floor column) against FULL";
     benchmark::RegisterBenchmark(FloorName(sync).c_str(),
                                  [](benchmark::State& s) { Purchase(s, false, Side::ProjectNormal); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)->Apply(Repeated);
     benchmark::RegisterBenchmark(ProjectName(sync).c_str(),
                                  [](benchmark::State& s) { Purchase(s, false, Side::Project); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)->Apply(Repeated);
     return true;
 }();
 

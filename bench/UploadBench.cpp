@@ -97,9 +97,9 @@ void Upload(benchmark::State& state, bool floor)
 const bool registered = [] {
     const std::string work = "upload of 100 k pending sales to the simulator";
     benchmark::RegisterBenchmark(FloorName(work).c_str(), [](benchmark::State& s) { Upload(s, true); })
-        ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond)->Apply(Repeated);
     benchmark::RegisterBenchmark(ProjectName(work).c_str(), [](benchmark::State& s) { Upload(s, false); })
-        ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond)->Apply(Repeated);
     return true;
 }();
 

@@ -53,8 +53,7 @@ void UploadPendingRows(TPDVBaseDAO& dao, TTavoRecordSet& rows, const TPendingRow
             TDeliveryKeyScope scope(entry->key);
             deliver(list);
         }
-        outbox.Finish(kind, *entry);
-        entry = outbox.RecordPage(kind, upTo);
+        entry = outbox.Finish(kind, *entry, upTo);
     }
 }
 

@@ -81,9 +81,16 @@ std::optional<TOutboxEntry> TPDVOutbox::Unfinished(const TPendingRows& kind)
 
 std::optional<TOutboxEntry> TPDVOutbox::RecordPage(const TPendingRows& kind, qint64 upTo)
 {
+    sql::Transaction transaction(m_connection);
+    std::optional<TOutboxEntry> entry = Record(kind, upTo);
+    transaction.commit();
+    return entry;
+}
+
+std::optional<TOutboxEntry> TPDVOutbox::Record(const TPendingRows& kind, qint64 upTo)
+{
     if (upTo <= 0)
         return std::nullopt;
-    sql::Transaction transaction(m_connection);
     TOutboxEntry entry;
     entry.id = m_connection.nextId(QStringLiteral("ENVIO"), QStringLiteral("ENV_ID"));
     // The page is chosen and recorded by one statement, through the kind's
@@ -91,12 +98,11 @@ std::optional<TOutboxEntry> TPDVOutbox::RecordPage(const TPendingRows& kind, qin
     const int rows = m_connection.exec(QStringLiteral("INSERT INTO ENVIO_ITEM (ENI_ENV_ID, ENI_ID) ") + PageSql(kind),
                                        {entry.id, upTo, PageSize()});
     if (rows == 0)
-        return std::nullopt; // the guard rolls back
+        return std::nullopt;
     entry.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_connection.exec(
         QStringLiteral("INSERT INTO ENVIO (ENV_ID, ENV_CHAVE, ENV_TIPO, ENV_DTHR) VALUES (?, ?, ?, ?)"),
         {entry.id, entry.key, kind.table, Clock::now()});
-    transaction.commit();
     return entry;
 }
 
@@ -111,20 +117,24 @@ QString TPDVOutbox::RowsCondition(const TPendingRows& kind)
     return QStringLiteral("%1 IN (SELECT ENI_ID FROM ENVIO_ITEM WHERE ENI_ENV_ID = ?)").arg(kind.keyColumn);
 }
 
-void TPDVOutbox::Finish(const TPendingRows& kind, const TOutboxEntry& entry)
+std::optional<TOutboxEntry> TPDVOutbox::Finish(const TPendingRows& kind, const TOutboxEntry& entry, qint64 upTo)
 {
     sql::Transaction transaction(m_connection);
     // Entry ids are reused once an entry is gone: only the entry that still
     // carries this key is finished here.
     if (m_connection.scalar(QStringLiteral("SELECT COUNT(*) FROM ENVIO WHERE ENV_ID = ? AND ENV_CHAVE = ?"),
                             {entry.id, entry.key})
-            .toLongLong() == 0)
-        return;
-    m_connection.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ").arg(kind.table, kind.flagColumn) + RowsCondition(kind),
-                      {kind.sent, entry.id});
-    m_connection.exec(QStringLiteral("DELETE FROM ENVIO_ITEM WHERE ENI_ENV_ID = ?"), {entry.id});
-    m_connection.exec(QStringLiteral("DELETE FROM ENVIO WHERE ENV_ID = ?"), {entry.id});
+            .toLongLong() > 0) {
+        m_connection.exec(
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE ").arg(kind.table, kind.flagColumn) + RowsCondition(kind),
+            {kind.sent, entry.id});
+        m_connection.exec(QStringLiteral("DELETE FROM ENVIO_ITEM WHERE ENI_ENV_ID = ?"), {entry.id});
+        m_connection.exec(QStringLiteral("DELETE FROM ENVIO WHERE ENV_ID = ?"), {entry.id});
+    }
+    // The next page in the same commit: one synced commit per page.
+    std::optional<TOutboxEntry> next = Record(kind, upTo);
     transaction.commit();
+    return next;
 }
 
 } // namespace tavo

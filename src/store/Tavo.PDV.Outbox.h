@@ -39,10 +39,11 @@ struct TOutboxEntry {
 // a bounded size: a page is selected and recorded here (a new random delivery
 // key, its kind, the keys of its rows) in one transaction, delivered with its
 // key, and only after the delivery succeeded are its rows marked sent and its
-// entry removed, again in one transaction. An entry left behind by a crash or
-// by an answer that never came is delivered again first, with the same key
-// and exactly the same rows, so that a service that honours the key takes
-// every page once. Works on the calling thread's connection.
+// entry removed, again in one transaction (the one that records the next
+// page). An entry left behind by a crash or by an answer that never came is
+// delivered again first, with the same key and exactly the same rows, so that
+// a service that honours the key takes every page once. Works on the calling
+// thread's connection.
 class TPDVOutbox {
 public:
     static constexpr int DefaultPageSize = 1000;
@@ -69,15 +70,19 @@ public:
     // bound value); the first bound value is selected as it is (the entry).
     static QString PageSql(const TPendingRows& kind);
 
-    // After a successful delivery: marks the entry's rows sent and removes the
-    // entry, in one transaction.
-    void Finish(const TPendingRows& kind, const TOutboxEntry& entry);
+    // After a successful delivery: marks the entry's rows sent, removes the
+    // entry and records the next page of rows up to `upTo` (as RecordPage),
+    // in one transaction; answers the next page, if any.
+    std::optional<TOutboxEntry> Finish(const TPendingRows& kind, const TOutboxEntry& entry, qint64 upTo);
 
     // Rows per page; tests may shrink it (0 restores the default).
     static int PageSize();
     static void SetPageSize(int rows);
 
 private:
+    // RecordPage inside the caller's transaction.
+    std::optional<TOutboxEntry> Record(const TPendingRows& kind, qint64 upTo);
+
     sql::Connection& m_connection;
 };
 
