@@ -105,10 +105,8 @@ void TPDVCaixaBC::Upload()
         std::lock_guard lock(UploadMutex(TUploadKind::Caixas));
         TPDVCaixaDAO& dao = GetPersistence();
 
-        dao.FilterCaixasOffline();
         UploadPendingRows<TCaixaDTO>(
-            dao, dao.Caixa(),
-            {QStringLiteral("CAIXA"), QStringLiteral("CAX_ID"), QStringLiteral("CAX_ONLINE"), QStringLiteral("S")},
+            dao, dao.Caixa(), PendingCaixas(),
             [](const TTavoRow& row) {
                 TCaixaDTO record;
                 record.eventoId = row.AsInt64(QStringLiteral("CAX_EVE_ID"));
@@ -127,11 +125,8 @@ void TPDVCaixaBC::Upload()
                 NewCaixaResource()->Send(list);
             });
 
-        dao.FilterControlesOffline();
         UploadPendingRows<TCaixaControleDTO>(
-            dao, dao.Controle(),
-            {QStringLiteral("CAIXA_CONTROLE"), QStringLiteral("CAC_ID"), QStringLiteral("CAC_ONLINE"),
-             QStringLiteral("S")},
+            dao, dao.Controle(), PendingControles(),
             [](const TTavoRow& row) {
                 TCaixaControleDTO record;
                 record.eventoId = row.AsInt64(QStringLiteral("CAC_EVE_ID"));

@@ -73,40 +73,6 @@ QDateTime TTavoRow::AsDateTime(const QString& column) const
 
 namespace {
 
-// A value in the form the statement binds it: null for null and invalid
-// dates, integers for booleans, stored texts for dates and times, a number
-// for money.
-QVariant BoundForm(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (value.metaType() == QMetaType::fromType<Currency>())
-        return value.value<Currency>().roundedToCents().toDouble();
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return qlonglong(value.toBool() ? 1 : 0);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return value.toDouble();
-    case QMetaType::QDate:
-        return value.toDate().isValid() ? QVariant(sql::toStoredDate(value.toDate())) : QVariant();
-    case QMetaType::QTime:
-        return value.toTime().isValid() ? QVariant(sql::toStoredTime(value.toTime())) : QVariant();
-    case QMetaType::QDateTime:
-        return value.toDateTime().isValid() ? QVariant(sql::toStoredTimestamp(value.toDateTime())) : QVariant();
-    default:
-        return value;
-    }
-}
-
 bool IsNumber(const QVariant& value)
 {
     return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;
@@ -116,8 +82,11 @@ bool IsNumber(const QVariant& value)
 
 bool SameStoredValue(const QVariant& a, const QVariant& b)
 {
-    const QVariant left = BoundForm(a);
-    const QVariant right = BoundForm(b);
+    // Compared in the form the statement binds them (sql::storedValue): null
+    // for null and invalid dates, integers for booleans, stored texts for
+    // dates and times, a number for money.
+    const QVariant left = sql::storedValue(a);
+    const QVariant right = sql::storedValue(b);
     if (left.isNull() || right.isNull())
         return left.isNull() && right.isNull();
     if (IsNumber(left) && IsNumber(right))

@@ -36,6 +36,41 @@ QString toStoredTimestamp(const QDateTime& value)
     return value.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
+QVariant storedValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>().roundedToCents().toDouble();
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QVariant::fromValue<qint64>(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+        return QVariant::fromValue<qint64>(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QByteArray:
+        return value;
+    case QMetaType::QDate:
+        return value.toDate().isValid() ? QVariant(toStoredDate(value.toDate())) : QVariant();
+    case QMetaType::QTime:
+        return value.toTime().isValid() ? QVariant(toStoredTime(value.toTime())) : QVariant();
+    case QMetaType::QDateTime:
+        return value.toDateTime().isValid() ? QVariant(toStoredTimestamp(value.toDateTime())) : QVariant();
+    case QMetaType::QString:
+        return value;
+    default:
+        return value.toString();
+    }
+}
+
 // ---------------------------------------------------------------- Statement
 
 Statement::Statement(sqlite3* db, const QString& text) : m_db(db), m_text(text)
@@ -76,61 +111,30 @@ Statement& Statement::operator=(Statement&& other) noexcept
 
 Statement& Statement::bind(int position, const QVariant& value)
 {
+    const QVariant stored = storedValue(value);
     int rc = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
+    switch (stored.typeId()) {
+    case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(m_stmt, position, stored.toLongLong());
+        break;
+    case QMetaType::Double:
+        rc = sqlite3_bind_double(m_stmt, position, stored.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = stored.toByteArray();
+        rc = sqlite3_bind_blob64(m_stmt, position, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                 SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QString: {
+        const QByteArray utf8 = stored.toString().toUtf8();
+        rc = sqlite3_bind_text64(m_stmt, position, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    default:
         rc = sqlite3_bind_null(m_stmt, position);
-    } else if (value.metaType() == QMetaType::fromType<Currency>()) {
-        rc = sqlite3_bind_double(m_stmt, position, value.value<Currency>().roundedToCents().toDouble());
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int(m_stmt, position, value.toBool() ? 1 : 0);
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::ULongLong:
-            rc = sqlite3_bind_int64(m_stmt, position, value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, position, value.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(m_stmt, position, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                     SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QDate:
-            rc = value.toDate().isValid()
-                     ? sqlite3_bind_text(m_stmt, position, toStoredDate(value.toDate()).toUtf8().constData(), -1,
-                                         SQLITE_TRANSIENT)
-                     : sqlite3_bind_null(m_stmt, position);
-            break;
-        case QMetaType::QTime:
-            rc = value.toTime().isValid()
-                     ? sqlite3_bind_text(m_stmt, position, toStoredTime(value.toTime()).toUtf8().constData(), -1,
-                                         SQLITE_TRANSIENT)
-                     : sqlite3_bind_null(m_stmt, position);
-            break;
-        case QMetaType::QDateTime:
-            rc = value.toDateTime().isValid()
-                     ? sqlite3_bind_text(m_stmt, position,
-                                         toStoredTimestamp(value.toDateTime()).toUtf8().constData(), -1,
-                                         SQLITE_TRANSIENT)
-                     : sqlite3_bind_null(m_stmt, position);
-            break;
-        default: {
-            const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, position, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
-            break;
-        }
-        }
+        break;
     }
     check(m_db, rc, QStringLiteral("bind %1").arg(position));
     return *this;
@@ -201,6 +205,29 @@ QVariantMap Statement::row() const
     return result;
 }
 
+// ---------------------------------------------------------- CachedStatement
+
+CachedStatement::CachedStatement(Statement* statement, bool* inUse, std::unique_ptr<Statement> own)
+    : m_statement(own ? own.get() : statement), m_inUse(inUse), m_own(std::move(own))
+{
+}
+
+CachedStatement::CachedStatement(CachedStatement&& other) noexcept
+    : m_statement(other.m_statement), m_inUse(other.m_inUse), m_own(std::move(other.m_own))
+{
+    other.m_statement = nullptr;
+    other.m_inUse = nullptr;
+}
+
+CachedStatement::~CachedStatement()
+{
+    if (!m_statement || m_own)
+        return;
+    // Ends any read the statement holds open and drops the bound values.
+    m_statement->reset();
+    *m_inUse = false;
+}
+
 // --------------------------------------------------------------- Connection
 
 Connection::Connection(const QString& path, const Options& options) : m_path(path)
@@ -221,9 +248,11 @@ Connection::Connection(const QString& path, const Options& options) : m_path(pat
         scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
         if (options.walJournal)
             scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        exec(options.synchronousFull ? QStringLiteral("PRAGMA synchronous=FULL")
+                                     : QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
     } catch (...) {
+        clearCache();
         sqlite3_close(m_db);
         m_db = nullptr;
         throw;
@@ -232,33 +261,70 @@ Connection::Connection(const QString& path, const Options& options) : m_path(pat
 
 Connection::~Connection()
 {
+    clearCache();
     if (m_db)
         sqlite3_close_v2(m_db);
 }
 
+void Connection::clearCache() noexcept
+{
+    m_cache.clear(); // finalizes every statement before the connection closes
+    m_recency.clear();
+}
+
 Statement Connection::prepare(const QString& text) { return Statement(m_db, text); }
+
+CachedStatement Connection::cached(const QString& text)
+{
+    auto found = m_cache.find(text);
+    if (found != m_cache.end()) {
+        CacheEntry& entry = found->second;
+        if (entry.inUse) // the same text in use further up the stack
+            return CachedStatement(nullptr, nullptr, std::make_unique<Statement>(m_db, text));
+        m_recency.splice(m_recency.begin(), m_recency, entry.recency);
+        entry.inUse = true;
+        return CachedStatement(entry.statement.get(), &entry.inUse, nullptr);
+    }
+
+    auto statement = std::make_unique<Statement>(m_db, text); // a failure caches nothing
+    // Make room: the least recently used statements that nobody holds go first.
+    for (auto it = m_recency.end(); static_cast<int>(m_cache.size()) >= StatementCacheSize && it != m_recency.begin();) {
+        --it;
+        const auto victim = m_cache.find(*it);
+        if (victim->second.inUse)
+            continue;
+        m_cache.erase(victim);
+        it = m_recency.erase(it);
+    }
+    m_recency.push_front(text);
+    CacheEntry& entry = m_cache[text];
+    entry.statement = std::move(statement);
+    entry.recency = m_recency.begin();
+    entry.inUse = true;
+    return CachedStatement(entry.statement.get(), &entry.inUse, nullptr);
+}
 
 int Connection::exec(const QString& text, const QVariantList& values)
 {
-    Statement statement(m_db, text);
-    statement.bindAll(values);
-    return statement.exec();
+    CachedStatement statement = cached(text);
+    statement->bindAll(values);
+    return statement->exec();
 }
 
 QVariant Connection::scalar(const QString& text, const QVariantList& values)
 {
-    Statement statement(m_db, text);
-    statement.bindAll(values);
-    return statement.step() ? statement.value(0) : QVariant();
+    CachedStatement statement = cached(text);
+    statement->bindAll(values);
+    return statement->step() ? statement->value(0) : QVariant();
 }
 
 std::vector<QVariantMap> Connection::rows(const QString& text, const QVariantList& values)
 {
-    Statement statement(m_db, text);
-    statement.bindAll(values);
+    CachedStatement statement = cached(text);
+    statement->bindAll(values);
     std::vector<QVariantMap> result;
-    while (statement.step())
-        result.push_back(statement.row());
+    while (statement->step())
+        result.push_back(statement->row());
     return result;
 }
 
@@ -293,6 +359,8 @@ qint64 Connection::nextId(const QString& table, const QString& keyColumn, const 
 }
 
 qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+qint64 Connection::totalChanges() const { return sqlite3_total_changes(m_db); }
 
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 

@@ -6,8 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QHashFunctions>
 #include <initializer_list>
+#include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -34,6 +37,12 @@ QString toStoredDate(const QDate& date);           // YYYY-MM-DD
 QString toStoredTime(const QTime& time);           // HH:MM:SS
 QString toStoredTimestamp(const QDateTime& value); // YYYY-MM-DD HH:MM:SS.zzz, local time
 
+// A value in the form it is bound and read back: null, a 64-bit integer, a
+// double, a text or bytes. bool gives 0/1; QDate/QTime/QDateTime give their
+// stored text forms (an invalid one gives null); tavo::Currency gives its
+// value rounded to cents; any other value its text.
+QVariant storedValue(const QVariant& value);
+
 // A prepared statement. Values are always bound, never pasted into the text.
 class Statement {
 public:
@@ -44,9 +53,7 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    // Binds by 1-based position. Invalid/null QVariant binds NULL; bool binds
-    // 0/1; QDate/QTime/QDateTime bind their stored text forms; tavo::Currency
-    // binds its value rounded to cents.
+    // Binds by 1-based position the stored value of `value` (storedValue).
     Statement& bind(int position, const QVariant& value);
     Statement& bindAll(const QVariantList& values);
 
@@ -67,6 +74,31 @@ private:
     QString m_text;
 };
 
+class Connection;
+
+// A statement of a connection's cache, lent for one use: reset and unbound
+// when the lease ends, so that the next use of the same text skips the
+// engine's compilation. Used only on the connection's own thread.
+class CachedStatement {
+public:
+    CachedStatement(CachedStatement&& other) noexcept;
+    CachedStatement& operator=(CachedStatement&&) = delete;
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+    ~CachedStatement();
+
+    Statement& operator*() const { return *m_statement; }
+    Statement* operator->() const { return m_statement; }
+
+private:
+    friend class Connection;
+    CachedStatement(Statement* statement, bool* inUse, std::unique_ptr<Statement> own);
+
+    Statement* m_statement;
+    bool* m_inUse;                    // the cache entry's flag; null for a statement of its own
+    std::unique_ptr<Statement> m_own; // when the cached one was already lent out
+};
+
 // One open, keyed database file. Not shared between threads: every thread
 // opens its own (see TPDVDatabase).
 class Connection {
@@ -75,7 +107,13 @@ public:
         QByteArray key;              // empty: no encryption
         int busyTimeoutMs = 10000;
         bool walJournal = true;
+        // FULL: a committed transaction survives a power cut (the write-ahead
+        // log is synced at every commit); NORMAL may lose the last ones.
+        bool synchronousFull = true;
     };
+
+    // Statements kept prepared per connection (least recently used go first).
+    static constexpr int StatementCacheSize = 96;
 
     Connection(const QString& path, const Options& options);
     ~Connection();
@@ -84,7 +122,11 @@ public:
 
     const QString& path() const { return m_path; }
 
+    // A statement of its own, prepared now.
     Statement prepare(const QString& text);
+    // The prepared statement of `text` from this connection's cache (compiled
+    // on its first use); a text already lent out gets a statement of its own.
+    CachedStatement cached(const QString& text);
     // One statement, values bound in order; answers the number of changed rows.
     int exec(const QString& text, const QVariantList& values = {});
     // First column of the first row (invalid QVariant when there is no row).
@@ -99,12 +141,27 @@ public:
                   const QString& filter = {}, const QVariantList& values = {});
 
     qint64 lastInsertRowId() const;
+    // Rows inserted, changed or deleted through this connection since it opened.
+    qint64 totalChanges() const;
     bool inTransaction() const;
     sqlite3* handle() const { return m_db; }
 
 private:
+    struct CacheEntry {
+        std::unique_ptr<Statement> statement;
+        bool inUse = false;
+        std::list<QString>::iterator recency;
+    };
+    void clearCache() noexcept;
+
     QString m_path;
     sqlite3* m_db = nullptr;
+    struct TextHash {
+        size_t operator()(const QString& text) const noexcept { return qHash(text); }
+    };
+    // Node-based: an entry stays where it is while others come and go.
+    std::unordered_map<QString, CacheEntry, TextHash> m_cache;
+    std::list<QString> m_recency; // most recently used first
 };
 
 // Write transaction guard: BEGIN IMMEDIATE on construction, so that two

@@ -13,10 +13,9 @@ void TPDVReimpressaoBC::Upload()
     TLoggingAspect::Invoke(this, "Upload", {}, [this] {
         std::lock_guard lock(UploadMutex(TUploadKind::Reimpressoes));
         TPDVReimpressaoDAO& dao = GetPersistence();
-        dao.FilterReimpressoesOffline();
         UploadPendingRows<TIngressoReimpressaoDTO>(
             dao, dao.Reimpressao(),
-            {QStringLiteral("INGRESSO_REIMPRESSAO"), QStringLiteral("IRE_ID"), QStringLiteral("IRE_ONLINE"), 1},
+            PendingReimpressoes(),
             [](const TTavoRow& row) {
                 TIngressoReimpressaoDTO record;
                 record.ingressoId = row.AsInt64(QStringLiteral("IRE_ING_ID"));

@@ -13,11 +13,10 @@ void TPDVVendaBC::Upload()
     TLoggingAspect::Invoke(this, "Upload", {}, [this] {
         std::lock_guard lock(UploadMutex(TUploadKind::Vendas));
         TPDVVendaDAO& dao = GetPersistence();
-        dao.FilterVendasOffline();
         const bool bilheteria = PontoVendaBC().IsBilheteria();
         UploadPendingRows<TVendaDTO>(
             dao, dao.Venda(),
-            {QStringLiteral("VENDA"), QStringLiteral("VEN_ID"), QStringLiteral("VEN_ONLINE"), QStringLiteral("S")},
+            PendingVendas(),
             [bilheteria](const TTavoRow& row) {
                 TVendaDTO record;
                 record.eventoId = row.AsInt64(QStringLiteral("VEN_EVE_ID"));

@@ -2,6 +2,7 @@
 
 #include "config/Tavo.Server.Config.h"
 #include "framework/Tavo.Aspect.Logging.h"
+#include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Currency.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "framework/Tavo.PropertiesFile.h"
@@ -253,6 +254,30 @@ QVariant TServerConnection::Scalar(const QString& text, const QVariantList& valu
 {
     QSqlQuery query = Execute(text, values);
     return query.next() ? query.value(0) : QVariant();
+}
+
+void TServerConnection::EnsureDeliveryKeys()
+{
+    if (m_deliveryKeysReady)
+        return;
+    const bool exists =
+        Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PDV_ENTREGA'")).toLongLong() > 0;
+    if (!exists)
+        RunInServerTransaction<EServerDatabaseException>(*this, [this] {
+            Execute(QStringLiteral("CREATE TABLE PDV_ENTREGA ( PEN_CHAVE VARCHAR(36) NOT NULL, PEN_DATA_HORA "
+                                   "TIMESTAMP NOT NULL, CONSTRAINT PK_PDV_ENTREGA PRIMARY KEY (PEN_CHAVE) )"));
+        });
+    m_deliveryKeysReady = true;
+}
+
+bool TServerConnection::ClaimDeliveryKey(const QString& key)
+{
+    if (Scalar(QStringLiteral("SELECT COUNT(*) FROM PDV_ENTREGA WHERE PEN_CHAVE = ?"), {key}).toLongLong() > 0)
+        return false;
+    // The key goes in first: another terminal process delivering the same
+    // page at the same moment stops at the key's primary key.
+    Execute(QStringLiteral("INSERT INTO PDV_ENTREGA (PEN_CHAVE, PEN_DATA_HORA) VALUES (?, ?)"), {key, Clock::now()});
+    return true;
 }
 
 // ------------------------------------------------------------ TServerDelivery

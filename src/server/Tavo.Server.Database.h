@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 namespace tavo {
 
@@ -124,10 +125,18 @@ public:
     // Held by a delivery from opening to closing the connection.
     std::mutex& DeliveryMutex() { return m_deliveryMutex; }
 
+    // The delivery keys of the pages already written (table PDV_ENTREGA,
+    // made on its first use, in a transaction of its own).
+    void EnsureDeliveryKeys();
+    // Inside the delivery's transaction: records `key` and answers true, or
+    // answers false when a page with that key was written before.
+    bool ClaimDeliveryKey(const QString& key);
+
 private:
     std::unique_ptr<TServerDatabase> m_database;
     TServerStatementObserver m_observer;
     std::mutex m_deliveryMutex;
+    bool m_deliveryKeysReady = false; // guarded by the delivery mutex
 };
 
 // One delivery into the venue database: waits for any other delivery of the
@@ -169,6 +178,44 @@ void RunInServerTransaction(TServerConnection& connection, Work&& work)
         database.rollback();
         throw E(messageOf(e));
     }
+}
+
+// One page delivered under its delivery key (web/Tavo.Web.DeliveryKey.h):
+// the key is recorded in the same transaction as the rows `work` writes, so a
+// page delivered again after a crash or a lost answer finds its key and writes
+// nothing new. All the rows of the page are committed together or not at all.
+template <class E, class Work>
+void RunKeyedServerDelivery(TServerConnection& connection, const QString& key, Work&& work)
+{
+    try {
+        connection.EnsureDeliveryKeys();
+    } catch (const std::exception& e) {
+        throw E(messageOf(e));
+    }
+    RunInServerTransaction<E>(connection, [&] {
+        if (connection.ClaimDeliveryKey(key))
+            work();
+    });
+}
+
+// One delivery of `records` into the venue database with a component of type
+// BC (over a DAO of type DAO on `target`): the connection is opened and closed
+// around it, also when it fails. Inside a delivery-key scope (an upload page)
+// the page goes in under its key (RunKeyedServerDelivery); without one each
+// record is saved by itself (BC::Save).
+template <class BC, class DAO, class E, class Record>
+void DeliverToVenue(const std::vector<Record>& records, TServerConnection& target, const QString& deliveryKey)
+{
+    TServerDelivery delivery(target);
+    BC bc(new DAO(&target));
+    if (deliveryKey.isEmpty()) {
+        bc.Save(records);
+        return;
+    }
+    RunKeyedServerDelivery<E>(target, deliveryKey, [&] {
+        for (const Record& record : records)
+            bc.Write(record);
+    });
 }
 
 } // namespace tavo

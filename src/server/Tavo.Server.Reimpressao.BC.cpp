@@ -1,5 +1,7 @@
 #include "server/Tavo.Server.Reimpressao.BC.h"
 
+#include "web/Tavo.Web.DeliveryKey.h"
+
 namespace tavo {
 
 void TServerReimpressaoBC::Save(const std::vector<TIngressoReimpressaoDTO>& records)
@@ -12,30 +14,30 @@ void TServerReimpressaoBC::Save(const TIngressoReimpressaoDTO* record)
 {
     if (!record)
         return;
-    TServerReimpressaoDAO& dao = GetPersistence();
-    RunInServerTransaction<EServerReimpressaoBCException>(dao.GetServerConnection(), [&] {
-        if (!record->dataHora.isValid())
-            throw EServerReimpressaoBCException(
-                QStringLiteral("A data e hora da reimpressão do ingresso %1 não foi informada.")
-                    .arg(record->ingressoId));
-        TServerRecordSet& reimpressao = dao.IngressoReimpressao();
-        if (!reimpressao.Active())
-            dao.OpenEmpty(reimpressao);
-        TTavoRow& row = reimpressao.Insert();
-        row.Set(QStringLiteral("IRE_ING_ID"), record->ingressoId);
-        row.Set(QStringLiteral("IRE_POV_ID"), record->pontoVendaId);
-        row.Set(QStringLiteral("IRE_DATA_HORA"), record->dataHora);
-        reimpressao.Post();
-    });
+    RunInServerTransaction<EServerReimpressaoBCException>(GetPersistence().GetServerConnection(),
+                                                           [&] { Write(*record); });
 }
 
-void TServerReimpressaoBC::Deliver(const std::vector<TIngressoReimpressaoDTO>& records,
-                                   TServerConnection* connection)
+void TServerReimpressaoBC::Write(const TIngressoReimpressaoDTO& record)
 {
-    TServerConnection& target = connection ? *connection : TServerConnection::Instance();
-    TServerDelivery delivery(target);
-    TServerReimpressaoBC bc(new TServerReimpressaoDAO(&target));
-    bc.Save(records);
+    if (!record.dataHora.isValid())
+        throw EServerReimpressaoBCException(
+            QStringLiteral("A data e hora da reimpressão do ingresso %1 não foi informada.").arg(record.ingressoId));
+    TServerReimpressaoDAO& dao = GetPersistence();
+    TServerRecordSet& reimpressao = dao.IngressoReimpressao();
+    if (!reimpressao.Active())
+        dao.OpenEmpty(reimpressao);
+    TTavoRow& row = reimpressao.Insert();
+    row.Set(QStringLiteral("IRE_ING_ID"), record.ingressoId);
+    row.Set(QStringLiteral("IRE_POV_ID"), record.pontoVendaId);
+    row.Set(QStringLiteral("IRE_DATA_HORA"), record.dataHora);
+    reimpressao.Post();
+}
+
+void TServerReimpressaoBC::Deliver(const std::vector<TIngressoReimpressaoDTO>& records, TServerConnection* connection)
+{
+    DeliverToVenue<TServerReimpressaoBC, TServerReimpressaoDAO, EServerReimpressaoBCException>(
+        records, connection ? *connection : TServerConnection::Instance(), TDeliveryKeyScope::Current());
 }
 
 } // namespace tavo

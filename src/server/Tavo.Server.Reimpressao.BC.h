@@ -9,7 +9,8 @@
 namespace tavo {
 
 // Writes the terminal's reprint log into the venue database. Every record
-// becomes a new row: a repeated delivery inserts its reprints again.
+// becomes a new row; a page delivered again under its delivery key (an upload
+// after a crash or a failure) is recognised by the key and inserts nothing.
 class TServerReimpressaoBC : public TServerBaseBC<TServerReimpressaoDAO> {
 public:
     using TServerBaseBC<TServerReimpressaoDAO>::TServerBaseBC;
@@ -25,7 +26,12 @@ public:
     // One delivery: opens the connection of `connection` (the process-wide
     // adapter when none), saves the list with a component of its own and
     // closes the connection, also when the save failed.
+    // Inside a delivery-key scope (an upload page) the whole list is one
+    // transaction with its key: a page delivered again writes nothing new.
     static void Deliver(const std::vector<TIngressoReimpressaoDTO>& records, TServerConnection* connection = nullptr);
+
+    // The insert of one reprint, inside the caller's transaction.
+    void Write(const TIngressoReimpressaoDTO& record);
 };
 
 } // namespace tavo

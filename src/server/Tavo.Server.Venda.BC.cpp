@@ -1,6 +1,7 @@
 #include "server/Tavo.Server.Venda.BC.h"
 
 #include "framework/Tavo.Clock.h"
+#include "web/Tavo.Web.DeliveryKey.h"
 
 namespace tavo {
 
@@ -14,40 +15,41 @@ void TServerVendaBC::Save(const TVendaDTO* record)
 {
     if (!record)
         return;
+    RunInServerTransaction<EServerVendaBCException>(GetPersistence().GetServerConnection(), [&] { Write(*record); });
+}
+
+void TServerVendaBC::Write(const TVendaDTO& record)
+{
     TServerVendaDAO& dao = GetPersistence();
-    RunInServerTransaction<EServerVendaBCException>(dao.GetServerConnection(), [&] {
-        dao.FilterVendaByBarCode(record->ean);
-        TServerRecordSet& venda = dao.Venda();
-        if (venda.HasCurrent()) {
-            // Already used at the entrance: the server's row stays as it is.
-            if (venda.Current().AsInt64(QStringLiteral("VEN_CHECKIN")) == 1)
-                return;
-            venda.Edit();
-        } else {
-            venda.Insert();
-        }
-        TTavoRow& row = venda.Current();
-        row.Set(QStringLiteral("VEN_POV_ID"), record->pontoVendaId);
-        row.Set(QStringLiteral("VEN_ING_ID"), record->ingressoId);
-        row.Set(QStringLiteral("VEN_EVE_ID"), record->eventoId);
-        row.Set(QStringLiteral("VEN_EAN"), record->ean);
-        row.Set(QStringLiteral("VEN_VALOR"), QVariant::fromValue(record->valor));
-        row.Set(QStringLiteral("VEN_TIPO"), record->tipo);
-        row.Set(QStringLiteral("VEN_ORIGEM"), record->origem);
-        row.Set(QStringLiteral("VEN_QTDE_LIDA"), record->qtdeEntrada);
-        row.Set(QStringLiteral("VEN_CHECKIN"), record->checkin ? 1 : 0);
-        row.Set(QStringLiteral("VEN_DTHR"), record->dtHr.isValid() ? record->dtHr : Clock::now());
-        row.Set(QStringLiteral("VEN_ONLINE"), 0);
-        venda.Post();
-    });
+    dao.FilterVendaByBarCode(record.ean);
+    TServerRecordSet& venda = dao.Venda();
+    if (venda.HasCurrent()) {
+        // Already used at the entrance: the server's row stays as it is.
+        if (venda.Current().AsInt64(QStringLiteral("VEN_CHECKIN")) == 1)
+            return;
+        venda.Edit();
+    } else {
+        venda.Insert();
+    }
+    TTavoRow& row = venda.Current();
+    row.Set(QStringLiteral("VEN_POV_ID"), record.pontoVendaId);
+    row.Set(QStringLiteral("VEN_ING_ID"), record.ingressoId);
+    row.Set(QStringLiteral("VEN_EVE_ID"), record.eventoId);
+    row.Set(QStringLiteral("VEN_EAN"), record.ean);
+    row.Set(QStringLiteral("VEN_VALOR"), QVariant::fromValue(record.valor));
+    row.Set(QStringLiteral("VEN_TIPO"), record.tipo);
+    row.Set(QStringLiteral("VEN_ORIGEM"), record.origem);
+    row.Set(QStringLiteral("VEN_QTDE_LIDA"), record.qtdeEntrada);
+    row.Set(QStringLiteral("VEN_CHECKIN"), record.checkin ? 1 : 0);
+    row.Set(QStringLiteral("VEN_DTHR"), record.dtHr.isValid() ? record.dtHr : Clock::now());
+    row.Set(QStringLiteral("VEN_ONLINE"), 0);
+    venda.Post();
 }
 
 void TServerVendaBC::Deliver(const std::vector<TVendaDTO>& records, TServerConnection* connection)
 {
-    TServerConnection& target = connection ? *connection : TServerConnection::Instance();
-    TServerDelivery delivery(target);
-    TServerVendaBC bc(new TServerVendaDAO(&target));
-    bc.Save(records);
+    DeliverToVenue<TServerVendaBC, TServerVendaDAO, EServerVendaBCException>(
+        records, connection ? *connection : TServerConnection::Instance(), TDeliveryKeyScope::Current());
 }
 
 } // namespace tavo

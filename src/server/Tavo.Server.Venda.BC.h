@@ -25,8 +25,13 @@ public:
 
     // One delivery: opens the connection of `connection` (the process-wide
     // adapter when none), saves the list with a component of its own and
-    // closes the connection, also when the save failed.
+    // closes the connection, also when the save failed. Inside a delivery-key
+    // scope (an upload page) the whole list is one transaction with its key:
+    // a page delivered again writes nothing new.
     static void Deliver(const std::vector<TVendaDTO>& records, TServerConnection* connection = nullptr);
+
+    // The upsert of one sale, inside the caller's transaction.
+    void Write(const TVendaDTO& record);
 };
 
 } // namespace tavo

@@ -15,20 +15,13 @@ void TPDVBaseDAO::AfterInsert(TTavoRecordSet& recordSet, TTavoRow& row)
     ApplyInsertDefaults(Connection(), recordSet.Table(), row);
 }
 
-void TPDVBaseDAO::MarkAsSent(const QString& table, const QString& keyColumn, const QString& flagColumn,
-                             const QVariant& sent, const QList<qint64>& ids)
+TPDVMergeTable TPDVBaseDAO::MergeTable(TTavoRecordSet& recordSet, const QString& groupColumn)
 {
-    if (ids.isEmpty())
-        return;
-    sql::Connection& connection = Connection();
-    sql::Transaction transaction(connection);
-    sql::Statement statement =
-        connection.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, flagColumn, keyColumn));
-    for (qint64 id : ids) {
-        statement.reset();
-        statement.bind(1, sent).bind(2, id).exec();
-    }
-    transaction.commit();
+    TTavoRow defaults;
+    for (const TTavoField& field : recordSet.Fields())
+        defaults.SetNull(field.name);
+    AfterInsert(recordSet, defaults);
+    return TPDVMergeTable(Connection(), recordSet, defaults, groupColumn);
 }
 
 std::mutex& UploadMutex(TUploadKind kind)

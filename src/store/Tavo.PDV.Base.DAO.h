@@ -1,10 +1,13 @@
 #pragma once
 
 #include "framework/Tavo.Base.DAO.h"
+#include "store/Tavo.PDV.MergeTable.h"
+#include "store/Tavo.PDV.Outbox.h"
+#include "web/Tavo.Web.DeliveryKey.h"
 
-#include <QList>
-#include <vector>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace tavo {
 
@@ -16,43 +19,51 @@ public:
     sql::Connection* GetConnection() override;
     void AfterInsert(TTavoRecordSet& recordSet, TTavoRow& row) override;
 
-    // Marks exactly the rows `ids` of `table` as sent (`flagColumn` = `sent`),
-    // in one transaction. Only rows selected before a delivery that succeeded
-    // are ever passed here, so a row recorded during the delivery stays pending.
-    void MarkAsSent(const QString& table, const QString& keyColumn, const QString& flagColumn, const QVariant& sent,
-                    const QList<qint64>& ids);
+    // A merge table over the columns of one of this module's record sets of
+    // downloaded rows, whose new rows start with the set's insert defaults.
+    TPDVMergeTable MergeTable(TTavoRecordSet& recordSet, const QString& groupColumn = {});
 };
 
-// Where a table keeps its sent mark.
-struct TSentMark {
-    QString table;
-    QString keyColumn;
-    QString flagColumn;
-    QVariant sent;
-};
-
-// The upload pattern: one wire record per pending row, in row order, one
-// delivery of the whole list, and only after it succeeded the same rows marked
-// as sent. Nothing pending: nothing is delivered.
+// The upload pattern, page by page through the outbox (store/Tavo.PDV.Outbox.h):
+// an entry left unfinished by an earlier run goes first, unchanged; then pages
+// of the rows waiting when the upload started. For each page: one wire record
+// per row, in key order (read through `rows`, a record set over the kind's
+// table), one delivery of the list carrying the page's key (web: the
+// "Idempotency-Key" header; venue: the recorded delivery key), and only after
+// it succeeded the page's rows marked sent. A failed delivery raises and
+// leaves its page, and every later one, waiting. Nothing waiting: nothing is
+// delivered. Memory stays bounded by the page size whatever is waiting.
 template <class Record, class ToRecord, class Deliver>
-void UploadPendingRows(TPDVBaseDAO& dao, const TTavoRecordSet& pending, const TSentMark& mark, ToRecord toRecord,
+void UploadPendingRows(TPDVBaseDAO& dao, TTavoRecordSet& rows, const TPendingRows& kind, ToRecord toRecord,
                        Deliver deliver)
 {
-    if (pending.IsEmpty())
-        return;
-    std::vector<Record> list;
-    QList<qint64> ids;
-    for (const TTavoRow& row : pending.Rows()) {
-        list.push_back(toRecord(row));
-        ids << row.AsInt64(mark.keyColumn);
+    TPDVOutbox outbox(dao.Connection());
+    const qint64 upTo = outbox.LastPendingKey(kind);
+    std::optional<TOutboxEntry> entry = outbox.Unfinished(kind);
+    if (!entry)
+        entry = outbox.RecordPage(kind, upTo);
+    while (entry) {
+        rows.Open(TPDVOutbox::RowsCondition(kind), {entry->id}, kind.keyColumn);
+        std::vector<Record> list;
+        list.reserve(static_cast<size_t>(rows.RecordCount()));
+        for (const TTavoRow& row : rows.Rows())
+            list.push_back(toRecord(row));
+        rows.Close();
+        if (!list.empty()) {
+            TDeliveryKeyScope scope(entry->key);
+            deliver(list);
+        }
+        entry = outbox.Finish(kind, *entry, upTo);
     }
-    deliver(list);
-    dao.MarkAsSent(mark.table, mark.keyColumn, mark.flagColumn, mark.sent, ids);
 }
 
 // Serialises the uploads of one kind of row (sales, cash, reprints) across
-// threads: an upload sends what is pending when it starts, so two uploads
-// running at once would send the same rows twice.
+// threads. The outbox alone already keeps two uploads from sending different
+// pages with the same rows (the second delivers the first one's unfinished
+// entry, under its key), but both would then deliver that entry at the same
+// moment: one key twice in flight at the service, one page twice in the venue
+// database's queue. With the lock a kind has one delivery at a time; the
+// outbox covers what a lock cannot, a crash or an answer that never came.
 enum class TUploadKind { Vendas, Caixas, Reimpressoes };
 std::mutex& UploadMutex(TUploadKind kind);
 

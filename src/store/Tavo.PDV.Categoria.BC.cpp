@@ -2,22 +2,26 @@
 
 namespace tavo {
 
+TPDVMergeTable TPDVCategoriaBC::Table()
+{
+    TPDVCategoriaDAO& dao = GetPersistence();
+    return dao.MergeTable(dao.Categoria());
+}
+
+TPDVMergeTable::Row TPDVCategoriaBC::ToRow(const TPDVMergeTable& table, const TCategoriaDTO& pCategoria)
+{
+    TPDVMergeTable::Row row = table.NewRow();
+    row.Set(QStringLiteral("CAT_ID"), pCategoria.id);
+    row.Set(QStringLiteral("CAT_DESCRICAO"), pCategoria.descricao);
+    return row;
+}
+
 void TPDVCategoriaBC::Save(const TCategoriaDTO* pCategoria)
 {
     if (!pCategoria)
         return;
-    TTavoRecordSet& categoria = GetPersistence().Categoria();
-    GetPersistence().FilterById(&categoria, pCategoria->id);
-    if (categoria.IsEmpty()) {
-        categoria.Insert();
-    } else {
-        categoria.First();
-        categoria.Edit();
-    }
-    TTavoRow& row = categoria.Current();
-    row.Set(QStringLiteral("CAT_ID"), pCategoria->id);
-    row.Set(QStringLiteral("CAT_DESCRICAO"), pCategoria->descricao);
-    categoria.Post();
+    TPDVMergeTable table = Table();
+    table.Save(ToRow(table, *pCategoria));
 }
 
 } // namespace tavo

@@ -6,66 +6,262 @@
 #include "web/Tavo.Web.DTO.Validation.h"
 #include "web/Tavo.Web.Resource.h"
 
+#include <QSet>
+#include <optional>
+
 namespace tavo {
 namespace {
 
 const QString kNenhumEvento = QStringLiteral("Nenhum evento foi localizado para sincronizar com este ponto de venda!");
 
-// Clears the column, then stores the value read from `text` unless the
-// service left it without value.
+using Row = TPDVMergeTable::Row;
+
+// The value of a text the service may leave without value ("" or "null"):
+// nothing, or the text read by `convert`, whose failure fails the download.
 template <class Convert>
-void SetFromServerText(TTavoRow& row, const QString& column, const QString& text, Convert convert)
+QVariant FromServerText(const QString& text, Convert convert)
 {
-    row.SetNull(column);
-    if (!IsServerTextEmpty(text))
-        row.Set(column, convert(text));
+    return IsServerTextEmpty(text) ? QVariant() : QVariant(convert(text));
 }
 
-void SetDate(TTavoRow& row, const QString& column, const QString& text)
-{
-    SetFromServerText(row, column, text, [](const QString& t) { return QVariant(ServerTextToDate(t)); });
-}
+QVariant Text(const QString& text) { return FromServerText(text, [](const QString& t) { return t; }); }
 
-void SetTime(TTavoRow& row, const QString& column, const QString& text)
-{
-    SetFromServerText(row, column, text, [](const QString& t) { return QVariant(ServerTextToTime(t)); });
-}
+// The published texts that must be read (dates, times, moments, pictures),
+// each read once per merge: a catalogue repeats the same few dates and the
+// same logo across its rows. A text that does not read fails at its first use.
+class Readings {
+public:
+    QVariant Date(const QString& text) { return Read(m_dates, text, ServerTextToDate); }
+    QVariant Time(const QString& text) { return Read(m_times, text, ServerTextToTime); }
+    QVariant DateTime(const QString& text) { return Read(m_moments, text, ServerTextToDateTime); }
+    QVariant Picture(const QString& text) { return Read(m_pictures, text, Base64ToStream); }
 
-void SetDateTime(TTavoRow& row, const QString& column, const QString& text)
-{
-    SetFromServerText(row, column, text, [](const QString& t) { return QVariant(ServerTextToDateTime(t)); });
-}
+private:
+    template <class Convert>
+    static QVariant Read(QHash<QString, QVariant>& cache, const QString& text, Convert convert)
+    {
+        const auto found = cache.constFind(text);
+        if (found != cache.cend())
+            return *found;
+        const QVariant value = FromServerText(text, convert);
+        cache.insert(text, value);
+        return value;
+    }
 
-void SetPicture(TTavoRow& row, const QString& column, const QString& text)
-{
-    SetFromServerText(row, column, text, [](const QString& t) { return QVariant(Base64ToStream(t)); });
-}
-
-void SetText(TTavoRow& row, const QString& column, const QString& text)
-{
-    SetFromServerText(row, column, text, [](const QString& t) { return QVariant(t); });
-}
+    QHash<QString, QVariant> m_dates;
+    QHash<QString, QVariant> m_times;
+    QHash<QString, QVariant> m_moments;
+    QHash<QString, QVariant> m_pictures;
+};
 
 QVariant Money(const Currency& value) { return QVariant::fromValue(value.roundedToCents()); }
 
-// Puts the set on the row with that key (editing it) or on a new row.
-void EditOrInsert(TPDVEventoDAO& dao, TTavoRecordSet& recordSet, qint64 id)
-{
-    dao.FilterById(&recordSet, id);
-    if (recordSet.IsEmpty()) {
-        recordSet.Insert();
-    } else {
-        recordSet.First();
-        recordSet.Edit();
+// A ticket type or a box with its print copies, as they are to be stored.
+struct WithCopies {
+    qint64 id;
+    Row row;
+    std::vector<Row> copies;
+    QSet<qint64> copyIds;
+
+    // The copies of `parentId` as rows of `table`, whose columns are named
+    // `prefix` + "_ID", "_NUMERO", "_DESCRICAO", "_VALOR" and `parentColumn`.
+    template <class Via>
+    static WithCopies Of(qint64 parentId, Row parent, const TPDVMergeTable& table, const QString& prefix,
+                         const QString& parentColumn, const std::vector<Via>& vias)
+    {
+        WithCopies item{parentId, std::move(parent), {}, {}};
+        const QString id = prefix + QStringLiteral("_ID");
+        const QString numero = prefix + QStringLiteral("_NUMERO");
+        const QString descricao = prefix + QStringLiteral("_DESCRICAO");
+        const QString valor = prefix + QStringLiteral("_VALOR");
+        for (const TViaDTO& v : vias) {
+            Row copy = table.NewRow();
+            copy.Set(id, v.id);
+            copy.Set(parentColumn, parentId);
+            copy.Set(numero, v.numero);
+            copy.Set(descricao, v.descricao);
+            copy.Set(valor, Money(v.valor));
+            item.copies.push_back(std::move(copy));
+            item.copyIds.insert(v.id);
+        }
+        return item;
     }
+};
+
+// One event of a download as it is to be stored, every published text
+// already converted (so that an unreadable value fails the download before
+// anything is written).
+struct EventPlan {
+    std::optional<Row> categoria;
+    std::optional<Row> organizador;
+    Row evento;
+    std::vector<WithCopies> ingressos;
+    std::vector<WithCopies> camarotes;
+};
+
+// The merge of downloaded events into the catalogue's tables: each table
+// compares what is published with what is stored and writes only what
+// differs; print copies are updated by key, and a copy its ticket type or box
+// no longer lists is deleted, so that the copy list ends up exactly as
+// published.
+class CatalogueMerge {
+public:
+    CatalogueMerge(TPDVEventoDAO& dao, TPDVCategoriaBC& categoria, TPDVOrganizadorBC& organizador)
+        : m_categoria(categoria.Table()), m_organizador(organizador.Table()), m_evento(dao.MergeTable(dao.Evento())),
+          m_ingresso(dao.MergeTable(dao.Ingresso())), m_via(dao.MergeTable(dao.Via(), QStringLiteral("IVI_ING_ID"))),
+          m_camarote(dao.MergeTable(dao.Camarote())),
+          m_camaroteVia(dao.MergeTable(dao.CamaroteVia(), QStringLiteral("CAI_CAM_ID")))
+    {
+    }
+
+    void Plan(const TEventoDTO& e);
+
+    // Reads every stored row of the catalogue at once (a whole download).
+    void Load()
+    {
+        for (TPDVMergeTable* table : {&m_categoria, &m_organizador, &m_evento, &m_ingresso, &m_via, &m_camarote,
+                                      &m_camaroteVia})
+            table->Load();
+    }
+
+    // Writes the planned events, in list order.
+    void Apply()
+    {
+        for (const EventPlan& plan : m_plans) {
+            if (plan.categoria)
+                m_categoria.Save(*plan.categoria);
+            if (plan.organizador)
+                m_organizador.Save(*plan.organizador);
+            m_evento.Save(plan.evento);
+            for (const WithCopies& ingresso : plan.ingressos)
+                Save(m_ingresso, m_via, ingresso);
+            for (const WithCopies& camarote : plan.camarotes)
+                Save(m_camarote, m_camaroteVia, camarote);
+        }
+    }
+
+private:
+    static void Save(TPDVMergeTable& parents, TPDVMergeTable& copies, const WithCopies& item)
+    {
+        parents.Save(item.row);
+        for (const qint64 stale : copies.Members(item.id) - item.copyIds)
+            copies.Delete(stale);
+        // A copy id still held by another ticket type (or box) moves here.
+        for (const Row& copy : item.copies)
+            copies.Save(copy);
+    }
+
+    WithCopies PlanIngresso(const TIngressoDTO& i, qint64 eventoId);
+    WithCopies PlanCamarote(const TCamaroteDTO& c, qint64 eventoId);
+
+    TPDVMergeTable m_categoria;
+    TPDVMergeTable m_organizador;
+    TPDVMergeTable m_evento;
+    TPDVMergeTable m_ingresso;
+    TPDVMergeTable m_via;
+    TPDVMergeTable m_camarote;
+    TPDVMergeTable m_camaroteVia;
+    std::vector<EventPlan> m_plans;
+    Readings m_read;
+};
+
+void CatalogueMerge::Plan(const TEventoDTO& e)
+{
+    std::optional<Row> categoria;
+    std::optional<Row> organizador;
+    if (e.categoria.id > 0)
+        categoria = TPDVCategoriaBC::ToRow(m_categoria, e.categoria);
+    if (e.organizador.id > 0)
+        organizador = TPDVOrganizadorBC::ToRow(m_organizador, e.organizador);
+
+    Row row = m_evento.NewRow();
+    row.Set(QStringLiteral("EVE_ID"), e.id);
+    // Without category or organizer the stored ones stay (a new row: none).
+    if (categoria)
+        row.Set(QStringLiteral("EVE_CAT_ID"), e.categoria.id);
+    if (organizador)
+        row.Set(QStringLiteral("EVE_ORG_ID"), e.organizador.id);
+    row.Set(QStringLiteral("EVE_LOGO_CABECALHO"), m_read.Picture(e.organizador.impLogomarca));
+    row.Set(QStringLiteral("EVE_MAPA"), m_read.Picture(e.mapa));
+    row.Set(QStringLiteral("EVE_NOME"), e.nome);
+    row.Set(QStringLiteral("EVE_DESCRICAO"), e.descricao);
+    // A JSON null ("null") stands for no date or time, as on ticket types;
+    // any other text that does not parse fails the download.
+    row.Set(QStringLiteral("EVE_DT_INICIO"), m_read.Date(e.dtInicio));
+    row.Set(QStringLiteral("EVE_HR_INICIO"), m_read.Time(e.hrInicio));
+    row.Set(QStringLiteral("EVE_DT_FIM"), m_read.Date(e.dtFim));
+    row.Set(QStringLiteral("EVE_HR_FIM"), m_read.Time(e.hrFim));
+    row.Set(QStringLiteral("EVE_LOCAL"), e.local);
+    row.Set(QStringLiteral("EVE_CEP"), e.cep);
+    row.Set(QStringLiteral("EVE_ENDERECO"), e.endereco);
+    row.Set(QStringLiteral("EVE_COMPLEMENTO"), e.complemento);
+    row.Set(QStringLiteral("EVE_BAIRRO"), e.bairro);
+    row.Set(QStringLiteral("EVE_CIDADE"), e.cidade);
+    row.Set(QStringLiteral("EVE_ENDNRO"), e.endnro);
+    row.Set(QStringLiteral("EVE_UF"), e.uf);
+    row.Set(QStringLiteral("EVE_SITUACAO"), e.situacao);
+    row.Set(QStringLiteral("EVE_EXCLUIDO"), QStringLiteral("N"));
+    // An event without password (JSON null included) never asks for one.
+    row.Set(QStringLiteral("EVE_SENHA"), Text(IsServerTextEmpty(e.senha) ? QString() : e.senha.trimmed()));
+    // Finished events keep the flags housekeeping turned off.
+    if (e.situacao == QLatin1String("Aberto")) {
+        row.Set(QStringLiteral("EVE_RELATORIO"), true);
+        row.Set(QStringLiteral("EVE_CAIXA"), true);
+    }
+
+    EventPlan plan{std::move(categoria), std::move(organizador), std::move(row), {}, {}};
+    for (const TIngressoDTO& ingresso : e.ingressos)
+        plan.ingressos.push_back(PlanIngresso(ingresso, e.id));
+    for (const TCamaroteDTO& camarote : e.camarotes)
+        plan.camarotes.push_back(PlanCamarote(camarote, e.id));
+    m_plans.push_back(std::move(plan));
 }
 
-// Deletes every row the set holds, from the first until none is left.
-void DeleteAll(TTavoRecordSet& recordSet)
+WithCopies CatalogueMerge::PlanIngresso(const TIngressoDTO& i, qint64 eventoId)
 {
-    recordSet.First();
-    while (!recordSet.IsEmpty())
-        recordSet.Delete();
+    // Ticket types are merged by key over the whole table: one the service
+    // moved to another event is updated instead of clashing with its old row.
+    Row row = m_ingresso.NewRow();
+    row.Set(QStringLiteral("ING_ID"), i.id);
+    row.Set(QStringLiteral("ING_EVE_ID"), eventoId);
+    row.Set(QStringLiteral("ING_DESCRICAO"), i.descricao);
+    row.Set(QStringLiteral("ING_TIPO"), i.tipo);
+    row.Set(QStringLiteral("ING_SITUACAO"), i.situacao);
+    row.Set(QStringLiteral("ING_BILHETERIA"), i.bilheteria);
+    row.Set(QStringLiteral("ING_PASSAPORTE"), i.passaporte);
+    row.Set(QStringLiteral("ING_QTDE"), i.qtde);
+    row.Set(QStringLiteral("ING_EXCLUIDO"), QStringLiteral("N"));
+    row.Set(QStringLiteral("ING_VLR_NORMAL"), Money(i.vlrNormal));
+    row.Set(QStringLiteral("ING_VLR_MEIA"), Money(i.vlrMeia));
+    row.Set(QStringLiteral("ING_VLR_OUTRO"), Money(i.vlrOutro));
+    row.Set(QStringLiteral("ING_HR_INICIO"), m_read.Time(i.hrInicio));
+    row.Set(QStringLiteral("ING_DT_INICIO"), m_read.Date(i.dtInicio));
+    row.Set(QStringLiteral("ING_DT_FIM"), m_read.Date(i.dtFim));
+    row.Set(QStringLiteral("ING_HR_FIM"), m_read.Time(i.hrFim));
+
+    return WithCopies::Of(i.id, std::move(row), m_via, QStringLiteral("IVI"), QStringLiteral("IVI_ING_ID"), i.vias);
+}
+
+WithCopies CatalogueMerge::PlanCamarote(const TCamaroteDTO& c, qint64 eventoId)
+{
+    Row row = m_camarote.NewRow();
+    row.Set(QStringLiteral("CAM_ID"), c.id);
+    row.Set(QStringLiteral("CAM_EVE_ID"), eventoId);
+    row.Set(QStringLiteral("CAM_NUMERO"), c.numero);
+    row.Set(QStringLiteral("CAM_DESCRICAO"), c.descricao);
+    row.Set(QStringLiteral("CAM_VALOR"), Money(c.valor));
+    row.Set(QStringLiteral("CAM_SITUACAO"), c.situacao);
+    row.Set(QStringLiteral("CAM_EXCLUIDO"), QStringLiteral("N"));
+    row.Set(QStringLiteral("CAM_VENDA_PONTO"), c.pontoVendaId > 0 ? QVariant(c.pontoVendaId) : QVariant());
+    row.Set(QStringLiteral("CAM_VENDA_DATAHORA"), m_read.DateTime(c.dtHrVenda));
+    // The buyer of a box sold elsewhere; a JSON null is no value either.
+    row.Set(QStringLiteral("CAM_VENDA_NOME"), Text(c.comprador.nome));
+    row.Set(QStringLiteral("CAM_VENDA_CPF"), Text(c.comprador.cpf));
+    row.Set(QStringLiteral("CAM_VENDA_EMAIL"), Text(c.comprador.email));
+    row.Set(QStringLiteral("CAM_VENDA_TELEFONE"), Text(c.comprador.telefone));
+
+    return WithCopies::Of(c.id, std::move(row), m_camaroteVia, QStringLiteral("CAI"), QStringLiteral("CAI_CAM_ID"),
+                          c.vias);
 }
 
 } // namespace
@@ -96,6 +292,8 @@ void TPDVEventoBC::Download()
         TPDVEventoDAO& dao = GetPersistence();
         const QString apiKey = PontoVendaBC().ApiKey();
 
+        // Download and reading happen before any transaction: the catalogue's
+        // write lock is held only while the merge writes.
         std::vector<TEventoDTO> eventos;
         try {
             eventos = NewEventoResource()->FindAllByPontoVenda(apiKey);
@@ -109,178 +307,60 @@ void TPDVEventoBC::Download()
         }
         // A download with one invalid record changes nothing.
         ValidateEventos(eventos);
+        Merge(eventos);
+    });
+}
 
-        RunInTransaction<EPDVEventoBCException>(dao.Connection(), [&] {
-            Save(eventos);
+void TPDVEventoBC::Merge(const std::vector<TEventoDTO>& pEventos)
+{
+    TPDVEventoDAO& dao = GetPersistence();
+    CatalogueMerge merge(dao, CategoriaBC(), OrganizadorBC());
+    try {
+        for (const TEventoDTO& evento : pEventos)
+            merge.Plan(evento);
+    } catch (const EPDVEventoBCException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EPDVEventoBCException(messageOf(e));
+    }
 
-            QList<qint64> eventoIds;
-            QList<qint64> ingressoIds;
-            QList<qint64> camaroteIds;
-            for (const TEventoDTO& evento : eventos) {
-                eventoIds << evento.id;
-                for (const TIngressoDTO& ingresso : evento.ingressos)
-                    ingressoIds << ingresso.id;
-                for (const TCamaroteDTO& camarote : evento.camarotes)
-                    camaroteIds << camarote.id;
-            }
-            dao.UpdateEventosParaExluidoNotInIds(eventoIds);
-            dao.UpdateIngressosParaExluidoNotInIds(ingressoIds);
-            dao.UpdateCamarotesParaExluidoNotInIds(camaroteIds);
-        });
+    RunInTransaction<EPDVEventoBCException>(dao.Connection(), [&] {
+        merge.Load();
+        merge.Apply();
+
+        QList<qint64> eventoIds;
+        QList<qint64> ingressoIds;
+        QList<qint64> camaroteIds;
+        for (const TEventoDTO& evento : pEventos) {
+            eventoIds << evento.id;
+            for (const TIngressoDTO& ingresso : evento.ingressos)
+                ingressoIds << ingresso.id;
+            for (const TCamaroteDTO& camarote : evento.camarotes)
+                camaroteIds << camarote.id;
+        }
+        dao.UpdateEventosParaExluidoNotInIds(eventoIds);
+        dao.UpdateIngressosParaExluidoNotInIds(ingressoIds);
+        dao.UpdateCamarotesParaExluidoNotInIds(camaroteIds);
     });
 }
 
 void TPDVEventoBC::Save(const std::vector<TEventoDTO>& pEventos)
 {
+    CatalogueMerge merge(GetPersistence(), CategoriaBC(), OrganizadorBC());
     for (const TEventoDTO& evento : pEventos)
-        Save(&evento);
+        merge.Plan(evento);
+    merge.Load();
+    merge.Apply();
 }
 
 void TPDVEventoBC::Save(const TEventoDTO* pEvento)
 {
     if (!pEvento)
         return;
-    const TEventoDTO& e = *pEvento;
-    TPDVEventoDAO& dao = GetPersistence();
-    TTavoRecordSet& evento = dao.Evento();
-
-    EditOrInsert(dao, evento, e.id);
-    TTavoRow& row = evento.Current();
-    row.Set(QStringLiteral("EVE_ID"), e.id);
-
-    if (e.categoria.id > 0) {
-        CategoriaBC().Save(&e.categoria);
-        row.Set(QStringLiteral("EVE_CAT_ID"), e.categoria.id);
-    }
-    if (e.organizador.id > 0) {
-        OrganizadorBC().Save(&e.organizador);
-        row.Set(QStringLiteral("EVE_ORG_ID"), e.organizador.id);
-    }
-
-    SetPicture(row, QStringLiteral("EVE_LOGO_CABECALHO"), e.organizador.impLogomarca);
-    SetPicture(row, QStringLiteral("EVE_MAPA"), e.mapa);
-
-    row.Set(QStringLiteral("EVE_NOME"), e.nome);
-    row.Set(QStringLiteral("EVE_DESCRICAO"), e.descricao);
-
-    // A JSON null ("null") stands for no date or time, as on ticket types;
-    // any other text that does not parse fails the download.
-    SetDate(row, QStringLiteral("EVE_DT_INICIO"), e.dtInicio);
-    SetTime(row, QStringLiteral("EVE_HR_INICIO"), e.hrInicio);
-    SetDate(row, QStringLiteral("EVE_DT_FIM"), e.dtFim);
-    SetTime(row, QStringLiteral("EVE_HR_FIM"), e.hrFim);
-
-    row.Set(QStringLiteral("EVE_LOCAL"), e.local);
-    row.Set(QStringLiteral("EVE_CEP"), e.cep);
-    row.Set(QStringLiteral("EVE_ENDERECO"), e.endereco);
-    row.Set(QStringLiteral("EVE_COMPLEMENTO"), e.complemento);
-    row.Set(QStringLiteral("EVE_BAIRRO"), e.bairro);
-    row.Set(QStringLiteral("EVE_CIDADE"), e.cidade);
-    row.Set(QStringLiteral("EVE_ENDNRO"), e.endnro);
-    row.Set(QStringLiteral("EVE_UF"), e.uf);
-    row.Set(QStringLiteral("EVE_SITUACAO"), e.situacao);
-    row.Set(QStringLiteral("EVE_EXCLUIDO"), QStringLiteral("N"));
-
-    // An event without password (JSON null included) never asks for one.
-    SetText(row, QStringLiteral("EVE_SENHA"), IsServerTextEmpty(e.senha) ? QString() : e.senha.trimmed());
-
-    // Finished events keep the flags housekeeping turned off.
-    if (e.situacao == QLatin1String("Aberto")) {
-        row.Set(QStringLiteral("EVE_RELATORIO"), true);
-        row.Set(QStringLiteral("EVE_CAIXA"), true);
-    }
-    evento.Post();
-
-    for (const TIngressoDTO& ingresso : e.ingressos)
-        SaveIngresso(ingresso, e.id);
-    for (const TCamaroteDTO& camarote : e.camarotes)
-        SaveCamarote(camarote, e.id);
-}
-
-void TPDVEventoBC::SaveIngresso(const TIngressoDTO& pIngresso, qint64 pEventoId)
-{
-    TPDVEventoDAO& dao = GetPersistence();
-    TTavoRecordSet& ingresso = dao.Ingresso();
-    TTavoRecordSet& via = dao.Via();
-
-    // Looked up by key over the whole table: a ticket type the service moved
-    // to another event is updated instead of clashing with its old row.
-    EditOrInsert(dao, ingresso, pIngresso.id);
-    TTavoRow& row = ingresso.Current();
-    row.Set(QStringLiteral("ING_ID"), pIngresso.id);
-    row.Set(QStringLiteral("ING_EVE_ID"), pEventoId);
-    row.Set(QStringLiteral("ING_DESCRICAO"), pIngresso.descricao);
-    row.Set(QStringLiteral("ING_TIPO"), pIngresso.tipo);
-    row.Set(QStringLiteral("ING_SITUACAO"), pIngresso.situacao);
-    row.Set(QStringLiteral("ING_BILHETERIA"), pIngresso.bilheteria);
-    row.Set(QStringLiteral("ING_PASSAPORTE"), pIngresso.passaporte);
-    row.Set(QStringLiteral("ING_QTDE"), pIngresso.qtde);
-    row.Set(QStringLiteral("ING_EXCLUIDO"), QStringLiteral("N"));
-    row.Set(QStringLiteral("ING_VLR_NORMAL"), Money(pIngresso.vlrNormal));
-    row.Set(QStringLiteral("ING_VLR_MEIA"), Money(pIngresso.vlrMeia));
-    row.Set(QStringLiteral("ING_VLR_OUTRO"), Money(pIngresso.vlrOutro));
-    SetTime(row, QStringLiteral("ING_HR_INICIO"), pIngresso.hrInicio);
-    SetDate(row, QStringLiteral("ING_DT_INICIO"), pIngresso.dtInicio);
-    SetDate(row, QStringLiteral("ING_DT_FIM"), pIngresso.dtFim);
-    SetTime(row, QStringLiteral("ING_HR_FIM"), pIngresso.hrFim);
-    ingresso.Post();
-
-    // The copies end up exactly as downloaded: the old ones go first.
-    dao.FilterViasByIngresso(pIngresso.id);
-    DeleteAll(via);
-    for (const TIngressoViaDTO& v : pIngresso.vias) {
-        // A copy id still held by another ticket type moves to this one.
-        EditOrInsert(dao, via, v.id);
-        TTavoRow& copy = via.Current();
-        copy.Set(QStringLiteral("IVI_ID"), v.id);
-        copy.Set(QStringLiteral("IVI_ING_ID"), pIngresso.id);
-        copy.Set(QStringLiteral("IVI_NUMERO"), v.numero);
-        copy.Set(QStringLiteral("IVI_DESCRICAO"), v.descricao);
-        copy.Set(QStringLiteral("IVI_VALOR"), Money(v.valor));
-        via.Post();
-    }
-}
-
-void TPDVEventoBC::SaveCamarote(const TCamaroteDTO& pCamarote, qint64 pEventoId)
-{
-    TPDVEventoDAO& dao = GetPersistence();
-    TTavoRecordSet& camarote = dao.Camarote();
-    TTavoRecordSet& camaroteVia = dao.CamaroteVia();
-
-    EditOrInsert(dao, camarote, pCamarote.id);
-    TTavoRow& row = camarote.Current();
-    row.Set(QStringLiteral("CAM_ID"), pCamarote.id);
-    row.Set(QStringLiteral("CAM_EVE_ID"), pEventoId);
-    row.Set(QStringLiteral("CAM_NUMERO"), pCamarote.numero);
-    row.Set(QStringLiteral("CAM_DESCRICAO"), pCamarote.descricao);
-    row.Set(QStringLiteral("CAM_VALOR"), Money(pCamarote.valor));
-    row.Set(QStringLiteral("CAM_SITUACAO"), pCamarote.situacao);
-    row.Set(QStringLiteral("CAM_EXCLUIDO"), QStringLiteral("N"));
-
-    row.SetNull(QStringLiteral("CAM_VENDA_PONTO"));
-    if (pCamarote.pontoVendaId > 0)
-        row.Set(QStringLiteral("CAM_VENDA_PONTO"), pCamarote.pontoVendaId);
-    SetDateTime(row, QStringLiteral("CAM_VENDA_DATAHORA"), pCamarote.dtHrVenda);
-
-    // The buyer of a box sold elsewhere; a JSON null is no value either.
-    SetText(row, QStringLiteral("CAM_VENDA_NOME"), pCamarote.comprador.nome);
-    SetText(row, QStringLiteral("CAM_VENDA_CPF"), pCamarote.comprador.cpf);
-    SetText(row, QStringLiteral("CAM_VENDA_EMAIL"), pCamarote.comprador.email);
-    SetText(row, QStringLiteral("CAM_VENDA_TELEFONE"), pCamarote.comprador.telefone);
-    camarote.Post();
-
-    dao.FilterCamaroteViasByCamarote(pCamarote.id);
-    DeleteAll(camaroteVia);
-    for (const TCamaroteViaDTO& v : pCamarote.vias) {
-        EditOrInsert(dao, camaroteVia, v.id);
-        TTavoRow& copy = camaroteVia.Current();
-        copy.Set(QStringLiteral("CAI_ID"), v.id);
-        copy.Set(QStringLiteral("CAI_CAM_ID"), pCamarote.id);
-        copy.Set(QStringLiteral("CAI_NUMERO"), v.numero);
-        copy.Set(QStringLiteral("CAI_DESCRICAO"), v.descricao);
-        copy.Set(QStringLiteral("CAI_VALOR"), Money(v.valor));
-        camaroteVia.Post();
-    }
+    // One event: its rows are looked up by key instead of reading every table.
+    CatalogueMerge merge(GetPersistence(), CategoriaBC(), OrganizadorBC());
+    merge.Plan(*pEvento);
+    merge.Apply();
 }
 
 QString TPDVEventoBC::GetSenha(qint64 pEventoId)

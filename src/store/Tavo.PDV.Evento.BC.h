@@ -20,14 +20,21 @@ public:
     explicit TPDVEventoBC(TPDVEventoDAO* pPersistence, bool pOwns = true);
     ~TPDVEventoBC() override;
 
-    // Fetches the events of the stored point of sale and merges them; what
-    // the service no longer publishes is marked excluded. A 404 marks
+    // Fetches the events of the stored point of sale and merges them (Merge);
+    // what the service no longer publishes is marked excluded. A 404 marks
     // everything and raises EPDVEventoBCException "Nenhum evento foi
     // localizado para sincronizar com este ponto de venda!"; an empty list
-    // marks everything without a message; a failed merge leaves the catalogue
-    // as it was and raises EPDVEventoBCException with the failure's message;
-    // transport and server errors reach the caller unchanged.
+    // marks everything without a message; transport and server errors reach
+    // the caller unchanged and touch nothing.
     void Download();
+
+    // Merges a downloaded, already read list of events into the catalogue in
+    // one short transaction: every published value is converted first, then
+    // only the rows and copies that differ from the stored ones are written,
+    // and what the list no longer holds is marked excluded. A failure leaves
+    // the catalogue exactly as it was and raises EPDVEventoBCException with
+    // its message.
+    void Merge(const std::vector<TEventoDTO>& pEventos);
 
     // Merges each event, in list order, inside the caller's transaction.
     void Save(const std::vector<TEventoDTO>& pEventos);
@@ -41,9 +48,6 @@ public:
 private:
     TPDVCategoriaBC& CategoriaBC();
     TPDVOrganizadorBC& OrganizadorBC();
-
-    void SaveIngresso(const TIngressoDTO& pIngresso, qint64 pEventoId);
-    void SaveCamarote(const TCamaroteDTO& pCamarote, qint64 pEventoId);
 
     std::unique_ptr<TPDVCategoriaBC> m_categoriaBC;
     std::unique_ptr<TPDVOrganizadorBC> m_organizadorBC;

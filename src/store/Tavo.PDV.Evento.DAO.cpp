@@ -175,7 +175,8 @@ void TPDVEventoDAO::UpdateParaExcluidoNotInIds(const QString& table, const QStri
 {
     // The list can be as long as the catalogue, beyond the engine's limit of
     // bound values per statement, so it travels as one packed value that the
-    // statement cuts into ids: one UPDATE whatever the size of the list.
+    // statement cuts into ids: one UPDATE whatever the size of the list. Rows
+    // already marked are left alone, so an unchanged catalogue writes nothing.
     const QByteArray packed = PackIds(ids.isEmpty() ? QList<qint64>{0} : ids);
     const QString text = QStringLiteral(
                              "WITH RECURSIVE IDS(POS, ID) AS ("
@@ -183,7 +184,8 @@ void TPDVEventoDAO::UpdateParaExcluidoNotInIds(const QString& table, const QStri
                              " UNION ALL"
                              " SELECT POS + %4, CAST(CAST(SUBSTR(?1, POS, %4) AS TEXT) AS INTEGER) FROM IDS"
                              " WHERE POS <= LENGTH(?1))"
-                             " UPDATE %1 SET %2 = 'S' WHERE %3 NOT IN (SELECT ID FROM IDS WHERE ID IS NOT NULL)")
+                             " UPDATE %1 SET %2 = 'S' WHERE %2 <> 'S' AND"
+                             " %3 NOT IN (SELECT ID FROM IDS WHERE ID IS NOT NULL)")
                              .arg(table, flagColumn, keyColumn)
                              .arg(kPackedIdWidth);
     Connection().exec(text, {packed});

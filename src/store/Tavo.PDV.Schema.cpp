@@ -220,12 +220,40 @@ void RunSchemaSteps(sql::Connection& connection)
         transaction.commit();
     }
 
-    // 18. Look-ups by moment (the reprint searches, the report periods) and
-    // the copy joins of every ticket and box print.
-    s.run("CREATE INDEX IF NOT EXISTS IX_VENDA_DTHR ON VENDA (VEN_DTHR)");
-    s.run("CREATE INDEX IF NOT EXISTS IX_CAMAROTE_VENDA_DATAHORA ON CAMAROTE (CAM_VENDA_DATAHORA)");
-    s.run("CREATE INDEX IF NOT EXISTS IX_INGRESSO_VIA_ING ON INGRESSO_VIA (IVI_ING_ID)");
-    s.run("CREATE INDEX IF NOT EXISTS IX_CAMAROTE_VIA_CAM ON CAMAROTE_VIA (CAI_CAM_ID)");
+    // 18. Indexes for every look-up by a column that is not the key: copies by
+    // ticket type and by box, ticket types and boxes by event, boxes by sale
+    // moment, sales by print mark, moment and event, cash rows by control and
+    // event, open controls by point of sale and event; partial indexes hold
+    // only the rows still to be sent, so the pending counts and the upload
+    // pages never walk the history. Each is made once; a later start finds it.
+    for (const char* statement : {
+             "CREATE INDEX IF NOT EXISTS IX_IVI_ING_ID ON INGRESSO_VIA (IVI_ING_ID)",
+             "CREATE INDEX IF NOT EXISTS IX_CAI_CAM_ID ON CAMAROTE_VIA (CAI_CAM_ID)",
+             "CREATE INDEX IF NOT EXISTS IX_ING_EVE_ID ON INGRESSO (ING_EVE_ID)",
+             "CREATE INDEX IF NOT EXISTS IX_CAM_EVE_ID ON CAMAROTE (CAM_EVE_ID)",
+             "CREATE INDEX IF NOT EXISTS IX_CAM_VENDA_DATAHORA ON CAMAROTE (CAM_VENDA_DATAHORA)",
+             "CREATE INDEX IF NOT EXISTS IX_VEN_PENDENTE ON VENDA (VEN_ID) WHERE VEN_ONLINE = 'N'",
+             "CREATE INDEX IF NOT EXISTS IX_VEN_NAO_IMPRESSA ON VENDA (VEN_ID) WHERE VEN_IMPRESSA = 'N'",
+             "CREATE INDEX IF NOT EXISTS IX_VEN_DTHR ON VENDA (VEN_DTHR)",
+             "CREATE INDEX IF NOT EXISTS IX_VEN_EVE_ID ON VENDA (VEN_EVE_ID)",
+             "CREATE INDEX IF NOT EXISTS IX_CAX_PENDENTE ON CAIXA (CAX_ID) WHERE CAX_ONLINE = 'N'",
+             "CREATE INDEX IF NOT EXISTS IX_CAX_CAC_ID ON CAIXA (CAX_CAC_ID)",
+             "CREATE INDEX IF NOT EXISTS IX_CAX_EVE_ID ON CAIXA (CAX_EVE_ID)",
+             "CREATE INDEX IF NOT EXISTS IX_CAC_PENDENTE ON CAIXA_CONTROLE (CAC_ID, CAC_DTHR_FECHAMENTO) WHERE "
+             "CAC_ONLINE = 'N'",
+             "CREATE INDEX IF NOT EXISTS IX_CAC_POV_EVE ON CAIXA_CONTROLE (CAC_POV_ID, CAC_EVE_ID)",
+             "CREATE INDEX IF NOT EXISTS IX_IRE_PENDENTE ON INGRESSO_REIMPRESSAO (IRE_ID) WHERE IRE_ONLINE = 0",
+         })
+        s.run(statement);
+
+    // 19. The outbox of uploads: one entry per page on its way to the
+    // service (its delivery key, its kind, the keys of its rows).
+    s.createTable("ENVIO",
+                  "CREATE TABLE ENVIO ( ENV_ID INT64 NOT NULL, ENV_CHAVE VARCHAR(36) NOT NULL, ENV_TIPO VARCHAR(30) "
+                  "NOT NULL, ENV_DTHR TIMESTAMP NOT NULL, CONSTRAINT PK_ENVIO PRIMARY KEY (ENV_ID) )");
+    s.createTable("ENVIO_ITEM",
+                  "CREATE TABLE ENVIO_ITEM ( ENI_ENV_ID INT64 NOT NULL, ENI_ID INT64 NOT NULL, CONSTRAINT "
+                  "PK_ENVIO_ITEM PRIMARY KEY (ENI_ENV_ID, ENI_ID) )");
 }
 
 } // namespace tavo

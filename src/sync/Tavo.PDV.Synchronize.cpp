@@ -10,6 +10,7 @@
 #include "sales/Tavo.PDV.Venda.BC.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Evento.BC.h"
+#include "store/Tavo.PDV.Outbox.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "web/Tavo.Web.Resource.h"
 
@@ -57,16 +58,16 @@ void SyncEverything()
 
 TPendingUploads PendingUploads()
 {
+    // Each count walks only the index of the rows still to be sent, so it
+    // costs nothing however long the history is (the main window asks often).
     sql::Connection& db = TPDVDatabase::Connection();
+    const auto count = [&db](const TPendingRows& kind) {
+        return db.scalar(PendingCountSql(kind)).toInt();
+    };
     TPendingUploads pending;
-    pending.vendas = db.scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VEN_ONLINE = 'N'")).toInt();
-    pending.caixas =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE CAX_ONLINE = 'N'")).toInt() +
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAIXA_CONTROLE WHERE CAC_ONLINE = 'N' AND "
-                                 "CAC_DTHR_FECHAMENTO IS NOT NULL"))
-            .toInt();
-    pending.reimpressoes =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO WHERE IRE_ONLINE = 0")).toInt();
+    pending.vendas = count(PendingVendas());
+    pending.caixas = count(PendingCaixas()) + count(PendingControles());
+    pending.reimpressoes = count(PendingReimpressoes());
     std::lock_guard lock(g_lastMutex);
     pending.ultimaSincronizacao = g_lastSuccess;
     return pending;

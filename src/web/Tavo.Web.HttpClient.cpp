@@ -1,6 +1,7 @@
 #include "web/Tavo.Web.HttpClient.h"
 
 #include "config/Tavo.Web.Config.h"
+#include "web/Tavo.Web.DeliveryKey.h"
 #include "web/Tavo.Web.ServiceKey.h"
 
 #include <QIODevice>
@@ -199,9 +200,16 @@ THttpResponse TTavoHttpClient::Send(bool post, const QString& resourcePath, cons
 
     const QByteArray url = UrlFor(resourcePath).toUtf8();
     const QByteArray keyHeader = QByteArray("serviceKey: ") + kServiceKey;
+    // An upload carries the key of its page, so that the service takes a page
+    // delivered again (after a crash or a lost answer) only once.
+    const QString deliveryKey = post ? TDeliveryKeyScope::Current() : QString();
+    const QByteArray deliveryHeader = QByteArray(kIdempotencyKeyHeader) + ": " + deliveryKey.toLatin1();
     curl_slist* raw = nullptr;
     for (const char* line : {"Accept: application/json", "Accept-Charset: utf-8",
-                             "Content-Type: application/json; charset=utf-8", keyHeader.constData(), "Expect:"}) {
+                             "Content-Type: application/json; charset=utf-8", keyHeader.constData(), "Expect:",
+                             deliveryKey.isEmpty() ? nullptr : deliveryHeader.constData()}) {
+        if (!line)
+            continue;
         curl_slist* next = curl_slist_append(raw, line);
         if (!next) {
             curl_slist_free_all(raw);

@@ -21,16 +21,16 @@ TEST_F(ReprintQueryPlan, PeriodSearchesUseTheMomentIndexAndTheCopyJoinsTheirs)
     } cases[] = {
         {"SELECT VEN_ID FROM VENDA LEFT JOIN INGRESSO_VIA ON VEN_ING_ID = IVI_ING_ID "
          "WHERE VEN_DTHR BETWEEN ? AND ?",
-         "IX_VENDA_DTHR"},
+         "IX_VEN_DTHR"},
         {"SELECT VEN_ID FROM VENDA LEFT JOIN INGRESSO_VIA ON VEN_ING_ID = IVI_ING_ID "
          "WHERE VEN_DTHR BETWEEN ? AND ?",
-         "IX_INGRESSO_VIA_ING"},
+         "IX_IVI_ING_ID"},
         {"SELECT CAM_ID FROM CAMAROTE LEFT JOIN CAMAROTE_VIA ON CAM_ID = CAI_CAM_ID "
          "WHERE CAM_VENDA_DATAHORA BETWEEN ? AND ?",
-         "IX_CAMAROTE_VENDA_DATAHORA"},
+         "IX_CAM_VENDA_DATAHORA"},
         {"SELECT CAM_ID FROM CAMAROTE LEFT JOIN CAMAROTE_VIA ON CAM_ID = CAI_CAM_ID "
          "WHERE CAM_VENDA_DATAHORA BETWEEN ? AND ?",
-         "IX_CAMAROTE_VIA_CAM"},
+         "IX_CAI_CAM_ID"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);

@@ -1,5 +1,7 @@
 #include "framework/Tavo.Clock.h"
 #include "store/Tavo.PDV.Database.h"
+#include "store/Tavo.PDV.Evento.DAO.h"
+#include "store/Tavo.PDV.Outbox.h"
 #include "support/LocalDatabaseFixture.h"
 
 #include <QFile>
@@ -183,6 +185,78 @@ TEST_F(Schema, FileOfAnotherPasswordFailsWithTheDriverMessage)
     } catch (const EPDVDatabaseException& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("not a database"))) << e.message().toStdString();
     }
+}
+
+// Indexes every look-up by a non-key column needs; the partial ones hold only
+// the rows still to be sent.
+const char* const kIndexes[] = {"IX_CAC_PENDENTE", "IX_CAC_POV_EVE",  "IX_CAI_CAM_ID",  "IX_CAM_EVE_ID", "IX_CAM_VENDA_DATAHORA",
+                                "IX_CAX_CAC_ID",   "IX_CAX_EVE_ID",   "IX_CAX_PENDENTE", "IX_ING_EVE_ID",
+                                "IX_IRE_PENDENTE", "IX_IVI_ING_ID",   "IX_VEN_DTHR",     "IX_VEN_EVE_ID",
+                                "IX_VEN_NAO_IMPRESSA", "IX_VEN_PENDENTE"};
+
+QStringList indexNames(sql::Connection& db)
+{
+    QStringList names;
+    for (const auto& row : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                                                  "'IX\\_%' ESCAPE '\\' ORDER BY name")))
+        names << row.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+// The engine's plan of a statement, one detail line after the other.
+QString plan(sql::Connection& db, const QString& statement, const QVariantList& values = {})
+{
+    QStringList lines;
+    for (const auto& row : db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, values))
+        lines << row.value(QStringLiteral("detail")).toString();
+    return lines.join(QStringLiteral(" / "));
+}
+
+TEST_F(Schema, OlderFileGetsTheIndexesOnceAndTheLookUpsUseThem)
+{
+    writeOldDatabase();
+    QStringList expected;
+    for (const char* name : kIndexes)
+        expected << QString::fromLatin1(name);
+    expected.sort();
+
+    QStringList first;
+    {
+        sql::Connection& db = TPDVDatabase::Connection();
+        EXPECT_EQ(indexNames(db), expected);
+        first = schemaTexts(db);
+    }
+    reopen();
+    sql::Connection& db = TPDVDatabase::Connection();
+    EXPECT_EQ(schemaTexts(db), first) << "a second start adds nothing";
+
+    // The pending counts and the upload pages walk only the rows still to be
+    // sent, through the partial index of their kind.
+    const std::pair<const TPendingRows*, const char*> kinds[] = {{&PendingVendas(), "IX_VEN_PENDENTE"},
+                                                                 {&PendingCaixas(), "IX_CAX_PENDENTE"},
+                                                                 {&PendingControles(), "IX_CAC_PENDENTE"},
+                                                                 {&PendingReimpressoes(), "IX_IRE_PENDENTE"}};
+    for (const auto& [kind, index] : kinds) {
+        SCOPED_TRACE(kind->table.toStdString());
+        EXPECT_TRUE(plan(db, PendingCountSql(*kind)).contains(QLatin1String(index))) << plan(db, PendingCountSql(*kind)).toStdString();
+        const QString page = plan(db, TPDVOutbox::PageSql(*kind), {1, 100, 1000});
+        EXPECT_TRUE(page.contains(QLatin1String(index))) << page.toStdString();
+        EXPECT_FALSE(page.contains(QLatin1String("TEMP B-TREE"))) << "the index gives the key order";
+    }
+
+    // The print copies of a ticket type and of a box, as the catalogue reads them.
+    TPDVEventoDAO dao;
+    const QString vias = plan(db, dao.Via().BaseSql() + QStringLiteral(" WHERE IVI_ING_ID = ?"), {1});
+    EXPECT_TRUE(vias.contains(QLatin1String("IX_IVI_ING_ID"))) << vias.toStdString();
+    const QString camaroteVias = plan(db, dao.CamaroteVia().BaseSql() + QStringLiteral(" WHERE CAI_CAM_ID = ?"), {1});
+    EXPECT_TRUE(camaroteVias.contains(QLatin1String("IX_CAI_CAM_ID"))) << camaroteVias.toStdString();
+}
+
+TEST_F(Schema, CommitsAreSyncedBeforeTheyCount)
+{
+    // FULL (2): a committed sale survives a power cut.
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
 }
 
 } // namespace

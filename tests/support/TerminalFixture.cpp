@@ -2,6 +2,7 @@
 
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/CentralSimFixture.h"
+#include "support/LocalSeed.h"
 
 namespace tavo::test {
 
@@ -23,6 +24,15 @@ void TerminalFixture::TearDown()
 }
 
 void TerminalFixture::bind(const QString& key) { PontoVendaBC().Download(key); }
+
+qint64 TerminalFixture::bindSeller(const QString& key)
+{
+    bind(key);
+    SeedOrganizador(1);
+    SeedEvento(10, 1);
+    SeedIngresso(100, 10);
+    return PontoVendaBC().Id();
+}
 
 int TerminalFixture::requestsTo(const std::string& fragment) const
 {

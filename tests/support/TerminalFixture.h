@@ -20,6 +20,9 @@ protected:
 
     // Stores the point of sale of `key` as the binding dialog would.
     void bind(const QString& key);
+    // Binds the point of sale of `key` and stores an organizer (1), an event
+    // (10) and a ticket type (100) to sell; answers the point of sale's id.
+    qint64 bindSeller(const QString& key);
     // Requests the simulator received whose path contains `fragment`.
     int requestsTo(const std::string& fragment) const;
 

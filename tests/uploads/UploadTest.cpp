@@ -21,11 +21,7 @@ protected:
     void SetUp() override
     {
         TerminalFixture::SetUp();
-        bind(WebKey());
-        m_pov = PontoVendaBC().Id();
-        test::SeedOrganizador(1);
-        test::SeedEvento(10, 1);
-        test::SeedIngresso(100, 10);
+        m_pov = bindSeller(WebKey());
     }
 
     qint64 sell(const QString& tipo = QStringLiteral("Normal"))
@@ -170,11 +166,7 @@ protected:
     void SetUp() override
     {
         TerminalFixture::SetUp();
-        bind(BilheteriaKey());
-        m_pov = PontoVendaBC().Id();
-        test::SeedOrganizador(1);
-        test::SeedEvento(10, 1);
-        test::SeedIngresso(100, 10);
+        m_pov = bindSeller(BilheteriaKey());
     }
 };
 

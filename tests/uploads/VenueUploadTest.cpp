@@ -1,7 +1,9 @@
 #include "reprint/Tavo.PDV.Reimpressao.BC.h"
 #include "sales/Tavo.PDV.Venda.BC.h"
 #include "server/Tavo.Server.Database.h"
+#include "server/Tavo.Server.Reimpressao.BC.h"
 #include "store/Tavo.PDV.Database.h"
+#include "store/Tavo.PDV.Outbox.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/CentralSimFixture.h"
 #include "support/FirebirdFixture.h"
@@ -10,6 +12,7 @@
 #include "support/TempProgramFolder.h"
 
 #include "CentralSim.h"
+#include "web/Tavo.Web.DeliveryKey.h"
 
 using namespace tavo;
 
@@ -109,6 +112,62 @@ TEST_F(VenueUpload, ReprintsAreInsertedEachTimeTheyAreDelivered)
     TPDVReimpressaoBC().Upload();
     EXPECT_TRUE(m_sim.Requests().empty());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO")).toInt(), 2);
+}
+
+TEST_F(VenueUpload, APageDeliveredAgainUnderItsKeyInsertsNothingNew)
+{
+    TPDVReimpressaoDAO log;
+    log.InsertIngressoReimpressao(100, 12); // two copies of one ticket printed again
+    log.InsertIngressoReimpressao(100, 12);
+    // The terminal recorded the page, wrote it into the venue database and
+    // died before it could mark its rows.
+    const auto entry = TPDVOutbox(TPDVDatabase::Connection()).RecordPage(PendingReimpressoes(), 1000000);
+    ASSERT_TRUE(entry);
+    std::vector<TIngressoReimpressaoDTO> page;
+    for (const TTavoRow& row : log.Query(QStringLiteral("SELECT * FROM INGRESSO_REIMPRESSAO ORDER BY IRE_ID"))) {
+        TIngressoReimpressaoDTO record;
+        record.ingressoId = row.AsInt64(QStringLiteral("IRE_ING_ID"));
+        record.pontoVendaId = row.AsInt64(QStringLiteral("IRE_POV_ID"));
+        record.dataHora = row.AsDateTime(QStringLiteral("IRE_DATA_HORA"));
+        page.push_back(record);
+    }
+    {
+        TDeliveryKeyScope scope(entry->key);
+        TServerReimpressaoBC::Deliver(page);
+    }
+    ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO")).toInt(), 2);
+
+    TPDVReimpressaoBC().Upload(); // the restarted terminal delivers the page again
+
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO")).toInt(), 2) << "nothing new";
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM PDV_ENTREGA WHERE PEN_CHAVE = ?"), {entry->key}).toInt(), 1);
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO WHERE "
+                                                               "IRE_ONLINE = 1")).toInt(),
+              2);
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT COUNT(*) FROM ENVIO")).toInt(), 0);
+}
+
+TEST_F(VenueUpload, APageGoesInWholeOrNotAtAll)
+{
+    sell();
+    sell();
+    // The second sale's barcode was lost: the venue refuses it, and with it
+    // the whole page.
+    TPDVDatabase::Connection().exec(QStringLiteral("UPDATE VENDA SET VEN_EAN = '' WHERE VEN_ID = 2"));
+    try {
+        TPDVVendaBC().Upload();
+        FAIL() << "the page must be refused";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Nenhum código de barra foi informado para filtragem!"));
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA")).toInt(), 0) << "not even the first sale";
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VEN_ONLINE = 'N'"))
+                  .toInt(),
+              2);
+
+    TPDVDatabase::Connection().exec(QStringLiteral("UPDATE VENDA SET VEN_EAN = '7777' WHERE VEN_ID = 2"));
+    TPDVVendaBC().Upload();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA")).toInt(), 2);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "CatalogueGenerator.h"
 #include "support/CentralSimFixture.h"
+#include "web/Tavo.Web.DeliveryKey.h"
 #include "support/QtPrinting.h"
 #include "framework/Tavo.Helpful.h"
 #include "web/Tavo.Web.Resource.h"
@@ -105,6 +107,95 @@ TEST_F(CentralSimTest, RecordsEveryRequestWithItsBody)
     EXPECT_THAT(requests[0].body.toStdString(), HasSubstr("\"historico\":\"ABERTURA DE CAIXA\""));
     ASSERT_EQ(m_sim.Caixas().size(), 1);
     EXPECT_EQ(m_sim.Caixas()[0][QStringLiteral("valor")].toDouble(), 100.0);
+}
+
+std::vector<TCaixaDTO> TwoMovements()
+{
+    TCaixaDTO credit;
+    credit.eventoId = 101;
+    credit.pontoVendaId = 11;
+    credit.valor = Currency::fromCents(1000);
+    credit.tipo = 1;
+    credit.dtHr = QDateTime(QDate(2027, 1, 30), QTime(20, 0));
+    credit.historico = QStringLiteral("SUPRIMENTO");
+    TCaixaDTO debit = credit;
+    debit.tipo = -1;
+    debit.historico = QStringLiteral("SANGRIA");
+    return {credit, debit};
+}
+
+TEST_F(CentralSimTest, ARepeatedIdempotencyKeyGetsTheFirstAnswerAndStoresNothingTwice)
+{
+    {
+        TDeliveryKeyScope scope(QStringLiteral("3f1c2a9e-0000-4000-8000-000000000001"));
+        NewCaixaResource(Settings())->Send(TwoMovements());
+        NewCaixaResource(Settings())->Send(TwoMovements()); // the same page again
+        // The key of one request is not the key of another.
+        EXPECT_THROW(NewCaixaResource(Settings())->SendControle({TCaixaControleDTO{}}), ETavoWebInternalError);
+    }
+    EXPECT_EQ(m_sim.Caixas().size(), 2);
+    EXPECT_EQ(m_sim.CaixaControles().size(), 0);
+    EXPECT_EQ(m_sim.IdempotencyKeys(), 1u);
+    const auto requests = m_sim.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const auto& request : requests)
+        EXPECT_EQ(request.header("Idempotency-Key"), "3f1c2a9e-0000-4000-8000-000000000001");
+
+    // Without a key the service cannot tell a repeat: it stores it again.
+    NewCaixaResource(Settings())->Send(TwoMovements());
+    EXPECT_EQ(m_sim.Caixas().size(), 4);
+    EXPECT_FALSE(m_sim.Requests().back().hasHeader("Idempotency-Key")) << "only uploads inside a page carry it";
+}
+
+TEST_F(CentralSimTest, AnAnswerLostAfterStoringLeavesWhatWasStored)
+{
+    const std::vector<std::function<void()>> losses{
+        [&] { m_sim.FailAfterStoring("/rest/caixa/add", 500); },
+        [&] { m_sim.DropAfterStoring("/rest/caixa/add"); },
+        [&] { m_sim.CutAnswerAfterStoring("/rest/caixa/add"); },
+    };
+    int stored = 0;
+    for (const auto& lose : losses) {
+        lose();
+        EXPECT_ANY_THROW(NewCaixaResource(Settings())->Send(TwoMovements()));
+        stored += 2;
+        EXPECT_EQ(m_sim.Caixas().size(), stored);
+        m_sim.ClearFailures();
+    }
+}
+
+TEST_F(CentralSimTest, PassBeforeFailingLetsTheFirstRequestsThrough)
+{
+    m_sim.PassBeforeFailing("/rest/status", 2);
+    m_sim.FailWithStatus("/rest/status", 503, "manutenção");
+    EXPECT_TRUE(NewStatusResource(Settings())->Online());
+    EXPECT_TRUE(NewStatusResource(Settings())->Online());
+    EXPECT_FALSE(NewStatusResource(Settings())->Online());
+}
+
+TEST_F(CentralSimTest, AGeneratedCatalogueHasTheSizeAskedForAndItsRevisionsDifferInPrices)
+{
+    centralsim::CatalogueSize size;
+    size.eventos = 3;
+    QFile file(SeedFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject base = QJsonDocument::fromJson(file.readAll()).object();
+    m_sim.LoadSeed(centralsim::GenerateSeed(base, size, 0));
+    const auto first = NewEventoResource(Settings())->FindAllByPontoVenda(WebKey());
+    m_sim.LoadSeed(centralsim::GenerateSeed(base, size, 1));
+    const auto second = NewEventoResource(Settings())->FindAllByPontoVenda(BilheteriaKey());
+
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 3u);
+    for (size_t e = 0; e < first.size(); ++e) {
+        ASSERT_EQ(first[e].ingressos.size(), 20u);
+        ASSERT_EQ(first[e].camarotes.size(), 20u);
+        EXPECT_EQ(first[e].ingressos[7].vias.size(), 3u);
+        EXPECT_EQ(first[e].camarotes[7].vias.size(), 2u);
+        EXPECT_EQ(first[e].ingressos[7].id, second[e].ingressos[7].id);
+        EXPECT_EQ(first[e].ingressos[7].vlrNormal + Currency::fromCents(100), second[e].ingressos[7].vlrNormal);
+        EXPECT_EQ(first[e].ingressos[7].vias[0].valor, second[e].ingressos[7].vias[0].valor) << "only the prices";
+    }
 }
 
 TEST(CentralSimProgram, ServesTheSeedFileOnTheGivenPort)

@@ -11,11 +11,19 @@
 #include <QUrl>
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace centralsim {
 
@@ -32,7 +40,34 @@ std::string RecordedRequest::header(const std::string& name) const
 
 namespace {
 
-enum class FailureKind { Status, Delay, UnreadableBody, Drop };
+enum class FailureKind { Status, Delay, UnreadableBody, Drop, StatusAfterStoring, DropAfterStoring, CutAfterStoring };
+
+struct QStringHash {
+    size_t operator()(const QString& text) const noexcept { return qHash(text); }
+};
+
+// Closes the server's side of the connection a request came in on, before
+// any byte of the answer: the client sees the connection end with no answer.
+// The request does not carry its socket, so it is found among the process's
+// descriptors by its two ends.
+void ShutDownConnectionOf(const httplib::Request& req, int serverPort)
+{
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_storage peer{};
+        sockaddr_storage local{};
+        socklen_t peerSize = sizeof peer;
+        socklen_t localSize = sizeof local;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0
+            || getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 || peer.ss_family != AF_INET)
+            continue;
+        const auto* p = reinterpret_cast<const sockaddr_in*>(&peer);
+        const auto* l = reinterpret_cast<const sockaddr_in*>(&local);
+        if (ntohs(p->sin_port) == req.remote_port && ntohs(l->sin_port) == serverPort) {
+            ::shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
+}
 
 struct FailureRule {
     std::string path;
@@ -90,6 +125,7 @@ struct CentralSim::Impl {
 
     std::vector<RecordedRequest> requests;
     std::vector<FailureRule> failures;
+    std::map<std::string, int> passes; // requests to let through before the failures strike
 
     struct PublishedFile {
         std::shared_ptr<const QByteArray> content;
@@ -109,13 +145,24 @@ struct CentralSim::Impl {
     QJsonObject equipamentos;
     QJsonObject versoes;
     QJsonArray vendas;
+    std::unordered_set<QString, QStringHash> vendaEans; // ticket codes of `vendas`
     QJsonArray caixas;
     QJsonArray caixaControles;
     QJsonArray ingressoReimpressoes;
     QJsonArray fichaReimpressoes;
     QJsonArray camaroteVendas;
 
+    // First answer to each idempotency key, with the request it answered.
+    struct KeptAnswer {
+        std::string method;
+        std::string path;
+        Answer answer;
+    };
+    std::unordered_map<std::string, KeptAnswer> idempotent;
+
     void Handle(const httplib::Request& req, httplib::Response& res);
+    Answer HandleOnce(const std::string& method, const std::string& path, const std::string& key,
+                      const std::string& prefix, const QByteArray& body);
     Answer Route(const std::string& method, const QStringList& segments, const QByteArray& body);
 
     std::optional<QJsonObject> PontoVenda(const QString& key) const
@@ -180,6 +227,10 @@ void CentralSim::LoadSeed(const QJsonObject& seed)
     m->equipamentos = seed.value(QStringLiteral("equipamentos")).toObject();
     m->versoes = seed.value(QStringLiteral("versoes")).toObject();
     m->vendas = seed.value(QStringLiteral("vendas")).toArray();
+    m->vendaEans.clear();
+    for (const QJsonValue& v : m->vendas)
+        m->vendaEans.insert(v.toObject().value(QStringLiteral("ean")).toString());
+    m->idempotent.clear();
     m->caixas = {};
     m->caixaControles = {};
     m->ingressoReimpressoes = {};
@@ -218,6 +269,9 @@ int CentralSim::Start(const std::string& host, int port)
 {
     if (m->thread.joinable())
         return m->port;
+    // A client that goes away before its answer is written (a killed terminal,
+    // a dropped connection) must not end the process that hosts the service.
+    std::signal(SIGPIPE, SIG_IGN);
     {
         std::lock_guard lock(m->stopMutex);
         m->stopping = false;
@@ -315,10 +369,41 @@ void CentralSim::SetEmptyEventListStatus(int status)
     m->emptyEventListStatus = status == 200 ? 200 : 404;
 }
 
+void CentralSim::FailAfterStoring(const std::string& path, int status)
+{
+    std::lock_guard lock(m->mutex);
+    m->failures.push_back({path, FailureKind::StatusAfterStoring, status, {}, {}});
+}
+
+void CentralSim::DropAfterStoring(const std::string& path)
+{
+    std::lock_guard lock(m->mutex);
+    m->failures.push_back({path, FailureKind::DropAfterStoring, 0, {}, {}});
+}
+
+void CentralSim::CutAnswerAfterStoring(const std::string& path)
+{
+    std::lock_guard lock(m->mutex);
+    m->failures.push_back({path, FailureKind::CutAfterStoring, 0, {}, {}});
+}
+
+std::size_t CentralSim::IdempotencyKeys() const
+{
+    std::lock_guard lock(m->mutex);
+    return m->idempotent.size();
+}
+
+void CentralSim::PassBeforeFailing(const std::string& path, int requests)
+{
+    std::lock_guard lock(m->mutex);
+    m->passes[path] = requests;
+}
+
 void CentralSim::ClearFailures()
 {
     std::lock_guard lock(m->mutex);
     m->failures.clear();
+    m->passes.clear();
 }
 
 #define CENTRALSIM_GETTER(Name, member)          \
@@ -353,9 +438,16 @@ void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& re
     {
         std::lock_guard lock(mutex);
         requests.push_back(recorded);
-        for (const FailureRule& rule : failures)
-            if (rule.matches(path))
-                rules.push_back(rule);
+        auto pass = passes.find(path);
+        if (pass == passes.end())
+            pass = passes.find("*");
+        if (pass != passes.end() && pass->second > 0) {
+            --pass->second;
+        } else {
+            for (const FailureRule& rule : failures)
+                if (rule.matches(path))
+                    rules.push_back(rule);
+        }
         expectedKey = serviceKey;
         prefix = appPath;
         if (const auto it = files.find(path); it != files.end() && req.method == "GET")
@@ -383,7 +475,7 @@ void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& re
             res.status = 200;
             res.set_content("{\"id\": 1, \"descricao\": \"corte", "application/json; charset=utf-8");
             return;
-        case FailureKind::Delay:
+        default:
             break;
         }
     }
@@ -396,18 +488,66 @@ void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& re
     Answer answer;
     if (req.get_header_value("serviceKey") != expectedKey) {
         answer = Message(401, QStringLiteral("Chave de serviço ausente ou inválida"));
-    } else if (path.compare(0, prefix.size(), prefix) != 0 || path.compare(prefix.size(), 6, "/rest/") != 0) {
-        answer = Message(404, QStringLiteral("Recurso inexistente"));
     } else {
-        const QString rest = QString::fromStdString(path.substr(prefix.size() + 6));
-        QStringList segments = rest.split(QLatin1Char('/'));
-        for (QString& segment : segments)
-            segment = QUrl::fromPercentEncoding(segment.toUtf8());
-        std::lock_guard lock(mutex);
-        answer = Route(req.method, segments, recorded.body);
+        answer = HandleOnce(req.method, path, req.get_header_value("Idempotency-Key"), prefix, recorded.body);
+    }
+
+    // What the service stored stays stored; only its answer goes astray.
+    for (const FailureRule& rule : rules) {
+        switch (rule.kind) {
+        case FailureKind::StatusAfterStoring:
+            res.status = rule.status;
+            if (rule.status != 204)
+                res.set_content("{\"mensagem\":\"falha depois de gravar\"}", "application/json; charset=utf-8");
+            return;
+        case FailureKind::DropAfterStoring:
+            ShutDownConnectionOf(req, port);
+            return;
+        case FailureKind::CutAfterStoring: {
+            const auto whole = std::make_shared<std::string>(answer.body.toStdString());
+            res.status = answer.status;
+            res.set_content_provider(whole->size(), "application/json; charset=utf-8",
+                                     [whole](size_t offset, size_t, httplib::DataSink& sink) {
+                                         const size_t half = whole->size() / 2;
+                                         if (offset >= half)
+                                             return false; // close with the rest of the body missing
+                                         return sink.write(whole->data() + offset, half - offset);
+                                     });
+            return;
+        }
+        default:
+            break;
+        }
     }
     res.status = answer.status;
     res.set_content(answer.body.toStdString(), "application/json; charset=utf-8");
+}
+
+Answer CentralSim::Impl::HandleOnce(const std::string& method, const std::string& path, const std::string& key,
+                                    const std::string& prefix, const QByteArray& body)
+{
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.compare(prefix.size(), 6, "/rest/") != 0)
+        return Message(404, QStringLiteral("Recurso inexistente"));
+    const QString rest = QString::fromStdString(path.substr(prefix.size() + 6));
+    QStringList segments = rest.split(QLatin1Char('/'));
+    for (QString& segment : segments)
+        segment = QUrl::fromPercentEncoding(segment.toUtf8());
+
+    // The key is looked up and the request handled under one lock, so that a
+    // key sent twice at the same moment is still handled once.
+    std::lock_guard lock(mutex);
+    if (!key.empty()) {
+        const auto kept = idempotent.find(key);
+        if (kept != idempotent.end()) {
+            if (kept->second.method != method || kept->second.path != path)
+                return Message(422, QStringLiteral("Idempotency-Key já usada em outra requisição"));
+            return kept->second.answer;
+        }
+    }
+    Answer answer = Route(method, segments, body);
+    if (!key.empty())
+        idempotent.emplace(key, KeptAnswer{method, path, answer});
+    return answer;
 }
 
 Answer CentralSim::Impl::Route(const std::string& method, const QStringList& s, const QByteArray& body)
@@ -549,10 +689,7 @@ Answer CentralSim::Impl::StoreSales(const QByteArray& body, std::optional<qint64
     for (const QJsonValue& item : document.array()) {
         QJsonObject sale = item.toObject();
         const QString ean = sale.value(QStringLiteral("ean")).toString();
-        const bool known = std::any_of(vendas.begin(), vendas.end(), [&](const QJsonValue& v) {
-            return v.toObject().value(QStringLiteral("ean")).toString() == ean;
-        });
-        if (known) {
+        if (!vendaEans.insert(ean).second) { // the ticket code is the identity of a sale
             ++repeated;
             continue;
         }

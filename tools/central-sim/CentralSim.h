@@ -89,12 +89,28 @@ public:
     void SetEmptyEventListStatus(int status);
 
     // Failures, matched on the request path as recorded ("*" matches every
-    // path). Each one stays until ClearFailures().
+    // path). Each one stays until ClearFailures(). These four strike before
+    // the request is handled: nothing is stored.
     void FailWithStatus(const std::string& path, int status, const std::string& body = std::string());
     void DelayAnswer(const std::string& path, std::chrono::milliseconds delay);
     void AnswerUnreadableBody(const std::string& path);
     void DropConnection(const std::string& path);
+    // Answers lost after the service handled the request (what it stored
+    // stays stored): another status in place of its own (500, 201, 204...),
+    // the connection closed before any byte of the answer, or half of the
+    // answer's body followed by the connection closing.
+    void FailAfterStoring(const std::string& path, int status);
+    void DropAfterStoring(const std::string& path);
+    void CutAnswerAfterStoring(const std::string& path);
+    // The next `requests` requests to `path` ("*": any) are handled as if no
+    // failure were set; the failures strike from the one after.
+    void PassBeforeFailing(const std::string& path, int requests);
     void ClearFailures();
+
+    // Requests that carry an "Idempotency-Key" header are handled once per
+    // key: a request repeating a key is answered as the first one was, and
+    // nothing is stored again. Keys handled so far:
+    std::size_t IdempotencyKeys() const;
 
     // What the service holds now.
     QJsonArray Eventos() const;

@@ -1,0 +1,85 @@
+// Start of a bound terminal with the 1× catalogue stored, until the first
+// show of the main window has ended (settings, version check, binding check,
+// first synchronization with its catalogue download, background cycle started).
+#include "BenchSupport.h"
+#include "BenchTable.h"
+#include "CatalogueGenerator.h"
+#include "CentralSim.h"
+
+#include "app/Tavo.PDV.Principal.View.h"
+#include "store/Tavo.PDV.Evento.BC.h"
+#include "sync/Tavo.PDV.Synchronize.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace bench {
+namespace {
+
+// The least a start must do, straight through the C API, libcurl and Qt: open
+// the keyed file, ask the service for its status, the version, the point of
+// sale and the catalogue, read the catalogue answer and the stored catalogue.
+void FloorStart(const Terminal& terminal)
+{
+    FloorDatabase db(terminal.DatabasePath());
+    const std::string key = Terminal::ApiKey().toStdString();
+    FloorGet(terminal.Url("/rest/versao/TavoPDV"));
+    FloorGet(terminal.Url("/rest/status"));
+    FloorGet(terminal.Url("/rest/ponto-venda/" + key));
+    const QJsonArray eventos = QJsonDocument::fromJson(FloorGet(terminal.Url("/rest/eventos/" + key))).array();
+    qint64 cells = eventos.size();
+    for (const char* table : {"CATEGORIA", "ORGANIZADOR", "EVENTO", "INGRESSO", "INGRESSO_VIA", "CAMAROTE", "CAMAROTE_VIA"}) {
+        FloorStatement all(db.get(), (std::string("SELECT * FROM ") + table).c_str());
+        while (all.step())
+            for (int c = 0; c < sqlite3_column_count(all.get()); ++c)
+                cells += sqlite3_column_bytes(all.get(), c);
+    }
+    benchmark::DoNotOptimize(cells);
+}
+
+void ProjectStart()
+{
+    auto* window = new tavo::TPDVPrincipalView;
+    window->show();
+    auto* timer = window->findChild<QTimer*>(QStringLiteral("TmrPendencias"));
+    // The first show ends by starting the pending-uploads timer.
+    while (!timer->isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    tavo::TPDVAutoSynchronize::GetInstance().Stop();
+    delete window;
+}
+
+void Start(benchmark::State& state, bool floor)
+{
+    QFile file(QStringLiteral(TAVO_SEED_FILE));
+    file.open(QIODevice::ReadOnly);
+    centralsim::CentralSim sim;
+    sim.LoadSeed(centralsim::GenerateSeed(QJsonDocument::fromJson(file.readAll()).object(), centralsim::CatalogueSize()));
+    Terminal terminal(sim.Start());
+    tavo::TPDVEventoBC().Download(); // the catalogue stored by an earlier run
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (floor)
+            FloorStart(terminal);
+        else
+            ProjectStart();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+const bool registered = [] {
+    const std::string work = "start of a bound terminal, 1× catalogue stored, to the end of the first show";
+    benchmark::RegisterBenchmark(FloorName(work).c_str(), [](benchmark::State& s) { Start(s, true); })
+        ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+    benchmark::RegisterBenchmark(ProjectName(work).c_str(), [](benchmark::State& s) { Start(s, false); })
+        ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+    return true;
+}();
+
+} // namespace
+} // namespace bench

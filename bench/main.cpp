@@ -1,0 +1,30 @@
+// tavo-bench: the store's work measured through the project's code and
+// through a floor written directly against SQLCipher, Qt and libcurl, in the
+// same run. Prints one table: work, floor, project, ratio (scripts/bench).
+#include "BenchTable.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+// The offscreen platform says, for every window shown, what it cannot do.
+void QuietPlatform(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && !message.startsWith(QLatin1String("This plugin does not support")))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qInstallMessageHandler(QuietPlatform);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench::TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
