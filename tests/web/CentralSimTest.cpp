@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -198,27 +200,112 @@ TEST_F(CentralSimTest, AGeneratedCatalogueHasTheSizeAskedForAndItsRevisionsDiffe
     }
 }
 
-TEST(CentralSimProgram, ServesTheSeedFileOnTheGivenPort)
+// Starts the simulator program with the seed file and `extra` arguments and
+// returns where it listens (port 0 until its banner names one).
+TWebSettings StartProgram(QProcess& program, const QStringList& extra)
 {
-    QProcess program;
     program.start(QStringLiteral(TAVO_BINARY_DIR "/tools/central-sim/central-sim"),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seed"), CentralSimFixture::SeedFile(),
-                   QStringLiteral("--app-path"), QStringLiteral("/api")});
-    ASSERT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
+                  QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seed"),
+                              CentralSimFixture::SeedFile(), QStringLiteral("--app-path"), QStringLiteral("/api")}
+                      + extra);
+    EXPECT_TRUE(program.waitForStarted(30000)) << program.errorString().toStdString();
     QByteArray banner;
     while (!banner.contains('\n') && program.waitForReadyRead(30000))
         banner += program.readAllStandardOutput();
     const auto match = QRegularExpression(QStringLiteral(":(\\d+)/api")).match(QString::fromUtf8(banner));
-    ASSERT_TRUE(match.hasMatch()) << banner.toStdString();
-    const TWebSettings settings{QStringLiteral("127.0.0.1"), match.captured(1).toInt(), QStringLiteral("/api")};
+    EXPECT_TRUE(match.hasMatch()) << banner.toStdString();
+    return TWebSettings{QStringLiteral("127.0.0.1"), match.hasMatch() ? match.captured(1).toInt() : 0, QStringLiteral("/api")};
+}
+
+void StopProgram(QProcess& program)
+{
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+}
+
+QString MovedDate(const QString& text, qint64 days)
+{
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    return QDate::fromString(text, format).addDays(days).toString(format);
+}
+
+TEST(CentralSimProgram, ServesTheSeedFileOnTheGivenPort)
+{
+    QProcess program;
+    const TWebSettings settings = StartProgram(program, {});
+    ASSERT_NE(settings.port, 0);
 
     const auto pontoVenda = NewPontoVendaResource(settings)->Find(CentralSimFixture::BilheteriaKey());
     ASSERT_TRUE(pontoVenda.has_value());
     EXPECT_TRUE(pontoVenda->bilheteria);
+    StopProgram(program);
+}
 
-    program.terminate();
-    EXPECT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+// The demonstration's seed keeps selling on any later day: its dates move by
+// the days from the day it was written to today.
+TEST(CentralSimProgram, DatesFromMovesTheCatalogueDatesToToday)
+{
+    const qint64 days = 45;
+    const QString writtenOn = QDate::currentDate().addDays(-days).toString(QStringLiteral("dd/MM/yyyy"));
+    QProcess program;
+    const TWebSettings settings = StartProgram(program, {QStringLiteral("--dates-from"), writtenOn});
+    ASSERT_NE(settings.port, 0);
+    const auto moved = NewEventoResource(settings)->FindAllByPontoVenda(CentralSimFixture::WebKey());
+    StopProgram(program);
+
+    const QJsonObject seed = centralsim::ReadSeedFile(CentralSimFixture::SeedFile());
+    const QJsonArray eventos = seed.value(QStringLiteral("eventos")).toArray();
+    ASSERT_FALSE(moved.empty());
+    int ingressos = 0;
+    for (const TEventoDTO& evento : moved) {
+        const auto original = std::find_if(eventos.begin(), eventos.end(), [&](const QJsonValue& e) {
+            return e[QStringLiteral("id")].toInteger() == evento.id;
+        });
+        ASSERT_NE(original, eventos.end());
+        const QJsonObject o = original->toObject();
+        EXPECT_EQ(evento.dtInicio, MovedDate(o[QStringLiteral("dtInicio")].toString(), days));
+        EXPECT_EQ(evento.dtFim, MovedDate(o[QStringLiteral("dtFim")].toString(), days));
+        EXPECT_EQ(evento.hrInicio, o[QStringLiteral("hrInicio")].toString()) << "times stay";
+        EXPECT_EQ(evento.nome, o[QStringLiteral("nome")].toString());
+        const QJsonArray originalIngressos = o[QStringLiteral("ingressos")].toArray();
+        for (std::size_t i = 0; i < evento.ingressos.size(); ++i, ++ingressos) {
+            const QJsonObject oi = originalIngressos[static_cast<qsizetype>(i)].toObject();
+            EXPECT_EQ(evento.ingressos[i].dtInicio, MovedDate(oi[QStringLiteral("dtInicio")].toString(), days));
+            EXPECT_EQ(evento.ingressos[i].dtFim, MovedDate(oi[QStringLiteral("dtFim")].toString(), days));
+        }
+    }
+    EXPECT_GT(ingressos, 0);
+}
+
+TEST(CentralSimSeed, MovingDatesLeavesTextThatIsNotADateAsItIs)
+{
+    const QJsonObject seed{{QStringLiteral("eventos"),
+                            QJsonArray{QJsonObject{{QStringLiteral("dtInicio"), QStringLiteral("31/12/2026")},
+                                                   {QStringLiteral("dtFim"), QStringLiteral("")},
+                                                   {QStringLiteral("ingressos"),
+                                                    QJsonArray{QJsonObject{{QStringLiteral("dtInicio"), QStringLiteral("31/02/2027")},
+                                                                           {QStringLiteral("dtFim"), QStringLiteral("28/02/2027")}}}}}}},
+                           {QStringLiteral("vendas"), QJsonArray{QJsonObject{{QStringLiteral("dtInicio"), QStringLiteral("01/01/2027")}}}}};
+    const QJsonObject moved = centralsim::MoveSeedDates(seed, 1);
+    const QJsonObject evento = moved[QStringLiteral("eventos")][0].toObject();
+    EXPECT_EQ(evento[QStringLiteral("dtInicio")].toString(), QStringLiteral("01/01/2027")) << "across the year";
+    EXPECT_EQ(evento[QStringLiteral("dtFim")].toString(), QString());
+    const QJsonObject ingresso = evento[QStringLiteral("ingressos")][0].toObject();
+    EXPECT_EQ(ingresso[QStringLiteral("dtInicio")].toString(), QStringLiteral("31/02/2027")) << "not a date";
+    EXPECT_EQ(ingresso[QStringLiteral("dtFim")].toString(), QStringLiteral("01/03/2027"));
+    EXPECT_EQ(moved[QStringLiteral("vendas")], seed[QStringLiteral("vendas")]) << "only the catalogue moves";
+}
+
+TEST(CentralSimProgram, RefusesADatesFromThatIsNotADate)
+{
+    QProcess program;
+    program.start(QStringLiteral(TAVO_BINARY_DIR "/tools/central-sim/central-sim"),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seed"), CentralSimFixture::SeedFile(),
+                   QStringLiteral("--dates-from"), QStringLiteral("2026-12-12")});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_THAT(program.readAllStandardError().toStdString(), HasSubstr("2026-12-12"));
 }
 
 TEST(CentralSimProgram, RefusesAMissingSeedFile)

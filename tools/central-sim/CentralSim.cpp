@@ -109,6 +109,31 @@ QString NowText()
     return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
+// Moves the "dtInicio"/"dtFim" dates of `value` and of everything inside it.
+QJsonValue MoveDates(const QJsonValue& value, qint64 days)
+{
+    if (value.isArray()) {
+        QJsonArray items = value.toArray();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items[i] = MoveDates(items[i], days);
+        return items;
+    }
+    if (!value.isObject())
+        return value;
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == QLatin1String("dtInicio") || it.key() == QLatin1String("dtFim")) {
+            const QDate date = QDate::fromString(it.value().toString(), format);
+            if (date.isValid())
+                it.value() = date.addDays(days).toString(format);
+        } else if (it.value().isArray() || it.value().isObject()) {
+            it.value() = MoveDates(it.value(), days);
+        }
+    }
+    return object;
+}
+
 } // namespace
 
 struct CentralSim::Impl {
@@ -238,7 +263,13 @@ void CentralSim::LoadSeed(const QJsonObject& seed)
     m->camaroteVendas = {};
 }
 
-void CentralSim::LoadSeedFile(const QString& path)
+QJsonObject MoveSeedDates(QJsonObject seed, qint64 days)
+{
+    seed[QStringLiteral("eventos")] = MoveDates(seed.value(QStringLiteral("eventos")), days);
+    return seed;
+}
+
+QJsonObject ReadSeedFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -248,7 +279,12 @@ void CentralSim::LoadSeedFile(const QString& path)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw std::runtime_error("seed file " + path.toStdString() + " is not a JSON object: "
                                  + error.errorString().toStdString());
-    LoadSeed(document.object());
+    return document.object();
+}
+
+void CentralSim::LoadSeedFile(const QString& path)
+{
+    LoadSeed(ReadSeedFile(path));
 }
 
 void CentralSim::SetAppPath(const std::string& prefix)

@@ -40,6 +40,14 @@ struct RecordedRequest {
 //   "servidores":   {"<key>": [event ids]}, "equipamentos": {"<key>": [event ids]}
 //   "versoes":      {"TavoPDV": {"versao": "...", "link": "..."}, ...}
 //   "vendas":       [sales the service already holds]
+// The seed with every date of its events and ticket types ("dtInicio",
+// "dtFim", written dd/MM/yyyy) moved by `days`. A seed written on one day keeps
+// selling later when moved by the days since: the demonstration does so.
+// Dates that are not dd/MM/yyyy are left as they are.
+QJsonObject MoveSeedDates(QJsonObject seed, qint64 days);
+// Reads a seed file; throws std::runtime_error when it cannot be read or parsed.
+QJsonObject ReadSeedFile(const QString& path);
+
 class CentralSim {
 public:
     // The access key terminals present in the serviceKey header.

@@ -1,10 +1,14 @@
 // central-sim: the central ticketing service's stand-in for demonstrations.
 //   central-sim --port N --seed FILE [--host H] [--app-path /api] [--empty-events 404|200]
+//               [--dates-from dd/MM/yyyy]
+// --dates-from: the seed's dates were written as seen on that day; they are
+// moved by the days from it to today, so its sale windows stay open.
 #include "CentralSim.h"
 #include "framework/Tavo.Clock.h"
 #include "sales/Tavo.PDV.SenhaLiberacao.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QStringList>
 #include <csignal>
 #include <pthread.h>
@@ -16,7 +20,7 @@ namespace {
 void Usage()
 {
     std::fprintf(stderr, "usage: central-sim --port N --seed FILE [--host 127.0.0.1] [--app-path /api] "
-                         "[--empty-events 404|200]\n");
+                         "[--empty-events 404|200] [--dates-from dd/MM/yyyy]\n");
 }
 
 } // namespace
@@ -30,6 +34,7 @@ int main(int argc, char* argv[])
     QString appPath;
     int port = -1;
     int emptyEvents = 404;
+    QDate datesFrom;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         const QString value = args.value(i + 1);
@@ -50,6 +55,13 @@ int main(int argc, char* argv[])
         } else if (arg == QLatin1String("--empty-events") && i + 1 < args.size()
                    && (value == QLatin1String("404") || value == QLatin1String("200"))) {
             emptyEvents = value.toInt();
+            ++i;
+        } else if (arg == QLatin1String("--dates-from") && i + 1 < args.size()) {
+            datesFrom = QDate::fromString(value, QStringLiteral("dd/MM/yyyy"));
+            if (!datesFrom.isValid()) {
+                std::fprintf(stderr, "central-sim: invalid date %s (dd/MM/yyyy)\n", qPrintable(value));
+                return 2;
+            }
             ++i;
         } else if (arg == QLatin1String("--app-path") && i + 1 < args.size()) {
             appPath = value;
@@ -74,7 +86,10 @@ int main(int argc, char* argv[])
 
     try {
         centralsim::CentralSim sim;
-        sim.LoadSeedFile(seed);
+        QJsonObject document = centralsim::ReadSeedFile(seed);
+        if (datesFrom.isValid())
+            document = centralsim::MoveSeedDates(document, datesFrom.daysTo(tavo::Clock::today()));
+        sim.LoadSeed(document);
         sim.SetAppPath(appPath.toStdString());
         sim.SetEmptyEventListStatus(emptyEvents);
         const int bound = sim.Start(host.toStdString(), port);
