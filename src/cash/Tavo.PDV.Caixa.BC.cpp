@@ -99,11 +99,36 @@ qint64 TPDVCaixaBC::GetFirstEventoIdWithOpenCash()
     return controle.Rows().front().AsInt64(QStringLiteral("CAC_EVE_ID"));
 }
 
+namespace {
+
+// Raises `message` when rows of `kind` wait to be sent (or an unfinished
+// outbox entry of theirs does).
+void RefuseWaiting(TPDVCaixaDAO& dao, const TPendingRows& kind, const QString& message)
+{
+    TPDVOutbox outbox(dao.Connection());
+    if (outbox.LastPendingKey(kind) > 0 || outbox.Unfinished(kind))
+        throw Exception(message);
+}
+
+} // namespace
+
 void TPDVCaixaBC::Upload()
 {
     TLoggingAspect::Invoke(this, "Upload", {}, [this] {
         std::lock_guard lock(UploadMutex(TUploadKind::Caixas));
         TPDVCaixaDAO& dao = GetPersistence();
+
+        // A box office keeps its cash on the terminal. It refuses while
+        // anything waits, before a page is recorded in the outbox, so that a
+        // refusal leaves nothing behind there.
+        if (PontoVendaBC().IsBilheteria()) {
+            RefuseWaiting(dao, PendingCaixas(),
+                          QStringLiteral("Não é possível enviar os dados de movimentos de caixa no modo bilheteria."));
+            RefuseWaiting(
+                dao, PendingControles(),
+                QStringLiteral("Não é possível enviar os dados de movimentos de controles de caixa no modo bilheteria."));
+            return;
+        }
 
         UploadPendingRows<TCaixaDTO>(
             dao, dao.Caixa(), PendingCaixas(),
@@ -118,12 +143,7 @@ void TPDVCaixaBC::Upload()
                 record.controleId = row.AsString(QStringLiteral("CAX_CONTROLE_ID"));
                 return record;
             },
-            [](const std::vector<TCaixaDTO>& list) {
-                if (PontoVendaBC().IsBilheteria())
-                    throw Exception(
-                        QStringLiteral("Não é possível enviar os dados de movimentos de caixa no modo bilheteria."));
-                NewCaixaResource()->Send(list);
-            });
+            [](const std::vector<TCaixaDTO>& list) { NewCaixaResource()->Send(list); });
 
         UploadPendingRows<TCaixaControleDTO>(
             dao, dao.Controle(), PendingControles(),
@@ -137,12 +157,7 @@ void TPDVCaixaBC::Upload()
                 record.controleId = row.AsString(QStringLiteral("CAC_CONTROLE_ID"));
                 return record;
             },
-            [](const std::vector<TCaixaControleDTO>& list) {
-                if (PontoVendaBC().IsBilheteria())
-                    throw Exception(QStringLiteral(
-                        "Não é possível enviar os dados de movimentos de controles de caixa no modo bilheteria."));
-                NewCaixaResource()->SendControle(list);
-            });
+            [](const std::vector<TCaixaControleDTO>& list) { NewCaixaResource()->SendControle(list); });
     });
 }
 

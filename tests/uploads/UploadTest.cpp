@@ -7,8 +7,10 @@
 #include "support/LocalSeed.h"
 #include "support/TerminalFixture.h"
 #include "support/WaitUntil.h"
+#include "UploadChecks.h"
 
 #include <QJsonObject>
+#include <functional>
 #include <thread>
 
 using namespace tavo;
@@ -170,19 +172,50 @@ protected:
     }
 };
 
-TEST_F(BoxOfficeUpload, PendingCashIsRefusedAndStaysPending)
+TEST_F(BoxOfficeUpload, PendingCashIsRefusedAndStaysPendingWithNothingLeftInTheOutbox)
 {
-    TPDVCaixaBC().Upload(); // nothing pending: silent
-    TPDVCaixaBC caixa;
-    caixa.AddCredito(m_pov, 10, Currency::fromCents(100), QStringLiteral("VENDA"), 0, QString());
-    try {
-        caixa.Upload();
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Não é possível enviar os dados de movimentos de caixa no modo bilheteria."));
+    struct Case {
+        const char* waiting;
+        std::function<void(qint64 pov)> write;
+        QString message;
+        QString flagsOfWaiting; // stays all "N"
+    };
+    const Case cases[] = {
+        {"a credit",
+         [](qint64 pov) {
+             TPDVCaixaBC().AddCredito(pov, 10, Currency::fromCents(100), QStringLiteral("VENDA"), 0, QString());
+         },
+         QStringLiteral("Não é possível enviar os dados de movimentos de caixa no modo bilheteria."),
+         QStringLiteral("SELECT CAX_ONLINE FROM CAIXA")},
+        {"a closed control whose movements are all sent",
+         [](qint64 pov) {
+             TPDVCaixaBC caixa;
+             caixa.OpenControle(pov, 10, Currency::fromCents(0), QStringLiteral("Operador"));
+             caixa.CloseControle(pov, 10);
+             TPDVDatabase::Connection().exec(QStringLiteral("UPDATE CAIXA SET CAX_ONLINE = 'S'"));
+         },
+         QStringLiteral("Não é possível enviar os dados de movimentos de controles de caixa no modo bilheteria."),
+         QStringLiteral("SELECT CAC_ONLINE FROM CAIXA_CONTROLE")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waiting);
+        TPDVDatabase::Connection().exec(QStringLiteral("DELETE FROM CAIXA"));
+        TPDVDatabase::Connection().exec(QStringLiteral("DELETE FROM CAIXA_CONTROLE"));
+        TPDVCaixaBC().Upload(); // nothing waits: silent
+        c.write(m_pov);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                TPDVCaixaBC().Upload();
+                ADD_FAILURE() << "a box office sent its cash";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.message(), c.message);
+            }
+        }
+        EXPECT_EQ(test::OutboxEntries(), 0) << "a refused upload records no page";
+        EXPECT_EQ(flags(c.flagsOfWaiting), QStringList{"N"}) << "still waiting";
+        EXPECT_TRUE(m_sim.Caixas().isEmpty());
+        EXPECT_TRUE(m_sim.CaixaControles().isEmpty());
     }
-    EXPECT_EQ(flags(QStringLiteral("SELECT CAX_ONLINE FROM CAIXA")), QStringList{"N"});
-    EXPECT_EQ(m_sim.Caixas().size(), 0);
 }
 
 TEST_F(BoxOfficeUpload, SalesNeverCallTheWebService)
