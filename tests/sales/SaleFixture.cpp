@@ -5,6 +5,7 @@
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/LocalSeed.h"
+#include "support/Purchase.h"
 #include "ui/Tavo.Report.PrintService.h"
 
 #include <QDir>
@@ -79,21 +80,7 @@ void SeedPromoter(qint64 id, const QString& nome, const QString& cpf)
 
 void Choose(TPDVVendaCTR& ctr, const std::vector<std::pair<qint64, int>>& lines, qint64 eveId, qint64 proId)
 {
-    ASSERT_TRUE(ctr.LocateEvento(eveId)) << "event " << eveId << " not offered";
-    TTavoRow& header = ctr.VendaHeader();
-    header.Set(QStringLiteral("VEN_EVE_ID"), eveId);
-    header.Set(QStringLiteral("VEN_PRO_ID"), proId);
-    ctr.RefreshIngressosVendidos();
-    for (const auto& [ingId, quantidade] : lines) {
-        ASSERT_TRUE(ctr.IngressoVendido().Locate(QStringLiteral("ING_ID"), ingId)) << "type " << ingId << " not offered";
-        ctr.SelecionarIngresso();
-    }
-    ctr.CarregarItensDaVenda();
-    for (const auto& [ingId, quantidade] : lines) {
-        ASSERT_TRUE(ctr.VendaItem().Locate(QStringLiteral("VEI_ING_ID"), ingId));
-        for (int i = 1; i < quantidade; ++i)
-            ctr.AdicionarQtde();
-    }
+    ASSERT_EQ(ChoosePurchase(ctr, lines, eveId, proId), QString());
 }
 
 void RefusingOutput::print(const RenderedReport& report, const QString& printerName)

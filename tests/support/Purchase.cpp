@@ -1,6 +1,7 @@
 #include "support/Purchase.h"
 
 #include "cash/Tavo.PDV.Caixa.BC.h"
+#include "sales/Tavo.PDV.Venda.CTR.h"
 #include "sales/Tavo.PDV.Venda.DAO.h"
 
 namespace tavo::test {
@@ -29,6 +30,29 @@ QList<qint64> WritePurchase(qint64 povId, qint64 ingId, qint64 eveId, int ticket
     }
     transaction.commit();
     return ids;
+}
+
+QString ChoosePurchase(TPDVVendaCTR& ctr, const std::vector<std::pair<qint64, int>>& lines, qint64 eveId, qint64 proId)
+{
+    if (!ctr.LocateEvento(eveId))
+        return QStringLiteral("event %1 not offered").arg(eveId);
+    TTavoRow& header = ctr.VendaHeader();
+    header.Set(QStringLiteral("VEN_EVE_ID"), eveId);
+    header.Set(QStringLiteral("VEN_PRO_ID"), proId);
+    ctr.RefreshIngressosVendidos();
+    for (const auto& [ingId, quantidade] : lines) {
+        if (!ctr.IngressoVendido().Locate(QStringLiteral("ING_ID"), ingId))
+            return QStringLiteral("type %1 not offered").arg(ingId);
+        ctr.SelecionarIngresso();
+    }
+    ctr.CarregarItensDaVenda();
+    for (const auto& [ingId, quantidade] : lines) {
+        if (!ctr.VendaItem().Locate(QStringLiteral("VEI_ING_ID"), ingId))
+            return QStringLiteral("type %1 not among the purchase lines").arg(ingId);
+        for (int i = 1; i < quantidade; ++i)
+            ctr.AdicionarQtde();
+    }
+    return {};
 }
 
 } // namespace tavo::test
