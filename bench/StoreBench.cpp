@@ -1,11 +1,14 @@
 // The local store with a year of history: the pending counts the main window
 // asks for every five seconds, and the rows of a purchase (20 sales and 20
-// cash credits in one transaction), on an empty file and on one holding a
+// cash credits in one transaction), written through the data modules and
+// finished by the sale controller, on an empty file and on one holding a
 // million sales and a million cash movements already sent.
 #include "BenchSupport.h"
 #include "BenchTable.h"
 
+#include "sales/Tavo.PDV.Venda.CTR.h"
 #include "store/Tavo.PDV.Database.h"
+#include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/Purchase.h"
 #include "sync/Tavo.PDV.Synchronize.h"
 
@@ -128,7 +131,7 @@ private:
     FloorStatement m_nextVenda, m_venda, m_nextCaixa, m_caixa;
 };
 
-enum class Side { Floor, Project, ProjectNormal };
+enum class Side { Floor, Project, ProjectNormal, Finalizar };
 
 void Purchase(benchmark::State& state, bool history, Side side)
 {
@@ -139,6 +142,20 @@ void Purchase(benchmark::State& state, bool history, Side side)
         FloorPurchase purchase(terminal.DatabasePath());
         for (auto _ : state)
             purchase.Write();
+        return;
+    }
+    if (side == Side::Finalizar) {
+        // The sale screen's controller with 20 tickets of one type chosen;
+        // each iteration is one "Finalizar" (rows, credits, one transaction).
+        tavo::PontoVendaBC().Refresh();
+        tavo::TPDVVendaCTR ctr;
+        const QString missing = tavo::test::ChoosePurchase(ctr, {{100, 20}}, 10);
+        if (!missing.isEmpty()) {
+            state.SkipWithError(missing.toStdString());
+            return;
+        }
+        for (auto _ : state)
+            benchmark::DoNotOptimize(ctr.Finalizar());
         return;
     }
     if (side == Side::ProjectNormal)
@@ -161,6 +178,16 @@ const bool registered = [] {
             ->Unit(benchmark::kMillisecond)->Apply(Repeated);
         benchmark::RegisterBenchmark(ProjectName(work).c_str(),
                                      [history](benchmark::State& s) { Purchase(s, history, Side::Project); })
+            ->Unit(benchmark::kMillisecond)->Apply(Repeated);
+    }
+    for (const bool history : {false, true}) {
+        const std::string work = std::string("Finalizar of a purchase of 20 tickets (floor: its rows written directly), ") +
+                                 (history ? "1 M sales stored" : "empty file");
+        benchmark::RegisterBenchmark(FloorName(work).c_str(),
+                                     [history](benchmark::State& s) { Purchase(s, history, Side::Floor); })
+            ->Unit(benchmark::kMillisecond)->Apply(Repeated);
+        benchmark::RegisterBenchmark(ProjectName(work).c_str(),
+                                     [history](benchmark::State& s) { Purchase(s, history, Side::Finalizar); })
             ->Unit(benchmark::kMillisecond)->Apply(Repeated);
     }
     // What synced commits cost: the same purchase with synchronous=NORMAL in
