@@ -102,6 +102,7 @@ TPDVPrincipalView::TPDVPrincipalView(QWidget* parent) : QMainWindow(parent)
 
     BuildActions();
     BuildCashStrip();
+    BuildStatusBar();
 
     auto* central = new QWidget(this);
     auto* columns = new QHBoxLayout(central);
@@ -112,12 +113,11 @@ TPDVPrincipalView::TPDVPrincipalView(QWidget* parent) : QMainWindow(parent)
     right->setSpacing(0);
     right->addWidget(m_pnlCaixa);
     right->addWidget(m_mdiArea, 1);
+    right->addWidget(m_statusPanels[3]);
     setCentralWidget(central);
     BuildNavigation();
     columns->addWidget(findChild<QFrame*>(QStringLiteral("NavBar")));
     columns->addLayout(right, 1);
-
-    BuildStatusBar();
 
     m_tmrDataHora = new QTimer(this);
     m_tmrDataHora->setObjectName(QStringLiteral("TmrDataHora"));
@@ -211,10 +211,8 @@ void TPDVPrincipalView::BuildStatusBar()
         {"StatusPanelDataHora", "Data e Hora Atual: DD/MM/YYYY 00:00:00", 210},
         {"StatusPanelVersao", "Versão: 0.0.0.0", 125},
         {"StatusPanelTexto", "", 300},
-        // Beyond the three panels of old: what is still waiting to be sent.
-        {"StatusPanelPendencias", "", 330},
     };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(QString::fromUtf8(panels[i].text), bar);
         label->setObjectName(QString::fromLatin1(panels[i].name));
         label->setAlignment(Qt::AlignCenter);
@@ -222,6 +220,15 @@ void TPDVPrincipalView::BuildStatusBar()
         bar->addWidget(label, i == 2 ? 1 : 0);
         m_statusPanels[i] = label;
     }
+    // What is still waiting to be sent gets a line of its own above the
+    // status bar, under the working screens: beside the three panels it would
+    // cut them (and itself) on a 1024-pixel screen.
+    auto* pendencias = new QLabel(this);
+    pendencias->setObjectName(QStringLiteral("StatusPanelPendencias"));
+    pendencias->setAlignment(Qt::AlignCenter);
+    pendencias->setFrameShape(QFrame::StyledPanel);
+    pendencias->setContentsMargins(4, 2, 4, 2);
+    m_statusPanels[3] = pendencias;
 }
 
 void TPDVPrincipalView::BuildCashStrip()

@@ -1,5 +1,6 @@
 #include "app/Tavo.PDV.Principal.View.h"
 #include "app/Tavo.Preloader.View.h"
+#include "config/Tavo.PDV.Config.h"
 #include "support/InternetSwitch.h"
 #include "support/LocalDatabaseFixture.h"
 #include "support/LocalSeed.h"
@@ -113,6 +114,33 @@ TEST_F(MainWindow, StatusBarShowsClockAndVersion)
     EXPECT_TRUE(test::waitUntil([&] { return version->text() == TPDVPrincipalView::VersionText(); }));
     auto* clock = window.findChild<QLabel*>(QStringLiteral("StatusPanelDataHora"));
     EXPECT_TRUE(clock->text().startsWith(QStringLiteral("Data e Hora Atual: ")));
+}
+
+// On the smallest screen the terminals run on, every panel of the status bar
+// shows its whole text: the clock, the version, the terminal's own text and
+// what waits to be sent.
+TEST_F(MainWindow, StatusBarShowsEveryPanelWholeAt1024By768)
+{
+    programFolder().write(QStringLiteral("TavoPDV.properties"),
+                          QStringLiteral("PDV.Printer=\nPDV.StatusBar=Demonstração com o simulador do serviço central\n")
+                              .toUtf8());
+    TPDVConfig::Reset();
+    TPDVPrincipalView window;
+    window.resize(1024, 768);
+    window.show();
+    auto* version = window.findChild<QLabel*>(QStringLiteral("StatusPanelVersao"));
+    ASSERT_TRUE(test::waitUntil([&] { return version->text() == TPDVPrincipalView::VersionText(); }));
+    window.NotificarPendencias();
+    QApplication::processEvents();
+    EXPECT_LE(window.width(), 1024) << "the status bar widens the window";
+    for (const char* name : {"StatusPanelDataHora", "StatusPanelVersao", "StatusPanelTexto", "StatusPanelPendencias"}) {
+        auto* panel = window.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(panel, nullptr) << name;
+        EXPECT_FALSE(panel->text().isEmpty()) << name;
+        EXPECT_TRUE(panel->isVisible()) << name;
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+            << name << ": \"" << panel->text().toStdString() << "\" is cut";
+    }
 }
 
 TEST_F(MainWindow, EachWorkingScreenExistsAtMostOnce)
