@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <curl/curl.h>
 #include <malloc.h>
@@ -265,6 +266,39 @@ void FillCash(const QString& databasePath, int rows, bool sent)
          "INSERT INTO CAIXA (CAX_ID, CAX_POV_ID, CAX_EVE_ID, CAX_DTHR, CAX_TIPO, CAX_VALOR, CAX_HISTORICO, CAX_ONLINE, "
          "CAX_RELATORIO) VALUES (?, 11, 10, '2026-12-20 21:05:07.000', 1, 45.5, 'VENDA', ?, 1)",
          rows, [&](sqlite3_stmt* statement, qint64) { sqlite3_bind_text(statement, 2, flag, 1, SQLITE_STATIC); });
+}
+
+QString HistoryTemplate()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    std::fprintf(stderr, "  (writing a million sales and a million cash movements once...)\n");
+    Terminal terminal(0);
+    FillSales(terminal.DatabasePath(), kHistory, true, QStringLiteral("H"));
+    FillCash(terminal.DatabasePath(), kHistory, true);
+    FillSales(terminal.DatabasePath(), 20, false, QStringLiteral("P"));
+    FillCash(terminal.DatabasePath(), 20, false);
+    tavo::TPDVDatabase::Reset();
+    {
+        FloorDatabase db(terminal.DatabasePath());
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    path = dir.filePath(QStringLiteral("TavoPDV.db"));
+    QFile::copy(terminal.DatabasePath(), path);
+    return path;
+}
+
+void UseHistory(const Terminal& terminal)
+{
+    const QString source = HistoryTemplate();
+    tavo::TPDVDatabase::Reset();
+    const QString target = terminal.DatabasePath();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(target + QLatin1String(suffix));
+    QFile::copy(source, target);
+    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace bench

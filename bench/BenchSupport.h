@@ -109,4 +109,12 @@ private:
 void FillSales(const QString& databasePath, int rows, bool sent, const QString& eanPrefix);
 void FillCash(const QString& databasePath, int rows, bool sent);
 
+// A year of history: a million sales and a million cash movements sent, and
+// 20 of each still pending. The file is written once per run (HistoryTemplate
+// answers its path); UseHistory puts a copy in place of the terminal's
+// database, closed.
+constexpr int kHistory = 1000000;
+QString HistoryTemplate();
+void UseHistory(const Terminal& terminal);
+
 } // namespace bench

@@ -12,49 +12,11 @@
 #include "support/Purchase.h"
 #include "sync/Tavo.PDV.Synchronize.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace bench {
 namespace {
-
-constexpr int kHistory = 1000000;
-
-// A database file with the history, made once per run and copied for each use.
-QString HistoryTemplate()
-{
-    static QTemporaryDir dir;
-    static QString path;
-    if (!path.isEmpty())
-        return path;
-    std::fprintf(stderr, "  (writing a million sales and a million cash movements once...)\n");
-    Terminal terminal(0);
-    FillSales(terminal.DatabasePath(), kHistory, true, QStringLiteral("H"));
-    FillCash(terminal.DatabasePath(), kHistory, true);
-    FillSales(terminal.DatabasePath(), 20, false, QStringLiteral("P"));
-    FillCash(terminal.DatabasePath(), 20, false);
-    tavo::TPDVDatabase::Reset();
-    {
-        FloorDatabase db(terminal.DatabasePath());
-        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
-    path = dir.filePath(QStringLiteral("TavoPDV.db"));
-    QFile::copy(terminal.DatabasePath(), path);
-    return path;
-}
-
-// Puts the history file in place of the terminal's database.
-void UseHistory(const Terminal& terminal)
-{
-    const QString source = HistoryTemplate();
-    tavo::TPDVDatabase::Reset();
-    const QString target = terminal.DatabasePath();
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(target + QLatin1String(suffix));
-    QFile::copy(source, target);
-    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
 
 void PendingCounts(benchmark::State& state, bool floor)
 {
@@ -151,7 +113,8 @@ void Purchase(benchmark::State& state, bool history, Side side)
         tavo::TPDVVendaCTR ctr;
         const QString missing = tavo::test::ChoosePurchase(ctr, {{100, 20}}, 10);
         if (!missing.isEmpty()) {
-            state.SkipWithError(missing.toStdString());
+            const std::string message = missing.toStdString();
+            state.SkipWithError(message.c_str());
             return;
         }
         for (auto _ : state)
@@ -160,6 +123,9 @@ void Purchase(benchmark::State& state, bool history, Side side)
     }
     if (side == Side::ProjectNormal)
         tavo::TPDVDatabase::Connection().exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // The file is opened (and verified) before the clock runs: a purchase is
+    // timed, not the start of the terminal.
+    tavo::TPDVDatabase::Connection();
     for (auto _ : state)
         tavo::test::WritePurchase(11, 100, 10, 20);
 }
