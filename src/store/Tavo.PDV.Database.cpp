@@ -36,10 +36,40 @@ struct ReadOnlyDatabase {
     ~ReadOnlyDatabase() { sqlite3_close_v2(handle); }
 };
 
-// Reads an existing file through, read-only, with the built-in key, before
-// the first connection that may write to it: a wrong key, a plaintext,
-// truncated or damaged file is refused here, and nothing has touched it. An
-// empty file is a database that was never written (the engine's own rule).
+// Steps `sql` to its end; answers the texts of its first column (at most
+// `limit` of them). Raises `fail` with the engine's message when it cannot.
+template <typename Fail>
+QStringList ReadThrough(sqlite3* db, const QByteArray& sql, const Fail& fail, int limit = 1000)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
+    QStringList texts;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW && texts.size() < limit) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+        texts << QString::fromUtf8(text ? text : "");
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    return texts;
+}
+
+// Reads an existing file, read-only, with the built-in key, before the first
+// connection that may write to it: a wrong key or a plaintext file (the first
+// page does not decrypt), a truncated file (shorter than its header says) and
+// a file whose structure is damaged (the schema, the first and the last page
+// of every table, each page checked by its authentication code as it is
+// decrypted) are refused here, and nothing has touched them. An empty file is
+// a database that was never written (the engine's own rule).
+//
+// The check reads a few pages per table, whatever the history holds: a full
+// `PRAGMA quick_check` reads every page, a second at every start with a year
+// of sales. Damage deeper in the history is met, with the engine's message,
+// by the operation that reads it.
 void VerifyExistingFile(const QString& path)
 {
     const QFileInfo file(path);
@@ -55,22 +85,13 @@ void VerifyExistingFile(const QString& path)
     const QByteArray key = TPDVDatabase::Password();
     if (sqlite3_key(db.handle, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(db.handle)));
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db.handle, "PRAGMA quick_check", -1, &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        fail(QString::fromUtf8(sqlite3_errmsg(db.handle)));
+    const QStringList tables = ReadThrough(
+        db.handle, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", fail);
+    for (const QString& table : tables) {
+        const QByteArray name = '"' + table.toUtf8().replace('"', "\"\"") + '"';
+        ReadThrough(db.handle, "SELECT rowid FROM " + name + " ORDER BY rowid LIMIT 1", fail);
+        ReadThrough(db.handle, "SELECT rowid FROM " + name + " ORDER BY rowid DESC LIMIT 1", fail);
     }
-    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> check(raw, &sqlite3_finalize);
-    QStringList problems;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(check.get())) == SQLITE_ROW && problems.size() < 5) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-        problems << QString::fromUtf8(text ? text : "");
-    }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        fail(QString::fromUtf8(sqlite3_errmsg(db.handle)));
-    if (problems != QStringList{QStringLiteral("ok")})
-        fail(QStringLiteral("verificação de integridade: ") + problems.join(QStringLiteral("; ")));
 }
 
 } // namespace
