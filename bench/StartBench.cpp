@@ -66,6 +66,18 @@ void ProjectStart()
     delete window;
 }
 
+// One start, the floor's or the terminal's, as the iteration's time.
+void TimedStart(benchmark::State& state, const Terminal& terminal, bool floor)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (floor)
+        FloorStart(terminal);
+    else
+        ProjectStart();
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+}
+
 void Start(benchmark::State& state, bool floor)
 {
     QFile file(QStringLiteral(TAVO_SEED_FILE));
@@ -75,13 +87,7 @@ void Start(benchmark::State& state, bool floor)
     Terminal terminal(sim.Start());
     tavo::TPDVEventoBC().Download(); // the catalogue stored by an earlier run
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        if (floor)
-            FloorStart(terminal);
-        else
-            ProjectStart();
-        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        TimedStart(state, terminal, floor);
     }
 }
 
@@ -102,13 +108,7 @@ void StartWithHistory(benchmark::State& state, bool floor)
             db.exec("UPDATE CAIXA SET CAX_ONLINE = 'S' WHERE CAX_ONLINE = 'N'");
         }
         tavo::TPDVPontoVendaBC::ResetInstance();
-        QElapsedTimer timer;
-        timer.start();
-        if (floor)
-            FloorStart(terminal);
-        else
-            ProjectStart();
-        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        TimedStart(state, terminal, floor);
     }
     tavo::TPDVDatabase::Reset();
 }
