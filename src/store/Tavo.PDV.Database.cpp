@@ -86,7 +86,10 @@ void VerifyExistingFile(const QString& path)
     if (sqlite3_key(db.handle, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(db.handle)));
     const QStringList tables = ReadThrough(
-        db.handle, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", fail);
+        db.handle,
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+        "AND sql NOT LIKE '%WITHOUT ROWID%'",
+        fail);
     for (const QString& table : tables) {
         const QByteArray name = '"' + table.toUtf8().replace('"', "\"\"") + '"';
         ReadThrough(db.handle, "SELECT rowid FROM " + name + " ORDER BY rowid LIMIT 1", fail);
