@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QTime>
 #include <sqlcipher/sqlite3.h>
 
@@ -15,8 +16,18 @@ namespace {
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     if (!context.isEmpty())
         message += QStringLiteral(" (") + context + QLatin1Char(')');
+    const int primary = code & 0xff;
+    // A page that does not decrypt or does not hold together is a damaged
+    // file (or another system's): the operator is told which file, in words
+    // support can act on, with the engine's detail after them.
+    if (db && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)) {
+        const char* file = sqlite3_db_filename(db, "main");
+        message = QStringLiteral("O arquivo de banco de dados \"%1\" está danificado ou não pertence a este sistema; "
+                                 "procure o suporte técnico. Detalhe: %2")
+                      .arg(QDir::toNativeSeparators(QString::fromUtf8(file ? file : "")), message);
+    }
     const int extended = db ? sqlite3_extended_errcode(db) : code;
-    throw SqlException(message, code & 0xff, extended);
+    throw SqlException(message, primary, extended);
 }
 
 void check(sqlite3* db, int code, const QString& context = {})
