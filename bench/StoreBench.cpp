@@ -12,9 +12,6 @@
 #include "support/Purchase.h"
 #include "sync/Tavo.PDV.Synchronize.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 namespace bench {
 namespace {
 
@@ -136,25 +133,22 @@ const bool registered = [] {
         ->Unit(benchmark::kMicrosecond)->Apply(Repeated);
     benchmark::RegisterBenchmark(ProjectName(counts).c_str(), [](benchmark::State& s) { PendingCounts(s, false); })
         ->Unit(benchmark::kMicrosecond)->Apply(Repeated);
-    for (const bool history : {false, true}) {
-        const std::string work = std::string("20 sale rows + 20 cash credits in one transaction, ") +
-                                 (history ? "1 M rows stored" : "empty file");
-        benchmark::RegisterBenchmark(FloorName(work).c_str(),
-                                     [history](benchmark::State& s) { Purchase(s, history, Side::Floor); })
-            ->Unit(benchmark::kMillisecond)->Apply(Repeated);
-        benchmark::RegisterBenchmark(ProjectName(work).c_str(),
-                                     [history](benchmark::State& s) { Purchase(s, history, Side::Project); })
-            ->Unit(benchmark::kMillisecond)->Apply(Repeated);
-    }
-    for (const bool history : {false, true}) {
-        const std::string work = std::string("Finalizar of a purchase of 20 tickets (floor: its rows written directly), ") +
-                                 (history ? "1 M sales stored" : "empty file");
-        benchmark::RegisterBenchmark(FloorName(work).c_str(),
-                                     [history](benchmark::State& s) { Purchase(s, history, Side::Floor); })
-            ->Unit(benchmark::kMillisecond)->Apply(Repeated);
-        benchmark::RegisterBenchmark(ProjectName(work).c_str(),
-                                     [history](benchmark::State& s) { Purchase(s, history, Side::Finalizar); })
-            ->Unit(benchmark::kMillisecond)->Apply(Repeated);
+    // A purchase's rows through the data modules, then finished by the sale
+    // controller, each against the same rows written directly.
+    const std::pair<Side, const char*> purchases[] = {
+        {Side::Project, "20 sale rows + 20 cash credits in one transaction, "},
+        {Side::Finalizar, "Finalizar of a purchase of 20 tickets (floor: its rows written directly), "},
+    };
+    for (const auto& [side, what] : purchases) {
+        for (const bool history : {false, true}) {
+            const std::string work = std::string(what) + (history ? "1 M rows stored" : "empty file");
+            benchmark::RegisterBenchmark(FloorName(work).c_str(),
+                                         [history](benchmark::State& s) { Purchase(s, history, Side::Floor); })
+                ->Unit(benchmark::kMillisecond)->Apply(Repeated);
+            benchmark::RegisterBenchmark(ProjectName(work).c_str(), [history, side = side](benchmark::State& s) {
+                Purchase(s, history, side);
+            })->Unit(benchmark::kMillisecond)->Apply(Repeated);
+        }
     }
     // What synced commits cost: the same purchase with synchronous=NORMAL in
     // the floor column and the terminal's FULL in the project column.

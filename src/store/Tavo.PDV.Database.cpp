@@ -36,10 +36,10 @@ struct ReadOnlyDatabase {
     ~ReadOnlyDatabase() { sqlite3_close_v2(handle); }
 };
 
-// Steps `sql` to its end; answers the texts of its first column (at most
-// `limit` of them). Raises `fail` with the engine's message when it cannot.
+// Steps `sql` to its end; answers the texts of its first column. Raises
+// `fail` with the engine's message when it cannot.
 template <typename Fail>
-QStringList ReadThrough(sqlite3* db, const QByteArray& sql, const Fail& fail, int limit = 1000)
+QStringList ReadThrough(sqlite3* db, const QByteArray& sql, const Fail& fail)
 {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &raw, nullptr) != SQLITE_OK) {
@@ -49,11 +49,11 @@ QStringList ReadThrough(sqlite3* db, const QByteArray& sql, const Fail& fail, in
     std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
     QStringList texts;
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW && texts.size() < limit) {
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
         texts << QString::fromUtf8(text ? text : "");
     }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE)
         fail(QString::fromUtf8(sqlite3_errmsg(db)));
     return texts;
 }
@@ -68,8 +68,8 @@ QStringList ReadThrough(sqlite3* db, const QByteArray& sql, const Fail& fail, in
 //
 // The check reads a few pages per table, whatever the history holds: a full
 // `PRAGMA quick_check` reads every page, a second at every start with a year
-// of sales. Damage deeper in the history is met, with the engine's message,
-// by the operation that reads it.
+// of sales. Damage deeper in the history is met by the operation that reads
+// it, whose error names the damaged file (the SQL wrapper's rule).
 void VerifyExistingFile(const QString& path)
 {
     const QFileInfo file(path);

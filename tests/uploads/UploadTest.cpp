@@ -178,7 +178,7 @@ TEST_F(BoxOfficeUpload, PendingCashIsRefusedAndStaysPendingWithNothingLeftInTheO
         const char* waiting;
         std::function<void(qint64 pov)> write;
         QString message;
-        QString flagsOfWaiting; // stays all "N"
+        QString flagsQuery; // the sent flags of what waits: stay all "N"
     };
     const Case cases[] = {
         {"a credit",
@@ -212,7 +212,7 @@ TEST_F(BoxOfficeUpload, PendingCashIsRefusedAndStaysPendingWithNothingLeftInTheO
             }
         }
         EXPECT_EQ(test::OutboxEntries(), 0) << "a refused upload records no page";
-        EXPECT_EQ(flags(c.flagsOfWaiting), QStringList{"N"}) << "still waiting";
+        EXPECT_EQ(flags(c.flagsQuery), QStringList{"N"}) << "still waiting";
         EXPECT_TRUE(m_sim.Caixas().isEmpty());
         EXPECT_TRUE(m_sim.CaixaControles().isEmpty());
     }
