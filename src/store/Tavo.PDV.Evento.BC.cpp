@@ -14,6 +14,21 @@ namespace {
 
 const QString kNenhumEvento = QStringLiteral("Nenhum evento foi localizado para sincronizar com este ponto de venda!");
 
+// The program that merged a stored version. A version merged by another
+// program (or by another way of merging: raise the number after the slash
+// whenever the merge stores anything differently) is never skipped.
+const QString kMergedBy = QStringLiteral(TAVO_VERSION_TEXT "/1");
+
+// The version the catalogue was last merged from, when this program merged it
+// and no catalogue row was written since; empty otherwise.
+TEventoVersao StoredVersion(TPDVEventoDAO& dao)
+{
+    const std::optional<TCatalogoVersao> stored = dao.SelectVersaoCatalogo();
+    if (!stored || stored->programa != kMergedBy)
+        return {};
+    return {stored->etag, stored->resumo};
+}
+
 using Row = TPDVMergeTable::Row;
 
 // The value of a text the service may leave without value ("" or "null"):
@@ -294,24 +309,41 @@ void TPDVEventoBC::Download()
 
         // Download and reading happen before any transaction: the catalogue's
         // write lock is held only while the merge writes.
-        std::vector<TEventoDTO> eventos;
+        const auto resource = NewEventoResource();
+        const TEventoVersao known = StoredVersion(dao);
+        TEventoDownload download;
         try {
-            eventos = NewEventoResource()->FindAllByPontoVenda(apiKey);
+            download = resource->FindAllByPontoVendaIfChanged(apiKey, known);
+            // A catalogue row written while the answer travelled: the stored
+            // version no longer describes the catalogue, so the list is read.
+            if (download.unchanged && StoredVersion(dao) != known)
+                download = resource->FindAllByPontoVendaIfChanged(apiKey, {});
         } catch (const ETavoWebContentNotFound&) {
             dao.UpdateTodosParaExcluido();
             throw EPDVEventoBCException(kNenhumEvento);
         }
-        if (eventos.empty()) {
+        if (download.unchanged) {
+            // A service that tags its lists since: the next request names the tag.
+            if (download.versao.etag != known.etag)
+                dao.UpdateEtagCatalogo(known.digest, download.versao.etag);
+            return;
+        }
+        if (download.eventos.empty()) {
             dao.UpdateTodosParaExcluido();
             return;
         }
         // A download with one invalid record changes nothing.
-        ValidateEventos(eventos);
-        Merge(eventos);
+        ValidateEventos(download.eventos);
+        Merge(download.eventos, download.versao);
+        // The list, its records and the merge's plan are gone by now.
+        download = {};
+        ReleaseFreeMemory();
     });
 }
 
-void TPDVEventoBC::Merge(const std::vector<TEventoDTO>& pEventos)
+void TPDVEventoBC::Merge(const std::vector<TEventoDTO>& pEventos) { Merge(pEventos, TEventoVersao{}); }
+
+void TPDVEventoBC::Merge(const std::vector<TEventoDTO>& pEventos, const TEventoVersao& pVersao)
 {
     TPDVEventoDAO& dao = GetPersistence();
     CatalogueMerge merge(dao, CategoriaBC(), OrganizadorBC());
@@ -341,6 +373,9 @@ void TPDVEventoBC::Merge(const std::vector<TEventoDTO>& pEventos)
         dao.UpdateEventosParaExluidoNotInIds(eventoIds);
         dao.UpdateIngressosParaExluidoNotInIds(ingressoIds);
         dao.UpdateCamarotesParaExluidoNotInIds(camaroteIds);
+        // After the last write, which deleted any older version.
+        if (!pVersao.digest.isEmpty())
+            dao.UpdateVersaoCatalogo({pVersao.etag, pVersao.digest, kMergedBy});
     });
 }
 

@@ -5,6 +5,7 @@
 #include "store/Tavo.PDV.Evento.DAO.h"
 #include "store/Tavo.PDV.Organizador.BC.h"
 #include "web/Tavo.Web.DTO.h"
+#include "web/Tavo.Web.Resource.h"
 
 #include <memory>
 #include <vector>
@@ -21,7 +22,11 @@ public:
     ~TPDVEventoBC() override;
 
     // Fetches the events of the stored point of sale and merges them (Merge);
-    // what the service no longer publishes is marked excluded. A 404 marks
+    // what the service no longer publishes is marked excluded. When the
+    // service still publishes the version last merged (its 304 to the stored
+    // tag, or the same body) and no catalogue row was written since, the
+    // catalogue already is what the merge would leave: nothing is read or
+    // written. A 404 marks
     // everything and raises EPDVEventoBCException "Nenhum evento foi
     // localizado para sincronizar com este ponto de venda!"; an empty list
     // marks everything without a message; transport and server errors reach
@@ -35,6 +40,9 @@ public:
     // the catalogue exactly as it was and raises EPDVEventoBCException with
     // its message.
     void Merge(const std::vector<TEventoDTO>& pEventos);
+    // The same, and records in the same transaction the published version
+    // the list came from, so that the next download may skip it unchanged.
+    void Merge(const std::vector<TEventoDTO>& pEventos, const TEventoVersao& pVersao);
 
     // Merges each event, in list order, inside the caller's transaction.
     void Save(const std::vector<TEventoDTO>& pEventos);

@@ -217,4 +217,29 @@ void TPDVEventoDAO::UpdateTodosParaExcluido()
     transaction.commit();
 }
 
+std::optional<TCatalogoVersao> TPDVEventoDAO::SelectVersaoCatalogo()
+{
+    const auto rows = Connection().rows(
+        QStringLiteral("SELECT CTV_ETAG, CTV_RESUMO, CTV_PROGRAMA FROM CATALOGO_VERSAO WHERE CTV_ID = 1"));
+    if (rows.empty())
+        return std::nullopt;
+    const QVariantMap& row = rows.front();
+    return TCatalogoVersao{row.value(QStringLiteral("CTV_ETAG")).toString().toUtf8(),
+                           row.value(QStringLiteral("CTV_RESUMO")).toString().toUtf8(),
+                           row.value(QStringLiteral("CTV_PROGRAMA")).toString()};
+}
+
+void TPDVEventoDAO::UpdateVersaoCatalogo(const TCatalogoVersao& pVersao)
+{
+    Connection().exec(QStringLiteral("INSERT OR REPLACE INTO CATALOGO_VERSAO (CTV_ID, CTV_ETAG, CTV_RESUMO, "
+                                     "CTV_PROGRAMA) VALUES (1, ?, ?, ?)"),
+                      {QString::fromUtf8(pVersao.etag), QString::fromUtf8(pVersao.resumo), pVersao.programa});
+}
+
+void TPDVEventoDAO::UpdateEtagCatalogo(const QByteArray& pResumo, const QByteArray& pEtag)
+{
+    Connection().exec(QStringLiteral("UPDATE CATALOGO_VERSAO SET CTV_ETAG = ? WHERE CTV_ID = 1 AND CTV_RESUMO = ?"),
+                      {QString::fromUtf8(pEtag), QString::fromUtf8(pResumo)});
+}
+
 } // namespace tavo

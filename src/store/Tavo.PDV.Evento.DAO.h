@@ -2,9 +2,21 @@
 
 #include "store/Tavo.PDV.Base.DAO.h"
 
+#include <QByteArray>
 #include <QList>
+#include <optional>
 
 namespace tavo {
+
+// The published version of the event list the catalogue was last merged from:
+// the service's tag, the digest of the body and the program that merged it.
+struct TCatalogoVersao {
+    QByteArray etag;
+    QByteArray resumo;
+    QString programa;
+
+    bool operator==(const TCatalogoVersao&) const = default;
+};
 
 // The event catalogue of the point of sale: events (EVENTO), their ticket
 // types (INGRESSO) with print copies (INGRESSO_VIA), and their boxes
@@ -40,6 +52,16 @@ public:
     // Marks every event, ticket type and box excluded, in a transaction of its
     // own; a failure rolls back and reaches the caller unchanged.
     void UpdateTodosParaExcluido();
+
+    // The stored version; nothing once any catalogue row was written after
+    // the merge that stored it (the schema's triggers delete it).
+    std::optional<TCatalogoVersao> SelectVersaoCatalogo();
+    // Replaces the stored version, inside the caller's transaction: called
+    // by the merge after its last write.
+    void UpdateVersaoCatalogo(const TCatalogoVersao& pVersao);
+    // The service now tags the stored version (digest `pResumo`) with
+    // `pEtag`; nothing when that version is no longer stored.
+    void UpdateEtagCatalogo(const QByteArray& pResumo, const QByteArray& pEtag);
 
 private:
     void EventoAfterInsert(TTavoRow& row);

@@ -111,10 +111,13 @@ void RunSchemaSteps(sql::Connection& connection)
     s.addColumn("EVENTO", "EVE_MAPA", "ALTER TABLE EVENTO ADD COLUMN EVE_MAPA BLOB");
     s.addColumn("EVENTO", "EVE_SENHA", "ALTER TABLE EVENTO ADD COLUMN EVE_SENHA VARCHAR(32)");
     // Ageing clean-up, at every start: events that started more than 90 days
-    // ago leave the report and cash-register selections. The limit is bound.
+    // ago leave the report and cash-register selections. The limit is bound;
+    // rows already out are not written again (a write to the catalogue makes
+    // the next download merge in full).
     const QDateTime limit = Clock::now().addSecs(-2160LL * 3600);
     connection.exec(QStringLiteral(" UPDATE EVENTO SET    EVE_RELATORIO = 0,    EVE_CAIXA     = 0  WHERE    "
-                                   "EVE_DT_INICIO IS NOT NULL AND    COALESCE(EVE_DT_INICIO, CURRENT_DATE) < ?"),
+                                   "EVE_DT_INICIO IS NOT NULL AND    COALESCE(EVE_DT_INICIO, CURRENT_DATE) < ?"
+                                   "    AND (EVE_RELATORIO IS NOT 0 OR EVE_CAIXA IS NOT 0)"),
                     {sql::toStoredTimestamp(limit)});
 
     // 5. Value of a printed copy.
@@ -254,6 +257,22 @@ void RunSchemaSteps(sql::Connection& connection)
     s.createTable("ENVIO_ITEM",
                   "CREATE TABLE ENVIO_ITEM ( ENI_ENV_ID INT64 NOT NULL, ENI_ID INT64 NOT NULL, CONSTRAINT "
                   "PK_ENVIO_ITEM PRIMARY KEY (ENI_ENV_ID, ENI_ID) )");
+
+    // 20. The version of the published event list the catalogue was last
+    // merged from (the service's tag, the digest of the body, the program
+    // that merged it), at most one row. Any write to a catalogue table,
+    // whoever makes it, deletes the row, so that a row present always means
+    // the catalogue is exactly what merging that version left, and an
+    // unchanged list may be skipped.
+    s.createTable("CATALOGO_VERSAO",
+                  "CREATE TABLE CATALOGO_VERSAO ( CTV_ID INT64 NOT NULL, CTV_ETAG VARCHAR(200), CTV_RESUMO VARCHAR(64) "
+                  "NOT NULL, CTV_PROGRAMA VARCHAR(50) NOT NULL, CONSTRAINT PK_CATALOGO_VERSAO PRIMARY KEY (CTV_ID) )");
+    for (const char* table :
+         {"CATEGORIA", "ORGANIZADOR", "EVENTO", "INGRESSO", "INGRESSO_VIA", "CAMAROTE", "CAMAROTE_VIA"})
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+            connection.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS TRG_%1_%2_CTV AFTER %2 ON %1 "
+                                           "BEGIN DELETE FROM CATALOGO_VERSAO; END")
+                                .arg(QLatin1String(table), QLatin1String(event)));
 }
 
 } // namespace tavo

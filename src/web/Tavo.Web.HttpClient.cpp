@@ -179,9 +179,9 @@ QString TTavoHttpClient::UrlFor(const QString& resourcePath) const
     return url + NormalizedPrefix(m_settings.appPath) + resourcePath;
 }
 
-THttpResponse TTavoHttpClient::Get(const QString& resourcePath, TRequestKind kind)
+THttpResponse TTavoHttpClient::Get(const QString& resourcePath, TRequestKind kind, const QByteArray& ifNoneMatch)
 {
-    return Send(false, resourcePath, QByteArray(), kind);
+    return Send(false, resourcePath, QByteArray(), kind, ifNoneMatch);
 }
 
 THttpResponse TTavoHttpClient::Post(const QString& resourcePath, const QByteArray& jsonBody, TRequestKind kind)
@@ -189,7 +189,8 @@ THttpResponse TTavoHttpClient::Post(const QString& resourcePath, const QByteArra
     return Send(true, resourcePath, jsonBody, kind);
 }
 
-THttpResponse TTavoHttpClient::Send(bool post, const QString& resourcePath, const QByteArray& body, TRequestKind kind)
+THttpResponse TTavoHttpClient::Send(bool post, const QString& resourcePath, const QByteArray& body, TRequestKind kind,
+                                    const QByteArray& ifNoneMatch)
 {
     if (g_abortTransfers.load())
         throw ETavoHttpException(QStringLiteral("Falha na comunicação com o servidor web: o sistema está sendo "
@@ -204,10 +205,14 @@ THttpResponse TTavoHttpClient::Send(bool post, const QString& resourcePath, cons
     // delivered again (after a crash or a lost answer) only once.
     const QString deliveryKey = post ? TDeliveryKeyScope::Current() : QString();
     const QByteArray deliveryHeader = QByteArray(kIdempotencyKeyHeader) + ": " + deliveryKey.toLatin1();
+    // A tag with a line break would end the header and start another.
+    const bool conditional = !ifNoneMatch.isEmpty() && !ifNoneMatch.contains('\r') && !ifNoneMatch.contains('\n');
+    const QByteArray conditionHeader = QByteArray("If-None-Match: ") + ifNoneMatch;
     curl_slist* raw = nullptr;
     for (const char* line : {"Accept: application/json", "Accept-Charset: utf-8",
                              "Content-Type: application/json; charset=utf-8", keyHeader.constData(), "Expect:",
-                             deliveryKey.isEmpty() ? nullptr : deliveryHeader.constData()}) {
+                             deliveryKey.isEmpty() ? nullptr : deliveryHeader.constData(),
+                             conditional ? conditionHeader.constData() : nullptr}) {
         if (!line)
             continue;
         curl_slist* next = curl_slist_append(raw, line);
@@ -271,6 +276,9 @@ THttpResponse TTavoHttpClient::Send(bool post, const QString& resourcePath, cons
         throw ETavoHttpException(QStringLiteral("Falha na comunicação com o servidor web: %1").arg(reason));
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+    curl_header* etag = nullptr;
+    if (curl_easy_header(h, "ETag", 0, CURLH_HEADER, -1, &etag) == CURLHE_OK && etag && etag->value)
+        response.etag = QByteArray(etag->value).trimmed();
     return response;
 }
 

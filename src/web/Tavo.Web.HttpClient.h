@@ -53,6 +53,9 @@ enum class TRequestKind { LookUp, Transfer };
 struct THttpResponse {
     long status = 0;
     QByteArray body;
+    // The entity tag the service gave the answer (its ETag header), empty
+    // when it gave none.
+    QByteArray etag;
 
     QString bodyText() const { return QString::fromUtf8(body); }
 };
@@ -93,7 +96,10 @@ public:
     explicit TTavoHttpClient(TWebSettings settings);
 
     // `resourcePath` starts with "/" and is already escaped (see PathSegment).
-    THttpResponse Get(const QString& resourcePath, TRequestKind kind = TRequestKind::Transfer);
+    // With `ifNoneMatch`, a service that still holds that version answers
+    // 304 without a body; one that ignores the header answers in full.
+    THttpResponse Get(const QString& resourcePath, TRequestKind kind = TRequestKind::Transfer,
+                      const QByteArray& ifNoneMatch = QByteArray());
     THttpResponse Post(const QString& resourcePath, const QByteArray& jsonBody,
                        TRequestKind kind = TRequestKind::Transfer);
 
@@ -121,7 +127,8 @@ public:
     static QString PathSegment(const QString& value);
 
 private:
-    THttpResponse Send(bool post, const QString& resourcePath, const QByteArray& body, TRequestKind kind);
+    THttpResponse Send(bool post, const QString& resourcePath, const QByteArray& body, TRequestKind kind,
+                       const QByteArray& ifNoneMatch = QByteArray());
 
     TWebSettings m_settings;
 };

@@ -2,6 +2,8 @@
 
 #include "framework/Tavo.Logger.h"
 
+#include <QCryptographicHash>
+
 namespace tavo {
 
 namespace {
@@ -72,6 +74,31 @@ std::vector<TEventoDTO> TEventoResource::FindAllByPontoVenda(const QString& pApi
 {
     RequireApiKey(pApiKey);
     return FindAll(QStringLiteral("/rest/eventos/") + Segment(pApiKey));
+}
+
+TEventoDownload IEventoResource::FindAllByPontoVendaIfChanged(const QString& pApiKey, const TEventoVersao&)
+{
+    return TEventoDownload{false, {}, FindAllByPontoVenda(pApiKey)};
+}
+
+TEventoDownload TEventoResource::FindAllByPontoVendaIfChanged(const QString& pApiKey, const TEventoVersao& pKnown)
+{
+    RequireApiKey(pApiKey);
+    const THttpResponse response = Get(QStringLiteral("/rest/eventos/") + Segment(pApiKey), pKnown.etag);
+    TEventoDownload download;
+    if (response.status == 304 && !pKnown.etag.isEmpty()) {
+        download.unchanged = true;
+        download.versao = pKnown;
+        return download;
+    }
+    AcceptRead(response);
+    // The digest tells an unchanged list from a service that sends it whole
+    // every time; reading it is what costs.
+    download.versao = {response.etag, QCryptographicHash::hash(response.body, QCryptographicHash::Sha256).toHex()};
+    download.unchanged = !pKnown.digest.isEmpty() && download.versao.digest == pKnown.digest;
+    if (!download.unchanged)
+        download.eventos = ReadList<TEventoDTO>(response, QStringLiteral("eventos"));
+    return download;
 }
 
 std::vector<TEventoDTO> TEventoResource::FindAllByServidor(const QString& pApiKey)

@@ -21,10 +21,32 @@ TAVO_DECLARE_EXCEPTION(ETavoWebConverter, ETavoWebException);     // a success b
 // Applications whose latest published version can be asked for.
 enum class TTavoAplicacao { appServer, appPDV, appCheckin, appTicket };
 
+// One published version of a point of sale's event list: the service's tag
+// for it (empty when the service gives none) and the digest of its body.
+struct TEventoVersao {
+    QByteArray etag;
+    QByteArray digest;
+
+    bool operator==(const TEventoVersao&) const = default;
+};
+
+struct TEventoDownload {
+    // The service still publishes the version the terminal named: nothing
+    // was read, and `eventos` is empty.
+    bool unchanged = false;
+    TEventoVersao versao;
+    std::vector<TEventoDTO> eventos;
+};
+
 class IEventoResource {
 public:
     virtual ~IEventoResource() = default;
     virtual std::vector<TEventoDTO> FindAllByPontoVenda(const QString& pApiKey) = 0;
+    // The same list, unless it is still the `pKnown` version: the request
+    // names its tag, and an answer of 304, or a body with the same digest,
+    // is reported unchanged without being read. The statuses are those of
+    // FindAllByPontoVenda. By default: always the whole list, never unchanged.
+    virtual TEventoDownload FindAllByPontoVendaIfChanged(const QString& pApiKey, const TEventoVersao& pKnown);
     virtual std::vector<TEventoDTO> FindAllByServidor(const QString& pApiKey) = 0;
     virtual std::vector<TEventoDTO> FindAllByEquipamento(const QString& pApiKey) = 0;
     virtual TSituacaoDTO CheckSituacao(const QString& pApiKey, qint64 pEventoId) = 0;
@@ -101,7 +123,10 @@ public:
 protected:
     // Lists and uploads are transfers; a status request or the look-up of one
     // record is a look-up, with its short time-out.
-    THttpResponse Get(const QString& path) { return m_client.Get(path); }
+    THttpResponse Get(const QString& path, const QByteArray& ifNoneMatch = QByteArray())
+    {
+        return m_client.Get(path, TRequestKind::Transfer, ifNoneMatch);
+    }
     THttpResponse LookUp(const QString& path) { return m_client.Get(path, TRequestKind::LookUp); }
     THttpResponse Post(const QString& path, const QByteArray& body) { return m_client.Post(path, body); }
 
@@ -143,6 +168,7 @@ class TEventoResource : public TWebResource, public IEventoResource {
 public:
     using TWebResource::TWebResource;
     std::vector<TEventoDTO> FindAllByPontoVenda(const QString& pApiKey) override;
+    TEventoDownload FindAllByPontoVendaIfChanged(const QString& pApiKey, const TEventoVersao& pKnown) override;
     std::vector<TEventoDTO> FindAllByServidor(const QString& pApiKey) override;
     std::vector<TEventoDTO> FindAllByEquipamento(const QString& pApiKey) override;
     TSituacaoDTO CheckSituacao(const QString& pApiKey, qint64 pEventoId) override;

@@ -13,6 +13,10 @@ namespace {
 
 using CatalogueMergeTest = CatalogueFixture;
 
+// A merge that writes a catalogue row also replaces the stored version of the
+// list it merged: the write deletes it, the merge's end stores it again.
+constexpr int kVersionRewrite = 2;
+
 TEST_F(CatalogueMergeTest, AnUnchangedCatalogueWritesNoRowAndAChangedPriceOneRow)
 {
     Download();
@@ -27,7 +31,9 @@ TEST_F(CatalogueMergeTest, AnUnchangedCatalogueWritesNoRowAndAChangedPriceOneRow
     EditIngresso(101, 1001, [](QJsonObject& i) { i.insert(QStringLiteral("vlrMeia"), 45.5); });
     const qint64 beforeChange = db.totalChanges();
     Download();
-    EXPECT_EQ(db.totalChanges() - beforeChange, 1) << "the one ticket type whose price changed";
+    // The one ticket type whose price changed, and the stored version of the
+    // list: deleted by that write, stored again by the merge.
+    EXPECT_EQ(db.totalChanges() - beforeChange, 1 + kVersionRewrite) << "the one ticket type whose price changed";
     EXPECT_EQ(Currency::fromVariant(Value(QStringLiteral("INGRESSO"), QStringLiteral("ING_ID"), 1001,
                                           QStringLiteral("ING_VLR_MEIA"))),
               Currency::fromCents(4550));
@@ -46,7 +52,7 @@ TEST_F(CatalogueMergeTest, CopiesAreUpdatedByKeyNotDeletedAndInsertedAgain)
     sql::Connection& db = TPDVDatabase::Connection();
     const qint64 before = db.totalChanges();
     Download();
-    EXPECT_EQ(db.totalChanges() - before, 1);
+    EXPECT_EQ(db.totalChanges() - before, 1 + kVersionRewrite);
     EXPECT_EQ(Value(QStringLiteral("INGRESSO_VIA"), QStringLiteral("IVI_ID"), 5003, QStringLiteral("IVI_DESCRICAO")),
               QStringLiteral("Canhoto da portaria"));
     EXPECT_EQ(Keys(QStringLiteral("SELECT IVI_ID FROM INGRESSO_VIA WHERE IVI_ING_ID = 1002 ORDER BY 1")),

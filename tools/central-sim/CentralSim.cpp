@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
@@ -146,6 +147,7 @@ struct CentralSim::Impl {
     // Status of the answer to a point of sale that has no events: the real
     // service answers 404; 200 answers an empty list.
     int emptyEventListStatus = 404;
+    bool entityTags = true;
     std::string serviceKey = tavo::kServiceKey;
 
     std::vector<RecordedRequest> requests;
@@ -405,6 +407,12 @@ void CentralSim::SetEmptyEventListStatus(int status)
     m->emptyEventListStatus = status == 200 ? 200 : 404;
 }
 
+void CentralSim::SetEntityTags(bool on)
+{
+    std::lock_guard lock(m->mutex);
+    m->entityTags = on;
+}
+
 void CentralSim::FailAfterStoring(const std::string& path, int status)
 {
     std::lock_guard lock(m->mutex);
@@ -471,9 +479,11 @@ void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& re
     std::string expectedKey;
     std::string prefix;
     std::optional<PublishedFile> file;
+    bool tags = false;
     {
         std::lock_guard lock(mutex);
         requests.push_back(recorded);
+        tags = entityTags;
         auto pass = passes.find(path);
         if (pass == passes.end())
             pass = passes.find("*");
@@ -553,6 +563,18 @@ void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& re
         }
         default:
             break;
+        }
+    }
+    // Event lists carry their tag; the list the client already holds is not sent again.
+    if (tags && req.method == "GET" && answer.status == 200 &&
+        path.compare(0, prefix.size() + 14, prefix + "/rest/eventos/") == 0) {
+        const std::string etag =
+            '"' + QCryptographicHash::hash(answer.body, QCryptographicHash::Sha256).toHex().toStdString() + '"';
+        res.set_header("ETag", etag);
+        const std::string wanted = req.get_header_value("If-None-Match");
+        if (wanted == etag || wanted == "*") {
+            res.status = 304;
+            return;
         }
     }
     res.status = answer.status;

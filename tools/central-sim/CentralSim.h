@@ -96,6 +96,12 @@ public:
     // service does (the default), or 200 with an empty list.
     void SetEmptyEventListStatus(int status);
 
+    // Event lists are answered with an ETag (a digest of the body); a request
+    // whose If-None-Match names the tag of the list it would get is answered
+    // 304 without a body. Off: the service ignores the header and never tags,
+    // as an older service does. On by default.
+    void SetEntityTags(bool on);
+
     // Failures, matched on the request path as recorded ("*" matches every
     // path). Each one stays until ClearFailures(). These four strike before
     // the request is handled: nothing is stored.
