@@ -1,6 +1,7 @@
 #include "app/Tavo.Application.View.h"
 #include "app/Tavo.PDV.Principal.View.h"
 #include "app/Tavo.Preloader.View.h"
+#include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.PDV.MessageAppender.View.h"
 #include "framework/platform/Tavo.SingleInstance.h"
@@ -17,12 +18,15 @@
 
 int main(int argc, char* argv[])
 {
+    // Before any thread exists: the environment is written.
+    const QString zone = tavo::PinLocalTimeZone();
     tavo::TTavoApplication app(argc, argv);
     // Screens and printouts speak Brazilian Portuguese whatever the machine's locale.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
     // Set up while the program loads, before any window exists.
     tavo::ConfigureLogger();
+    tavo::Logger().Info(QStringLiteral("TavoPDV: fuso horário ") + zone);
     tavo::TPreloaderView::Instance();
     tavo::TPDVMessageAppender::Register();
     // Printouts go to the named printer (or a preview); the configuration

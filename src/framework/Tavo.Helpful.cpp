@@ -6,8 +6,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimeZone>
 
 #include <cctype>
+#include <ctime>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 
@@ -117,6 +120,114 @@ QDateTime ServerTextToDateTime(const QString& text)
         conversionFailed(text, QStringLiteral("uma data e hora"));
     return QDateTime(*date, *time);
 }
+
+namespace {
+
+// The number written by `count` digits at `at`, or -1.
+int Digits(QStringView text, qsizetype at, qsizetype count)
+{
+    if (at + count > text.size())
+        return -1;
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+bool CharAt(QStringView text, qsizetype at, char16_t wanted) { return at < text.size() && text[at] == wanted; }
+
+// "HH:MM", "HH:MM:SS" or "HH:MM:SS.f" (one to three fraction digits) filling
+// the whole text.
+QTime ReadStoredTime(QStringView text)
+{
+    const int hour = Digits(text, 0, 2);
+    const int minute = CharAt(text, 2, u':') ? Digits(text, 3, 2) : -1;
+    if (hour < 0 || minute < 0)
+        return {};
+    if (text.size() == 5)
+        return QTime(hour, minute);
+    const int second = CharAt(text, 5, u':') ? Digits(text, 6, 2) : -1;
+    if (second < 0)
+        return {};
+    int msec = 0;
+    if (text.size() > 8) {
+        const qsizetype digits = text.size() - 9;
+        if (!CharAt(text, 8, u'.') || digits < 1 || digits > 3)
+            return {};
+        msec = Digits(text, 9, digits);
+        if (msec < 0)
+            return {};
+        for (qsizetype i = digits; i < 3; ++i)
+            msec *= 10;
+    }
+    return QTime(hour, minute, second, msec); // invalid when out of range
+}
+
+// The local moment of a valid date and time. One the clock skipped (the hour
+// lost when daylight saving starts; in Brazil it started at midnight) is read
+// with the offset in force before the gap, which places it after the gap,
+// instead of being lost as an invalid moment.
+QDateTime LocalMoment(const QDate& date, const QTime& time)
+{
+    QDateTime moment(date, time);
+    if (moment.isValid())
+        return moment;
+    const int before = QDateTime(date.addDays(-1), time).offsetFromUtc();
+    return QDateTime(date, time, Qt::OffsetFromUTC, before).toLocalTime();
+}
+
+} // namespace
+
+QDate StoredTextToDate(QStringView text)
+{
+    if (text.size() < 10 || !CharAt(text, 4, u'-') || !CharAt(text, 7, u'-'))
+        return {};
+    const int year = Digits(text, 0, 4);
+    const int month = Digits(text, 5, 2);
+    const int day = Digits(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return {};
+    return QDate(year, month, day); // invalid when out of range
+}
+
+QTime StoredTextToTime(QStringView text) { return ReadStoredTime(text); }
+
+QDateTime StoredTextToDateTime(QStringView text)
+{
+    const QDate date = StoredTextToDate(text);
+    if (!date.isValid())
+        return {};
+    if (text.size() == 10)
+        return LocalMoment(date, QTime(0, 0));
+    if (!CharAt(text, 10, u' ') && !CharAt(text, 10, u'T'))
+        return {};
+    const QStringView timePart = text.mid(11);
+    // A moment always carries its seconds; "HH:MM" is a time-only form.
+    if (timePart.size() < 8)
+        return {};
+    const QTime time = ReadStoredTime(timePart);
+    return time.isValid() ? LocalMoment(date, time) : QDateTime();
+}
+
+QString PinLocalTimeZone()
+{
+    const QByteArray current = qgetenv("TZ");
+    if (!current.isEmpty())
+        return QString::fromLocal8Bit(current);
+    // The zone /etc/localtime names; its file is read once from now on.
+    QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (zone.isEmpty() || !QTimeZone(zone).isValid())
+        zone = ":/etc/localtime";
+    qputenv("TZ", zone);
+    tzset();
+    return QString::fromLatin1(zone);
+}
+
+void ReleaseFreeMemory() { malloc_trim(0); }
 
 QTime ServerTextToTime(const QString& text)
 {

@@ -29,6 +29,30 @@ QDate ServerTextToDate(const QString& text);
 QDateTime ServerTextToDateTime(const QString& text);
 QTime ServerTextToTime(const QString& text);
 
+// --- Text forms of the local database ----------------------------------------
+// Dates "YYYY-MM-DD", times "HH:MM:SS" and moments "YYYY-MM-DD HH:MM:SS.zzz"
+// (local time), as sql::storedValue writes them. Reading is direct (no format
+// parsing): the reports read thousands of them. A moment also reads without
+// its fraction (or with one to three digits), with "T" in place of the blank,
+// or as a date alone (midnight); a time also reads as "HH:MM" or with a
+// fraction. Anything else, or a value out of range, reads as invalid. A local
+// time the clock skipped (a daylight-saving gap) reads as the moment after the
+// gap, as QDateTime places it.
+QDate StoredTextToDate(QStringView text);
+QTime StoredTextToTime(QStringView text);
+QDateTime StoredTextToDateTime(QStringView text);
+
+// Fixes the process's local time zone to the one in force at start (the TZ
+// variable, or the system's zone written into TZ when it is unset), so that
+// each local-time conversion no longer makes the C library look at the zone
+// file again. Answers the zone's name, for the log.
+QString PinLocalTimeZone();
+
+// Hands the memory the heap holds free back to the system: after a large
+// passing job (a catalogue read and merged), so that an idle terminal does not
+// keep its peak.
+void ReleaseFreeMemory();
+
 // Decodes standard Base64 (line breaks and blanks between the characters are
 // allowed, as the service wraps long pictures). Raises EConvertError on any
 // other character or a broken padding, so a damaged picture is never stored.

@@ -1,6 +1,7 @@
 #include "framework/Tavo.RecordSet.h"
 
 #include "framework/Tavo.Base.DAO.h"
+#include "framework/Tavo.Helpful.h"
 
 #include <QStringList>
 
@@ -43,7 +44,9 @@ QDate TTavoRow::AsDate(const QString& column) const
     const QVariant value = m_values.value(column);
     if (value.typeId() == QMetaType::QDate)
         return value.toDate();
-    return QDate::fromString(AsString(column).left(10), QStringLiteral("yyyy-MM-dd"));
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return StoredTextToDate(AsString(column));
 }
 
 QTime TTavoRow::AsTime(const QString& column) const
@@ -51,9 +54,7 @@ QTime TTavoRow::AsTime(const QString& column) const
     const QVariant value = m_values.value(column);
     if (value.typeId() == QMetaType::QTime)
         return value.toTime();
-    const QString text = AsString(column);
-    QTime time = QTime::fromString(text.left(8), QStringLiteral("HH:mm:ss"));
-    return time.isValid() ? time : QTime::fromString(text, QStringLiteral("HH:mm"));
+    return StoredTextToTime(AsString(column));
 }
 
 QDateTime TTavoRow::AsDateTime(const QString& column) const
@@ -61,14 +62,7 @@ QDateTime TTavoRow::AsDateTime(const QString& column) const
     const QVariant value = m_values.value(column);
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime();
-    const QString text = AsString(column);
-    for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                               "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
-        const QDateTime parsed = QDateTime::fromString(text, QString::fromLatin1(format));
-        if (parsed.isValid())
-            return parsed;
-    }
-    return {};
+    return StoredTextToDateTime(AsString(column));
 }
 
 namespace {

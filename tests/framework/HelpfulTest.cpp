@@ -1,5 +1,6 @@
 #include "framework/Tavo.Helpful.h"
 #include "support/QtPrinting.h"
+#include "support/ScopedTimeZone.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -56,6 +57,102 @@ TEST(ServerTextTest, TextThatDoesNotParseRaises)
         EXPECT_THROW(ServerTextToTime(QString::fromLatin1(text)), EConvertError) << text;
     for (const char* text : {"", "05/03/2024 25:00:00", "05/03/2024 agora", "9:07:03"})
         EXPECT_THROW(ServerTextToDateTime(QString::fromLatin1(text)), EConvertError) << text;
+}
+
+TEST(StoredTextTest, ReadsEveryFormTheDatabaseHolds)
+{
+    test::ScopedTimeZone zone("America/Sao_Paulo");
+    struct Case {
+        const char* text;
+        QDateTime moment; // invalid: does not read
+    };
+    const QDate day(2026, 12, 13);
+    const Case cases[] = {
+        {"2026-12-13 21:30:15.250", QDateTime(day, QTime(21, 30, 15, 250))},
+        {"2026-12-13 21:30:15", QDateTime(day, QTime(21, 30, 15))},
+        {"2026-12-13T21:30:15.250", QDateTime(day, QTime(21, 30, 15, 250))},
+        {"2026-12-13T21:30:15", QDateTime(day, QTime(21, 30, 15))},
+        {"2026-12-13 21:30:15.5", QDateTime(day, QTime(21, 30, 15, 500))},
+        {"2026-12-13 21:30:15.05", QDateTime(day, QTime(21, 30, 15, 50))},
+        {"2026-12-13", QDateTime(day, QTime(0, 0))},
+        {"2024-02-29 00:00:00.000", QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        {"", {}},
+        {"2026-12-13 21:30", {}},
+        {"2026-12-13 21:30:15.", {}},
+        {"2026-12-13 21:30:15.2500", {}},
+        {"2026-12-13 21:30:15 ", {}},
+        {"2026-12-13x21:30:15", {}},
+        {"2023-02-29 10:00:00", {}},
+        {"2026-13-01 10:00:00", {}},
+        {"2026-12-13 24:00:00", {}},
+        {"2026-12-13 21:60:00", {}},
+        {"2026-12-1", {}},
+        {"13/12/2026 21:30:15", {}},
+        {"2026-12-13 2l:30:15", {}},
+        {"+026-12-13 21:30:15", {}},
+    };
+    for (const Case& c : cases) {
+        const QDateTime read = StoredTextToDateTime(QString::fromLatin1(c.text));
+        EXPECT_EQ(read.isValid(), c.moment.isValid()) << c.text;
+        if (c.moment.isValid()) {
+            EXPECT_EQ(read, c.moment) << c.text;
+            EXPECT_EQ(read.timeSpec(), Qt::LocalTime) << c.text;
+        }
+    }
+    // What the database writes reads back as the same moment.
+    const QDateTime written(day, QTime(23, 59, 59, 999));
+    EXPECT_EQ(StoredTextToDateTime(written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))), written);
+}
+
+TEST(StoredTextTest, ReadsDatesAndTimesAlone)
+{
+    struct Case {
+        const char* text;
+        QDate date;
+        QTime time;
+    };
+    const Case cases[] = {
+        {"2026-12-13", QDate(2026, 12, 13), {}},
+        {"2026-12-13 21:30:15.250", QDate(2026, 12, 13), {}}, // a moment's day
+        {"21:30:15", {}, QTime(21, 30, 15)},
+        {"21:30", {}, QTime(21, 30)},
+        {"21:30:15.250", {}, QTime(21, 30, 15, 250)},
+        {"", {}, {}},
+        {"2026-02-30", {}, {}},
+        {"25:00:00", {}, {}},
+        {"21:3", {}, {}},
+        {"21:30:15x", {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StoredTextToDate(QString::fromLatin1(c.text)), c.date) << c.text;
+        EXPECT_EQ(StoredTextToTime(QString::fromLatin1(c.text)), c.time) << c.text;
+    }
+}
+
+TEST(StoredTextTest, MomentsAroundDaylightSavingChangesInSaoPaulo)
+{
+    test::ScopedTimeZone zone("America/Sao_Paulo");
+    // 2018-11-04: clocks went from 00:00 to 01:00 (-03 to -02); the skipped
+    // hour reads as the same instant written with the offset before it.
+    const QDateTime gap = StoredTextToDateTime(QStringLiteral("2018-11-04 00:30:00.000"));
+    ASSERT_TRUE(gap.isValid());
+    EXPECT_EQ(gap.toUTC(), QDateTime(QDate(2018, 11, 4), QTime(3, 30), Qt::UTC));
+    EXPECT_EQ(gap.time(), QTime(1, 30));
+    const QDateTime midnight = StoredTextToDateTime(QStringLiteral("2018-11-04"));
+    ASSERT_TRUE(midnight.isValid()) << "a day that started without its midnight";
+    EXPECT_EQ(midnight.toUTC(), QDateTime(QDate(2018, 11, 4), QTime(3, 0), Qt::UTC));
+    // Either side of the gap reads as written.
+    EXPECT_EQ(StoredTextToDateTime(QStringLiteral("2018-11-03 23:59:59.999")).toUTC(),
+              QDateTime(QDate(2018, 11, 4), QTime(2, 59, 59, 999), Qt::UTC));
+    EXPECT_EQ(StoredTextToDateTime(QStringLiteral("2018-11-04 01:00:00.000")).toUTC(),
+              QDateTime(QDate(2018, 11, 4), QTime(3, 0), Qt::UTC));
+    // 2019-02-16: 23:00 to 23:59 happened twice; the moment reads as one of them.
+    const QDateTime twice = StoredTextToDateTime(QStringLiteral("2019-02-16 23:30:00.000"));
+    ASSERT_TRUE(twice.isValid());
+    EXPECT_EQ(twice.time(), QTime(23, 30));
+    // Since 2019 there is no daylight saving: a November midnight is plain.
+    EXPECT_EQ(StoredTextToDateTime(QStringLiteral("2026-11-01")).toUTC(),
+              QDateTime(QDate(2026, 11, 1), QTime(3, 0), Qt::UTC));
 }
 
 TEST(Base64Test, DecodesStandardAlphabetAcrossLineBreaks)

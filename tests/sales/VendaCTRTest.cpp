@@ -12,6 +12,7 @@
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/LocalSeed.h"
+#include "support/ScopedTimeZone.h"
 
 #include <QSet>
 #include <gmock/gmock.h>
@@ -25,32 +26,11 @@ using test::Column;
 using test::Reais;
 using test::Count;
 using test::SeedPromoter;
+using test::ScopedTimeZone;
 using test::SeedTipo;
 using ::testing::HasSubstr;
 
 namespace {
-
-// The machine's time zone for the lifetime of the guard.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 class SaleController : public test::SaleFixture {
 protected:
