@@ -778,11 +778,21 @@ void RenderedReport::paintPage(QPainter& painter, int pageIndex, double dotsPerM
             const double module = box.width() / item.image.width();
             painter.setPen(Qt::NoPen);
             painter.setRenderHint(QPainter::Antialiasing, false);
+            // Each run of dark modules in a row is one rectangle: the same
+            // picture with a fraction of the drawing (and of the PDF's size).
             for (int y = 0; y < item.image.height(); ++y)
-                for (int x = 0; x < item.image.width(); ++x)
-                    if (item.image.pixelIndex(x, y) == 1)
-                        painter.fillRect(QRectF(box.left() + x * module, box.top() + y * module, module, module),
-                                         Qt::black);
+                for (int x = 0; x < item.image.width();) {
+                    if (item.image.pixelIndex(x, y) != 1) {
+                        ++x;
+                        continue;
+                    }
+                    int end = x + 1;
+                    while (end < item.image.width() && item.image.pixelIndex(end, y) == 1)
+                        ++end;
+                    painter.fillRect(QRectF(box.left() + x * module, box.top() + y * module, (end - x) * module, module),
+                                     Qt::black);
+                    x = end;
+                }
             painter.setRenderHint(QPainter::Antialiasing, true);
             break;
         }

@@ -16,7 +16,12 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Longest pause between two questions about a job's state.
+// Questions about a job's state: every few milliseconds while a copy of a
+// roll printer would normally come out, so that the cashier learns it is done
+// as soon as CUPS does; then further apart, up to the longest pause, for a job
+// that waits (a slow or busy printer) without loading the scheduler.
+constexpr std::chrono::milliseconds SteadyPollInterval{4};
+constexpr std::chrono::milliseconds SteadyPollPeriod{3000};
 constexpr std::chrono::milliseconds MaxPollInterval{200};
 // How long one request to the scheduler may wait for an answer.
 constexpr double RequestTimeoutSeconds = 10.0;
@@ -181,7 +186,8 @@ public:
 
     void waitUntilCompleted(SteadyClock::time_point deadline, std::chrono::milliseconds timeout)
     {
-        std::chrono::milliseconds pause{20};
+        const auto steadyUntil = SteadyClock::now() + SteadyPollPeriod;
+        std::chrono::milliseconds pause = SteadyPollInterval;
         QString lastProblem;
         for (;;) {
             const std::optional<StateAnswer> job = jobState(m_cups, m_queue, m_jobId);
@@ -223,7 +229,8 @@ public:
                            .arg(m_printer, m_document, seconds(timeout), because(lastProblem)));
             std::this_thread::sleep_for(
                 std::min<SteadyClock::duration>(pause, deadline - now));
-            pause = std::min(pause * 2, MaxPollInterval);
+            if (now >= steadyUntil)
+                pause = std::min(pause * 2, MaxPollInterval);
         }
     }
 
