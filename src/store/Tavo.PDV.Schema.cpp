@@ -270,7 +270,10 @@ void RunSchemaSteps(sql::Connection& connection)
     for (const char* table :
          {"CATEGORIA", "ORGANIZADOR", "EVENTO", "INGRESSO", "INGRESSO_VIA", "CAMAROTE", "CAMAROTE_VIA"})
         for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+            // Only the first write after a merge deletes; the others find
+            // nothing to delete and do not even try (a merge writes many rows).
             connection.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS TRG_%1_%2_CTV AFTER %2 ON %1 "
+                                           "WHEN EXISTS (SELECT 1 FROM CATALOGO_VERSAO) "
                                            "BEGIN DELETE FROM CATALOGO_VERSAO; END")
                                 .arg(QLatin1String(table), QLatin1String(event)));
 }
