@@ -370,16 +370,21 @@ void TPDVPrincipalView::Synchronize(bool pShowMsg, bool pUploadLocal)
     try {
         auto online = [] { return preloader::IsConnectedInternet() && preloader::WebServerOnline(); };
         if (PontoVendaBC().IsBilheteria()) {
-            if (online())
+            bool synchronized = false;
+            if (online()) {
                 RunWithPreloader(SyncPontoVenda, QStringLiteral("Sincronizando ponto de venda..."));
-            if (pUploadLocal) {
-                // A box office does not upload cash: its refusal would stop
-                // the reprints and the events as well.
-                RunWithPreloader(SyncVendas, QStringLiteral("Sincronizando vendas..."));
-                RunWithPreloader(SyncReimpressoes, QStringLiteral("Sincronizando reimpressões..."));
+                synchronized = true;
             }
-            if (online())
+            if (pUploadLocal) {
+                SyncServidorLocal(RunWithPreloader);
+                synchronized = true;
+            }
+            if (online()) {
                 RunWithPreloader(SyncEventos, QStringLiteral("Sincronizando eventos..."));
+                synchronized = true;
+            }
+            if (synchronized)
+                RecordSynchronization();
         } else if (online()) {
             RunWithPreloader(SyncEverything, QStringLiteral("Sincronizando todos os dados..."));
         } else {

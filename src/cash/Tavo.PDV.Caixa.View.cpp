@@ -111,9 +111,9 @@ void SincronizarAposOperacao()
         if (PontoVendaBC().IsBilheteria()) {
             if (!TPDVConfig::Instance().IsBilheteriaAutoSync())
                 return;
-            RunWithPreloader(SyncVendas, QStringLiteral("Sincronizando vendas..."));
-            RunWithPreloader(SyncCaixas, QStringLiteral("Sincronizando caixas..."));
-            RunWithPreloader(SyncReimpressoes, QStringLiteral("Sincronizando reimpressões..."));
+            // No cash step: a box office never sends its cash rows, and the
+            // refusal would keep the reprints from the venue database.
+            SyncServidorLocal(RunWithPreloader);
         } else if (preloader::IsConnectedInternet() && preloader::WebServerOnline()) {
             RunWithPreloader(SyncEverything, QStringLiteral("Sincronizando todos os dados..."));
         }

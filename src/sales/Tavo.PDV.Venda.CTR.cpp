@@ -1021,10 +1021,8 @@ void TPDVVendaCTR::Synchronize()
             // A box office delivers sales and reprints to the venue database;
             // it keeps no cash book at the central service, so the cash step,
             // which would refuse, is left out.
-            if (TPDVConfig::Instance().IsBilheteriaAutoSync()) {
-                RunForeground(SyncVendas, QStringLiteral("Sincronizando vendas..."));
-                RunForeground(SyncReimpressoes, QStringLiteral("Sincronizando reimpressões..."));
-            }
+            if (TPDVConfig::Instance().IsBilheteriaAutoSync())
+                SyncServidorLocal(RunForeground);
         } else if (ForegroundTest(&TInternetTest::IsConnected, QStringLiteral("Verificando conexão de internet...")) &&
                    ForegroundTest([] { return NewStatusResource()->Online(); },
                                   QStringLiteral("Verificando situação do servidor..."))) {

@@ -6,12 +6,14 @@ TServerReimpressaoDAO::TServerReimpressaoDAO(TServerConnection* connection) : TS
 {
     TServerRecordSet::Definition reimpressao;
     reimpressao.name = QStringLiteral("IngressoReimpressao");
+    // Only the reprint's own columns and the ticket type's description: the
+    // venue database is the collecting application's, and nothing else of its
+    // INGRESSO or EVENTO tables is promised (not even how a ticket type names
+    // its event), so the route reads no more than it writes beside them.
     reimpressao.selectSql = QStringLiteral(
-        "SELECT R.IRE_ID, R.IRE_ING_ID, R.IRE_POV_ID, R.IRE_DATA_HORA, R.IRE_ONLINE, "
-        "I.ING_DESCRICAO, E.EVE_ID, E.EVE_NOME "
+        "SELECT R.IRE_ID, R.IRE_ING_ID, R.IRE_POV_ID, R.IRE_DATA_HORA, R.IRE_ONLINE, I.ING_DESCRICAO "
         "FROM INGRESSO_REIMPRESSAO R "
-        "LEFT JOIN INGRESSO I ON I.ING_ID = R.IRE_ING_ID "
-        "LEFT JOIN EVENTO E ON E.EVE_ID = I.ING_EVE_ID");
+        "LEFT JOIN INGRESSO I ON I.ING_ID = R.IRE_ING_ID");
     reimpressao.table = QStringLiteral("INGRESSO_REIMPRESSAO");
     reimpressao.keyColumn = QStringLiteral("IRE_ID");
     reimpressao.sequence = QStringLiteral("SEQ_IRE_ID");

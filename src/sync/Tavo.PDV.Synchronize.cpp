@@ -18,13 +18,13 @@ namespace tavo {
 namespace {
 std::mutex g_lastMutex;
 QDateTime g_lastSuccess;
+} // namespace
 
-void recordSuccess()
+void RecordSynchronization()
 {
     std::lock_guard lock(g_lastMutex);
     g_lastSuccess = Clock::now();
 }
-} // namespace
 
 QString SyncMomentText(const QDateTime& moment) { return moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
@@ -51,9 +51,22 @@ void SyncEverything()
         Logger().Error(QStringLiteral("PDVSynchronize.SyncEverything: ") + message);
         throw EPDVSynchronizeException(message);
     }
-    recordSuccess();
+    RecordSynchronization();
     Logger().Info(QStringLiteral("PDVSynchronize.SyncEverything: os dados foram sincronizados as ") +
                   SyncMomentText(Clock::now()));
+}
+
+void SyncServidorLocal(const TSyncStepRunner& run)
+{
+    const auto step = [&run](void (*routine)(), const QString& text) {
+        if (run)
+            run(routine, text);
+        else
+            routine();
+    };
+    step(SyncVendas, QStringLiteral("Sincronizando vendas..."));
+    step(SyncReimpressoes, QStringLiteral("Sincronizando reimpressões..."));
+    RecordSynchronization();
 }
 
 TPendingUploads PendingUploads()
@@ -66,7 +79,9 @@ TPendingUploads PendingUploads()
     };
     TPendingUploads pending;
     pending.vendas = count(PendingVendas());
-    pending.caixas = count(PendingCaixas()) + count(PendingControles());
+    // A box office never sends its cash rows: they are not waiting for anything.
+    if (!PontoVendaBC().IsBilheteria())
+        pending.caixas = count(PendingCaixas()) + count(PendingControles());
     pending.reimpressoes = count(PendingReimpressoes());
     std::lock_guard lock(g_lastMutex);
     pending.ultimaSincronizacao = g_lastSuccess;
@@ -124,12 +139,11 @@ void TPDVAutoSynchronizeThread::Cycle()
         if (PontoVendaBC().IsBilheteria()) {
             if (!TPDVConfig::Instance().IsBilheteriaAutoSync())
                 return;
-            // Sales and reprints go to the venue database; cash is not uploaded at all.
-            SyncVendas();
-            SyncReimpressoes();
+            SyncServidorLocal();
             if (TInternetTest::IsConnected() && NewStatusResource()->Online()) {
                 SyncPontoVenda();
                 SyncEventos();
+                RecordSynchronization();
             }
             Logger().Info(QStringLiteral("TSynchronizeThread.Execute: sistema sincronizou com servidor local "
                                          "automaticamente as ") +

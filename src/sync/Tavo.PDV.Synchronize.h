@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -21,13 +22,27 @@ void SyncEventos();
 // step (SyncCaixas called on its own still refuses there).
 void SyncEverything();
 
+// Runs one step of a synchronization sequence: inside the caller's wait
+// window, or (when empty) directly.
+using TSyncStepRunner = std::function<void(const std::function<void()>& step, const QString& text)>;
+
+// What a box office delivers to its venue database, in this order: sales,
+// then reprints, each step through `run`. A box office keeps no cash book at
+// the central service, so none of its sequences has a cash step (SyncCaixas
+// called on its own still refuses there). Ending well stamps the moment.
+void SyncServidorLocal(const TSyncStepRunner& run = {});
+
+// Stamps the moment of a synchronization sequence that ended well; the main
+// window shows the latest as "Última sincronização".
+void RecordSynchronization();
+
 // "dd/MM/yyyy HH:mm:ss" as the log lines of the synchronization write it.
 QString SyncMomentText(const QDateTime& moment);
 
 // What is still waiting to be sent, and when everything last went up.
 struct TPendingUploads {
     int vendas = 0;
-    int caixas = 0;       // movements plus closed controls
+    int caixas = 0;       // movements plus closed controls; none on a box office, which never sends them
     int reimpressoes = 0;
     QDateTime ultimaSincronizacao; // invalid: not yet in this run
 };

@@ -1,10 +1,15 @@
 #include "app/Tavo.PDV.Principal.View.h"
 #include "cash/Tavo.PDV.Caixa.BC.h"
+#include "config/Tavo.PDV.Config.h"
+#include "framework/Tavo.Clock.h"
+#include "reprint/Tavo.PDV.Reimpressao.DAO.h"
+#include "sales/Tavo.PDV.Venda.CTR.h"
 #include "framework/Tavo.Exceptions.h"
 #include "sales/Tavo.PDV.Venda.View.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/CentralSimFixture.h"
+#include "support/FirebirdFixture.h"
 #include "support/LocalSeed.h"
 #include "support/ScriptedMessageAppender.h"
 #include "support/TerminalFixture.h"
@@ -15,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 
 using namespace tavo;
 
@@ -124,6 +130,65 @@ TEST_F(ForegroundSync, BoxOfficeWithPendingCashSkipsTheCashAndRefreshesTheEvents
         EXPECT_EQ(messageOf(e),
                   QStringLiteral("Não é possível enviar os dados de movimentos de caixa no modo bilheteria."));
     }
+}
+
+// A box office whose venue database holds only what the route relies on, with
+// a cash movement (never sent from a box office) and a reprint waiting. The
+// pending line counts only what this point of sale will send, and every
+// synchronization sequence that ends well stamps its moment there.
+TEST_F(ForegroundSync, BoxOfficePendingLineCountsWhatItSendsAndEverySequenceStampsItsMoment)
+{
+    test::VenueDatabase venue;
+    bind(BilheteriaKey());
+    const qint64 povId = PontoVendaBC().Id();
+    venue.Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID) VALUES (?)"), {povId});
+    venue.Exec(QStringLiteral("INSERT INTO INGRESSO (ING_ID) VALUES (100)"));
+    test::ScopedVenueRoute route(programFolder(), venue);
+    programFolder().write(QStringLiteral("TavoPDV.properties"), "PDV.Printer=\nPDV.BilheteriaAutoSync=Sim\n");
+    TPDVConfig::Reset();
+    test::SeedOrganizador(1);
+    test::SeedEvento(10, 1);
+    TPDVCaixaBC().AddCredito(povId, 10, Currency::fromCents(500), QStringLiteral("VENDA"), 0, QString());
+    TPDVReimpressaoDAO().InsertIngressoReimpressao(100, povId);
+
+    test::ScopedScriptedMessages messages;
+    TPDVPrincipalView window;
+    auto* line = window.findChild<QLabel*>(QStringLiteral("StatusPanelPendencias"));
+    ASSERT_NE(line, nullptr);
+    window.NotificarPendencias();
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("A enviar: 0 venda(s), 0 caixa(s), 1 reimpressão(ões) | ")))
+        << line->text().toStdString();
+
+    struct Sequence {
+        const char* name;
+        std::function<void()> run;
+        QDateTime moment;
+        const char* shown;
+    };
+    const Sequence sequences[] = {
+        {"manual, with the local delivery", [&window] { window.Synchronize(true, true); },
+         QDateTime(QDate(2026, 12, 13), QTime(9, 15, 1)), "13/12/2026 09:15:01"},
+        {"start-up, downloads only", [&window] { window.Synchronize(false, false); },
+         QDateTime(QDate(2026, 12, 13), QTime(10, 2, 3)), "13/12/2026 10:02:03"},
+        {"after a sale", [] { TPDVVendaCTR::Synchronize(); }, QDateTime(QDate(2026, 12, 13), QTime(11, 30, 4)),
+         "13/12/2026 11:30:04"},
+        {"background cycle", [] { TPDVAutoSynchronizeThread::Cycle(); },
+         QDateTime(QDate(2026, 12, 14), QTime(0, 0, 5)), "14/12/2026 00:00:05"},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        ScopedClock clock(sequence.moment);
+        sequence.run();
+        window.NotificarPendencias();
+        EXPECT_EQ(line->text(), QStringLiteral("A enviar: 0 venda(s), 0 caixa(s), 0 reimpressão(ões) | Última "
+                                               "sincronização: ") +
+                                    QString::fromLatin1(sequence.shown));
+    }
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Sincronização efetuada com sucesso!")});
+    EXPECT_EQ(venue.Scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO")).toInt(), 1);
+    EXPECT_EQ(requestsTo("/rest/caixa"), 0);
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT CAX_ONLINE FROM CAIXA")).toString(),
+              QStringLiteral("N"));
 }
 
 } // namespace

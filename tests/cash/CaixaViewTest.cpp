@@ -4,11 +4,13 @@
 #include "cash/Tavo.PDV.Caixa.Fechamento.View.h"
 #include "cash/Tavo.PDV.Caixa.View.h"
 #include "config/Tavo.PDV.Config.h"
+#include "reprint/Tavo.PDV.Reimpressao.DAO.h"
 #include "sales/Tavo.PDV.Evento.Senha.View.h"
 #include "sales/Tavo.PDV.Valor.View.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Evento.BC.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "support/FirebirdFixture.h"
 #include "support/ModalDialogs.h"
 #include "support/ScriptedMessageAppender.h"
 #include "support/TerminalFixture.h"
@@ -471,27 +473,62 @@ TEST_F(CashScreen, ClosingDialogWithNothingOpenShowsTheEmptyText)
     EXPECT_EQ(m_messages->questions().back().Text, QStringLiteral("Tem certeza que deseja cancelar?"));
 }
 
-TEST_F(CashScreen, BoxOfficeSendsCashOnlyWithAutomaticDeliveryAndReportsTheRefusal)
+// A box office with its venue database holding only what the route relies
+// on. With automatic delivery on, every cash operation (opening, movement,
+// closing) is followed by the delivery of the sales and reprints to the venue,
+// and none of them tries to send the cash rows, which a box office never sends:
+// nothing is refused, nothing is said. With it off nothing is delivered.
+TEST_F(CashScreen, BoxOfficeDeliversReprintsAfterEveryCashOperationAndNeverItsCash)
 {
+    test::VenueDatabase venue;
     PontoVendaBC().ClearBinding();
     bind(BilheteriaKey());
+    const qint64 povId = PontoVendaBC().Id();
+    venue.Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID) VALUES (?)"), {povId});
+    venue.Exec(QStringLiteral("INSERT INTO INGRESSO (ING_ID) VALUES (1101)"));
+    test::ScopedVenueRoute route(programFolder(), venue);
+    const auto atTheVenue = [&venue] {
+        return venue.TableExists(QStringLiteral("INGRESSO_REIMPRESSAO"))
+                   ? venue.Scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO")).toInt()
+                   : 0;
+    };
+    const auto pendingHere = [] {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO WHERE IRE_ONLINE = 0")).toInt();
+    };
+    const std::function<void(TPDVPrincipalView&)> operations[] = {
+        [this](TPDVPrincipalView& window) { openCash(window, 102, {"Btn5"}); },
+        [this](TPDVPrincipalView& window) { recordMovement(window, 102, 1, {"Btn2"}, QStringLiteral("troco")); },
+        [this](TPDVPrincipalView& window) {
+            TPDVCaixaView* screen = openScreen(window);
+            ASSERT_NE(screen, nullptr);
+            choose(*screen, 102);
+            m_messages->answerYes();
+            Tap(*screen, {"BtnFechamento"});
+            EXPECT_TRUE(test::waitUntil([&] { return !window.FindMDIChild<TPDVCaixaView>(); }));
+        },
+    };
     for (const char* autoSync : {"Nao", "Sim"}) {
-        SCOPED_TRACE(autoSync);
+        const bool delivers = QByteArray(autoSync) == "Sim";
         settings(QByteArray("PDV.BilheteriaAutoSync=") + autoSync + "\n");
-        m_messages->clear();
         TPDVPrincipalView window;
-        const auto before = m_sim.Requests().size();
-        openCash(window, 101, {"Btn5"});
-        if (QByteArray(autoSync) == "Nao") {
-            EXPECT_TRUE(m_messages->texts().isEmpty());
-        } else {
-            EXPECT_EQ(m_messages->texts(),
-                      QStringList{QStringLiteral("A venda foi concluída, mas não foi possível sincronizar os dados: Não "
-                                                 "é possível enviar os dados de movimentos de caixa no modo bilheteria.")});
+        for (size_t step = 0; step < std::size(operations); ++step) {
+            SCOPED_TRACE(testing::Message() << autoSync << ", operation " << step);
+            m_messages->clear();
+            const auto requests = m_sim.Requests().size();
+            // A ticket reprinted after the day's last sale.
+            TPDVReimpressaoDAO().InsertIngressoReimpressao(1101, povId);
+            const int pending = pendingHere();
+            const int delivered = atTheVenue();
+
+            operations[step](window);
+
+            EXPECT_EQ(m_messages->texts(), QStringList{});
+            EXPECT_EQ(pendingHere(), delivers ? 0 : pending);
+            EXPECT_EQ(atTheVenue(), delivered + (delivers ? pending : 0));
+            EXPECT_EQ(m_sim.Requests().size(), requests) << "a box office sends no cash to the service";
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE CAX_ONLINE <> 'N'")).toInt(), 0);
         }
-        EXPECT_EQ(m_sim.Requests().size(), before) << "a box office sends no cash to the service";
-        EXPECT_EQ(openControls(101), 1) << "the opening stays done";
-        CloseWithoutScreen(101);
+        EXPECT_EQ(openControls(102), 0) << "each operation stays done";
     }
 }
 } // namespace

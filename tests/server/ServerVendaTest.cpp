@@ -226,7 +226,7 @@ TEST_F(ServerVendaTest, RefusedSaleRaisesTheDatabaseMessageAndKeepsTheEarlierOne
 
     // The next delivery of the same list, once the server knows the ticket
     // type, completes it without duplicating the first sale.
-    Exec(QStringLiteral("INSERT INTO INGRESSO (ING_ID, ING_EVE_ID, ING_DESCRICAO) VALUES (999, 10, 'Extra')"));
+    Exec(QStringLiteral("INSERT INTO INGRESSO (ING_ID, ING_DESCRICAO) VALUES (999, 'Extra')"));
     Deliver({Sale(QStringLiteral("111")), Sale(QStringLiteral("222"), 999), Sale(QStringLiteral("333"))});
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA")).toLongLong(), 3);
 }

@@ -1,14 +1,17 @@
 #include "support/FirebirdFixture.h"
 
+#include "config/Tavo.Server.Config.h"
 #include "framework/Tavo.Clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLibrary>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <ibase.h>
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 
@@ -61,31 +64,32 @@ void ShutDownEmbeddedFirebird()
         QDir(g_lockFolder).removeRecursively();
 }
 
-// The collecting application's base tables: only what the terminal's route
-// relies on, with the keys and references that make its inserts realistic.
-const char* const BaseSchema[] = {
-    "CREATE TABLE ORGANIZADOR (ORG_ID INTEGER NOT NULL PRIMARY KEY, ORG_NOME VARCHAR(100), "
-    "ORG_CPF_CNPJ VARCHAR(20))",
-    "CREATE TABLE EVENTO (EVE_ID INTEGER NOT NULL PRIMARY KEY, EVE_ORG_ID INTEGER NOT NULL, "
-    "EVE_NOME VARCHAR(100), EVE_LOCAL VARCHAR(100), EVE_DT_INICIO DATE, "
-    "CONSTRAINT FK_EVE_ORG FOREIGN KEY (EVE_ORG_ID) REFERENCES ORGANIZADOR (ORG_ID))",
-    "CREATE TABLE PONTO_VENDA (POV_ID INTEGER NOT NULL PRIMARY KEY, POV_DESCRICAO VARCHAR(100), "
-    "POV_BILHETERIA SMALLINT)",
-    "CREATE TABLE INGRESSO (ING_ID INTEGER NOT NULL PRIMARY KEY, ING_EVE_ID INTEGER NOT NULL, "
-    "ING_DESCRICAO VARCHAR(100), ING_TIPO VARCHAR(20), ING_VALOR NUMERIC(18,2), ING_PASSAPORTE SMALLINT, "
-    "ING_VIAS INTEGER, CONSTRAINT FK_ING_EVE FOREIGN KEY (ING_EVE_ID) REFERENCES EVENTO (EVE_ID))",
-    "CREATE TABLE VENDA (VEN_ID INTEGER NOT NULL PRIMARY KEY, VEN_POV_ID INTEGER NOT NULL, "
-    "VEN_ING_ID INTEGER NOT NULL, VEN_EVE_ID INTEGER NOT NULL, VEN_EAN VARCHAR(128) NOT NULL, "
-    "VEN_VALOR NUMERIC(18,2), VEN_TIPO VARCHAR(10), VEN_DTHR TIMESTAMP, VEN_ONLINE SMALLINT, "
-    "VEN_ORIGEM VARCHAR(20), VEN_CHECKIN SMALLINT DEFAULT 0, VEN_CHECKIN_DTHR TIMESTAMP, VEN_QTDE_LIDA INTEGER, "
-    "CONSTRAINT FK_VEN_POV FOREIGN KEY (VEN_POV_ID) REFERENCES PONTO_VENDA (POV_ID), "
-    "CONSTRAINT FK_VEN_ING FOREIGN KEY (VEN_ING_ID) REFERENCES INGRESSO (ING_ID), "
-    "CONSTRAINT FK_VEN_EVE FOREIGN KEY (VEN_EVE_ID) REFERENCES EVENTO (EVE_ID))",
-    "CREATE SEQUENCE SEQ_VEN_ID",
-    "CREATE TABLE FICHA (FIC_ID INTEGER NOT NULL PRIMARY KEY, FIC_EVE_ID INTEGER, FIC_DESCRICAO VARCHAR(100), "
-    "FIC_VALOR NUMERIC(15,2))",
-    "CREATE TABLE EQUIPAMENTO (EQP_ID INTEGER NOT NULL PRIMARY KEY, EQP_DESCRICAO VARCHAR(100))",
-};
+// The collecting application's base tables, as the demo builds them too: only
+// what the terminal's route relies on, so that a query naming anything else
+// fails here. Statements end with a semicolon at the end of a line; lines
+// starting with "--" are comments.
+QStringList BaseSchema()
+{
+    QFile file(QStringLiteral(TAVO_SOURCE_DIR "/tools/venue-db/venue-base.sql"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error("venue base schema: " + file.errorString().toStdString());
+    QStringList statements;
+    QString statement;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString text = line.trimmed();
+        if (text.isEmpty() || text.startsWith(QStringLiteral("--")))
+            continue;
+        statement += (statement.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+        if (statement.endsWith(QLatin1Char(';'))) {
+            statement.chop(1);
+            statements << statement;
+            statement.clear();
+        }
+    }
+    if (!statement.isEmpty())
+        throw std::runtime_error("venue base schema: unterminated statement " + statement.toStdString());
+    return statements;
+}
 
 } // namespace
 
@@ -103,7 +107,7 @@ void PrepareEmbeddedFirebird()
     });
 }
 
-void FirebirdFixture::CreateDatabaseFile(const QString& path)
+void VenueDatabase::CreateDatabaseFile(const QString& path)
 {
     PrepareEmbeddedFirebird();
     auto* execute = Resolve<decltype(isc_dsql_execute_immediate)>("isc_dsql_execute_immediate");
@@ -138,24 +142,20 @@ void FirebirdFixture::CreateDatabaseFile(const QString& path)
         throw std::runtime_error("detach failed: " + StatusText(status).toStdString());
 }
 
-void FirebirdFixture::SetUp()
+VenueDatabase::VenueDatabase()
 {
-    ASSERT_TRUE(m_folder.isValid());
-    PrepareEmbeddedFirebird();
-    TServerDatabase::SetAutoConnect(true);
+    static std::atomic<int> count{0};
+    if (!m_folder.isValid())
+        throw std::runtime_error("venue database: no temporary folder");
     m_databasePath = m_folder.filePath(QStringLiteral("SERVIDOR.FDB"));
-    m_connectionName = QStringLiteral("FirebirdFixture");
-    ASSERT_NO_THROW(CreateDatabaseFile(m_databasePath));
-    for (const char* statement : BaseSchema)
-        ASSERT_NO_THROW(Exec(QString::fromLatin1(statement))) << statement;
+    m_connectionName = QStringLiteral("VenueDatabase%1").arg(++count);
+    CreateDatabaseFile(m_databasePath);
+    for (const QString& statement : BaseSchema())
+        Exec(statement);
 }
 
-void FirebirdFixture::TearDown()
+VenueDatabase::~VenueDatabase()
 {
-    TServerConnection::Reset();
-    TServerConnection::SetSettingsProvider({});
-    TServerDatabase::SetAutoConnect(true);
-    Clock::reset();
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
@@ -165,7 +165,33 @@ void FirebirdFixture::TearDown()
     }
 }
 
-QSqlDatabase FirebirdFixture::FixtureConnection()
+ScopedVenueRoute::ScopedVenueRoute(const TempProgramFolder& folder, const VenueDatabase& venue)
+{
+    folder.write(QStringLiteral("TavoServer.properties"),
+                 (QStringLiteral("Server.Database=") + venue.path() + QLatin1Char('\n')).toUtf8());
+    TServerConfig::Reset();
+    TServerConnection::Reset();
+}
+
+ScopedVenueRoute::~ScopedVenueRoute() { TServerConnection::Reset(); }
+
+void FirebirdFixture::SetUp()
+{
+    PrepareEmbeddedFirebird();
+    TServerDatabase::SetAutoConnect(true);
+    ASSERT_NO_THROW(m_venue = std::make_unique<VenueDatabase>());
+}
+
+void FirebirdFixture::TearDown()
+{
+    TServerConnection::Reset();
+    TServerConnection::SetSettingsProvider({});
+    TServerDatabase::SetAutoConnect(true);
+    Clock::reset();
+    m_venue.reset();
+}
+
+QSqlDatabase VenueDatabase::FixtureConnection()
 {
     if (!QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
@@ -180,7 +206,7 @@ QSqlDatabase FirebirdFixture::FixtureConnection()
     return database;
 }
 
-void FirebirdFixture::Exec(const QString& text, const QVariantList& values)
+void VenueDatabase::Exec(const QString& text, const QVariantList& values)
 {
     QSqlQuery query(FixtureConnection());
     if (!query.prepare(text))
@@ -191,7 +217,7 @@ void FirebirdFixture::Exec(const QString& text, const QVariantList& values)
         throw std::runtime_error(query.lastError().text().toStdString() + " in " + text.toStdString());
 }
 
-std::vector<QVariantMap> FirebirdFixture::Rows(const QString& text, const QVariantList& values)
+std::vector<QVariantMap> VenueDatabase::Rows(const QString& text, const QVariantList& values)
 {
     QSqlQuery query(FixtureConnection());
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -212,19 +238,19 @@ std::vector<QVariantMap> FirebirdFixture::Rows(const QString& text, const QVaria
     return rows;
 }
 
-QVariant FirebirdFixture::Scalar(const QString& text, const QVariantList& values)
+QVariant VenueDatabase::Scalar(const QString& text, const QVariantList& values)
 {
     const auto rows = Rows(text, values);
     return rows.empty() || rows.front().isEmpty() ? QVariant() : rows.front().first();
 }
 
-bool FirebirdFixture::TableExists(const QString& table)
+bool VenueDatabase::TableExists(const QString& table)
 {
     return Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {table})
                .toLongLong() > 0;
 }
 
-bool FirebirdFixture::ColumnExists(const QString& table, const QString& column)
+bool VenueDatabase::ColumnExists(const QString& table, const QString& column)
 {
     return Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND "
                                  "RDB$FIELD_NAME = ?"),
@@ -232,27 +258,26 @@ bool FirebirdFixture::ColumnExists(const QString& table, const QString& column)
                .toLongLong() > 0;
 }
 
-bool FirebirdFixture::SequenceExists(const QString& sequence)
+bool VenueDatabase::SequenceExists(const QString& sequence)
 {
     return Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {sequence})
                .toLongLong() > 0;
 }
 
-void FirebirdFixture::SeedCatalogue()
+void VenueDatabase::SeedCatalogue()
 {
-    Exec(QStringLiteral("INSERT INTO ORGANIZADOR (ORG_ID, ORG_NOME) VALUES (1, 'Produtora Aurora')"));
-    Exec(QStringLiteral("INSERT INTO EVENTO (EVE_ID, EVE_ORG_ID, EVE_NOME, EVE_LOCAL) "
-                        "VALUES (10, 1, 'Festival de Verão', 'Arena Central')"));
-    Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID, POV_DESCRICAO, POV_BILHETERIA) VALUES (5, 'Bilheteria 1', 1)"));
-    Exec(QStringLiteral("INSERT INTO INGRESSO (ING_ID, ING_EVE_ID, ING_DESCRICAO, ING_TIPO, ING_VALOR, ING_PASSAPORTE, "
-                        "ING_VIAS) VALUES (100, 10, 'Pista', 'Inteira', 80.00, 0, 1)"));
-    Exec(QStringLiteral("INSERT INTO INGRESSO (ING_ID, ING_EVE_ID, ING_DESCRICAO, ING_TIPO, ING_VALOR, ING_PASSAPORTE, "
-                        "ING_VIAS) VALUES (101, 10, 'Camarote Open Bar', 'Inteira', 250.00, 1, 2)"));
-    Exec(QStringLiteral("INSERT INTO FICHA (FIC_ID, FIC_EVE_ID, FIC_DESCRICAO, FIC_VALOR) VALUES (7, 10, 'Cerveja', 8.50)"));
-    Exec(QStringLiteral("INSERT INTO EQUIPAMENTO (EQP_ID, EQP_DESCRICAO) VALUES (3, 'Caixa do bar')"));
+    Exec(QStringLiteral("INSERT INTO ORGANIZADOR (ORG_ID) VALUES (1)"));
+    Exec(QStringLiteral("INSERT INTO EVENTO (EVE_ID) VALUES (10)"));
+    Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID) VALUES (5)"));
+    const QString ingresso = QStringLiteral(
+        "INSERT INTO INGRESSO (ING_ID, ING_DESCRICAO, ING_TIPO, ING_PASSAPORTE, ING_VIAS) VALUES (?, ?, ?, ?, ?)");
+    Exec(ingresso, {100, QStringLiteral("Pista"), QStringLiteral("Inteira"), 0, 1});
+    Exec(ingresso, {101, QStringLiteral("Camarote Open Bar"), QStringLiteral("Inteira"), 1, 2});
+    Exec(QStringLiteral("INSERT INTO FICHA (FIC_ID) VALUES (7)"));
+    Exec(QStringLiteral("INSERT INTO EQUIPAMENTO (EQP_ID) VALUES (3)"));
 }
 
-std::unique_ptr<TServerConnection> FirebirdFixture::BuildRoute(TServerStatementObserver observer)
+std::unique_ptr<TServerConnection> VenueDatabase::BuildRoute(TServerStatementObserver observer)
 {
     auto database = std::make_unique<TServerDatabase>();
     database->Configures(m_databasePath);

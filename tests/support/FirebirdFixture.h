@@ -2,6 +2,7 @@
 
 #include "server/Tavo.Server.Database.h"
 #include "support/QtPrinting.h"
+#include "support/TempProgramFolder.h"
 
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -17,17 +18,19 @@ namespace tavo::test {
 // Call before the first Firebird connection; later calls do nothing.
 void PrepareEmbeddedFirebird();
 
-// A venue database of its own per test: a fresh Firebird file in a temporary
-// folder with the collecting application's base tables (ORGANIZADOR, EVENTO,
-// PONTO_VENDA, INGRESSO, VENDA with "SEQ_VEN_ID", FICHA, EQUIPAMENTO), opened
-// embedded with the local protocol. The fixture reads and writes it through a
-// connection of its own, each statement committed at once.
-class FirebirdFixture : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+// A venue database of its own: a fresh Firebird file in a temporary folder
+// holding only the least the terminal's route relies on (the base schema of
+// tools/venue-db/venue-base.sql, as the demo builds it too), opened embedded
+// with the local protocol. It is read and written through a connection of its
+// own, each statement committed at once. Construction throws on failure.
+class VenueDatabase {
+public:
+    VenueDatabase();
+    ~VenueDatabase();
+    VenueDatabase(const VenueDatabase&) = delete;
+    VenueDatabase& operator=(const VenueDatabase&) = delete;
 
-    QString databasePath() const { return m_databasePath; }
+    QString path() const { return m_databasePath; }
     QString folder() const { return m_folder.path(); }
 
     // The collecting application's side of the database.
@@ -56,6 +59,49 @@ private:
     QTemporaryDir m_folder;
     QString m_databasePath;
     QString m_connectionName;
+};
+
+// Points the terminal of `folder` at `venue` (its TavoServer.properties) for
+// the guard's lifetime: the route is built anew on its next use, and forgotten
+// again when the guard ends, before the venue database goes (declare the guard
+// after the venue database).
+class ScopedVenueRoute {
+public:
+    ScopedVenueRoute(const TempProgramFolder& folder, const VenueDatabase& venue);
+    ~ScopedVenueRoute();
+    ScopedVenueRoute(const ScopedVenueRoute&) = delete;
+    ScopedVenueRoute& operator=(const ScopedVenueRoute&) = delete;
+};
+
+// A test with a venue database of its own (see VenueDatabase); the route's
+// process-wide state is reset after each test.
+class FirebirdFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    VenueDatabase& venue() { return *m_venue; }
+    QString databasePath() const { return m_venue->path(); }
+    QString folder() const { return m_venue->folder(); }
+
+    void Exec(const QString& text, const QVariantList& values = {}) { m_venue->Exec(text, values); }
+    std::vector<QVariantMap> Rows(const QString& text, const QVariantList& values = {})
+    {
+        return m_venue->Rows(text, values);
+    }
+    QVariant Scalar(const QString& text, const QVariantList& values = {}) { return m_venue->Scalar(text, values); }
+    bool TableExists(const QString& table) { return m_venue->TableExists(table); }
+    bool ColumnExists(const QString& table, const QString& column) { return m_venue->ColumnExists(table, column); }
+    bool SequenceExists(const QString& sequence) { return m_venue->SequenceExists(sequence); }
+    void SeedCatalogue() { m_venue->SeedCatalogue(); }
+    std::unique_ptr<TServerConnection> BuildRoute(TServerStatementObserver observer = {})
+    {
+        return m_venue->BuildRoute(std::move(observer));
+    }
+    static void CreateDatabaseFile(const QString& path) { VenueDatabase::CreateDatabaseFile(path); }
+
+private:
+    std::unique_ptr<VenueDatabase> m_venue;
 };
 
 } // namespace tavo::test

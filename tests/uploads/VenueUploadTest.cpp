@@ -26,7 +26,7 @@ protected:
     {
         FirebirdFixture::SetUp();
         SeedCatalogue();
-        Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID, POV_DESCRICAO, POV_BILHETERIA) VALUES (12, 'Parque', 1)"));
+        Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID) VALUES (12)"));
         m_folder = std::make_unique<test::TempProgramFolder>();
         m_sim.LoadSeedFile(test::CentralSimFixture::SeedFile());
         const int port = m_sim.Start();
@@ -90,8 +90,8 @@ TEST_F(VenueUpload, TicketAlreadyCheckedInIsLeftAloneAndStillCountsAsSent)
 {
     const QString ean = sell();
     Exec(QStringLiteral("INSERT INTO VENDA (VEN_ID, VEN_POV_ID, VEN_ING_ID, VEN_EVE_ID, VEN_EAN, VEN_VALOR, VEN_TIPO, "
-                        "VEN_ONLINE, VEN_CHECKIN) VALUES (NEXT VALUE FOR SEQ_VEN_ID, 12, 100, 10, ?, 1.00, 'Portaria', "
-                        "1, 1)"),
+                        "VEN_DTHR, VEN_ONLINE, VEN_ORIGEM, VEN_CHECKIN, VEN_QTDE_LIDA) VALUES (NEXT VALUE FOR SEQ_VEN_ID, 12, "
+                        "100, 10, ?, 1.00, 'Portaria', '2019-12-25 20:00:00', 1, 'Hora', 1, 1)"),
          {ean});
     TPDVVendaBC().Upload();
     const auto rows = Rows(QStringLiteral("SELECT VEN_TIPO, VEN_VALOR, VEN_CHECKIN FROM VENDA"));
