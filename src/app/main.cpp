@@ -61,7 +61,11 @@ int main(int argc, char* argv[])
     tavo::TPDVPrincipalView window;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry()); // also without a window manager
-    window.showMaximized();
+    // "--full-screen": a kiosk terminal started at login (docs/installing.md).
+    if (QCoreApplication::arguments().contains(QStringLiteral("--full-screen")))
+        window.showFullScreen();
+    else
+        window.showMaximized();
     const int result = app.exec();
     tavo::TPDVCatracaManager::GetInstance()->Finalize();
     tavo::TServerConnection::Reset();

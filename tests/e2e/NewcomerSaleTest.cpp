@@ -7,6 +7,7 @@
 // service and the door would see is checked afterwards: the rows in the
 // encrypted database, the uploads at the simulator and every printed copy.
 #include "framework/Tavo.Currency.h"
+#include "framework/Tavo.ProgramFolder.h"
 #include "sales/Tavo.PDV.SenhaLiberacao.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 #include "reportengine/Tavo.Report.Json.h"
@@ -120,12 +121,17 @@ protected:
                         QStringLiteral("PDV.Printer=%1\nPDV.ExibirConfiguracoes=Sim\n").arg(printer).toUtf8());
         const QString program = m_folder->file(QStringLiteral("tavo-pdv"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(TAVO_PDV_PROGRAM), program));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        ASSERT_NO_FATAL_FAILURE(Run(program, m_folder->path(), QProcessEnvironment::systemEnvironment()));
+    }
+
+    // `program` started on the offscreen platform, its output in `folder`.
+    void Run(const QString& program, const QString& folder, QProcessEnvironment environment)
+    {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                            QStringLiteral("offscreen:configfile=") + m_folder->file(QStringLiteral("screen.json")));
         // The simulator stands in for the internet, as in the demo.
         environment.insert(QStringLiteral("TAVO_INTERNET_TARGET"), QStringLiteral("127.0.0.1:%1").arg(m_port));
-        m_program = std::make_unique<test::DrivenProgram>(program, m_folder->path(), environment);
+        m_program = std::make_unique<test::DrivenProgram>(program, folder, environment);
         ASSERT_TRUE(m_program->connect()) << m_program->problem().toStdString();
     }
 
@@ -278,9 +284,9 @@ protected:
         return m_program->get(name).value(QStringLiteral("text")).toString();
     }
 
-    // "Ingressos": the event, two tickets of the first lot, R$ 250,00 paid,
-    // "Finalizar e Imprimir" and "Sim".
-    void SellTwoTickets()
+    // "Ingressos": the event, `quantity` tickets (one or two) of the first
+    // lot, R$ 250,00 paid, "Finalizar e Imprimir" and "Sim".
+    void SellTickets(int quantity)
     {
         Do(m_program->click(QStringLiteral("TPDVPrincipalView/ActVendaIngressos")));
         ASSERT_NO_FATAL_FAILURE(TapCellWith(QStringLiteral("TPDVVendaView/GrdEventos"), Evento));
@@ -300,14 +306,20 @@ protected:
             if (columns[c].toString() == QStringLiteral("Qtde."))
                 plus = c + 1;
         ASSERT_GT(plus, 0) << Snapshot();
-        Do(m_program->tap(itens, row, plus));
-        ASSERT_TRUE(m_program->waitUntil([&] { return CellWith(itens, QStringLiteral("2")).first == row; }))
-            << Snapshot();
+        for (int more = 1; more < quantity; ++more) {
+            Do(m_program->tap(itens, row, plus));
+            ASSERT_TRUE(m_program->waitUntil([&] {
+                return CellWith(itens, QString::number(more + 1)).first == row;
+            })) << Snapshot();
+        }
         ASSERT_NO_FATAL_FAILURE(Keys(QStringLiteral("TPDVVendaView/GbCalc"), QStringLiteral("250")));
+        const Currency total = Currency::fromCents(12050) * quantity;
+        const QString change = (Currency::fromCents(25000) - total).toLocaleText();
         ASSERT_TRUE(m_program->waitUntil([&] {
-            return Text(QStringLiteral("TPDVVendaView/EdtValorTroco")).contains(QStringLiteral("9,00"));
-        })) << Snapshot();
-        EXPECT_THAT(Text(QStringLiteral("TPDVVendaView/EdtValorTotal")).toStdString(), HasSubstr("241,00"));
+            return Text(QStringLiteral("TPDVVendaView/EdtValorTroco")).contains(change);
+        })) << change.toStdString() << "\n" << Snapshot();
+        EXPECT_THAT(Text(QStringLiteral("TPDVVendaView/EdtValorTotal")).toStdString(),
+                    HasSubstr(total.toLocaleText().toStdString()));
         Picture(QStringLiteral("TPDVPrincipalView"), QStringLiteral("venda-ingressos.png"));
         Do(m_program->click(QStringLiteral("TPDVVendaView/BtnFinalizar")));
         ASSERT_NO_FATAL_FAILURE(Answer(QStringLiteral("Sim"), QStringLiteral("Confira os dados antes da finalização")));
@@ -341,7 +353,7 @@ TEST_F(NewcomerSale, BindsOpensTheCashRegisterSellsTwoTicketsAndPrintsThemWithTh
     ASSERT_NO_FATAL_FAILURE(ChooseQrTicket());
     ASSERT_NO_FATAL_FAILURE(OpenCash());
     EXPECT_TRUE(queue.pdfs().isEmpty()) << "nothing is printed at an opening";
-    ASSERT_NO_FATAL_FAILURE(SellTwoTickets());
+    ASSERT_NO_FATAL_FAILURE(SellTickets(2));
     ASSERT_NO_FATAL_FAILURE(Quit());
 
     // The program is gone: its encrypted database is read with the terminal's own key.
@@ -425,5 +437,60 @@ TEST_F(NewcomerSale, BindsOpensTheCashRegisterSellsTwoTicketsAndPrintsThemWithTh
     }
     EXPECT_THAT(QFileInfo(pdfs[2]).fileName().toStdString(), HasSubstr("Comprovante"));
     EXPECT_THAT(test::PdfProbe::ofFile(pdfs[2]).text.toStdString(), testing::ContainsRegex("R\\$ Valor Total: +241,00"));
+    EXPECT_EQ(queue.unfinishedJobs(), 0);
+}
+
+// The installed package's program: scripts/install-test installs the package
+// made from this build, then runs this case with TAVO_INSTALLED_PROGRAM
+// (/usr/bin/tavo-pdv) and TAVO_INSTALLED_HOME (the home folder the program runs
+// with), and checks after removing the package that the user's data stayed.
+// Ordinary runs leave it out: nothing is installed there.
+TEST_F(NewcomerSale, DISABLED_InstalledProgramKeepsItsDataInTheUsersFolderAndSells)
+{
+    const QString program = qEnvironmentVariable("TAVO_INSTALLED_PROGRAM");
+    const QString home = qEnvironmentVariable("TAVO_INSTALLED_HOME");
+    ASSERT_FALSE(program.isEmpty() || home.isEmpty()) << "run by scripts/install-test";
+    test::CupsPdfQueue queue;
+    TAVO_REQUIRE_PRINT_QUEUE(queue);
+
+    // The user's folder with the technician's settings; no override, no
+    // XDG_DATA_HOME: the default place.
+    const QString data = QDir(home).filePath(QStringLiteral(".local/share/tavo-pdv"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    for (const QString& name : {QStringLiteral("TavoWeb.properties"), QStringLiteral("TavoServer.properties")})
+        ASSERT_TRUE(QFile::copy(m_folder->file(name), QDir(data).filePath(name))) << name.toStdString();
+    QFile settings(QDir(data).filePath(QStringLiteral("TavoPDV.properties")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringLiteral("PDV.Printer=%1\n").arg(queue.name()).toUtf8());
+    settings.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    environment.remove(QStringLiteral("TAVO_PDV_HOME"));
+    ASSERT_NO_FATAL_FAILURE(Run(program, data, environment));
+
+    ASSERT_NO_FATAL_FAILURE(Bind());
+    ASSERT_NO_FATAL_FAILURE(OpenCash());
+    ASSERT_NO_FATAL_FAILURE(SellTickets(1));
+    ASSERT_NO_FATAL_FAILURE(Quit());
+
+    // Database and logs in the user's folder, nothing beside the program.
+    EXPECT_TRUE(QFileInfo(QDir(data).filePath(QStringLiteral("TavoPDV.db"))).isFile());
+    const QDir programFolder = QFileInfo(program).absoluteDir();
+    EXPECT_FALSE(programFolder.exists(QStringLiteral("TavoPDV.db")));
+    EXPECT_FALSE(programFolder.exists(QStringLiteral("TavoPDV.properties")));
+    test::TempProgramFolder::resetProcessState();
+    ProgramFolder::set(data);
+    EXPECT_EQ(Column(QStringLiteral("SELECT VEN_IMPRESSA || '/' || VEN_ONLINE FROM VENDA")),
+              QStringList{QStringLiteral("S/S")});
+    test::TempProgramFolder::resetProcessState();
+    ProgramFolder::set(m_folder->path());
+    EXPECT_EQ(m_sim.Vendas().size(), 1);
+
+    // The ticket, then the receipt.
+    const QStringList pdfs = queue.waitForPdfs(2);
+    ASSERT_EQ(pdfs.size(), 2) << queue.folder().toStdString();
+    EXPECT_THAT(test::PdfProbe::ofFile(pdfs[0]).text.simplified().toStdString(), HasSubstr(Evento.toStdString()));
+    EXPECT_THAT(QFileInfo(pdfs[1]).fileName().toStdString(), HasSubstr("Comprovante"));
     EXPECT_EQ(queue.unfinishedJobs(), 0);
 }

@@ -81,7 +81,7 @@ bool whole(const QString& path)
 
 } // namespace
 
-CupsPdfQueue::CupsPdfQueue()
+CupsPdfQueue::CupsPdfQueue(int rollWidth)
 {
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("%1%2_%3_%4")
@@ -98,7 +98,13 @@ CupsPdfQueue::CupsPdfQueue()
         return;
     }
     removeAbandonedQueues();
-    const Outcome made = runAsAdmin(Script, {m_name, m_dir.path()});
+    m_arguments = QStringList{m_name, m_dir.path()};
+    if (rollWidth == 80)
+        m_arguments = QStringList{QStringLiteral("--roll"), QStringLiteral("--80"), m_name,
+                                  QStringLiteral("cups-pdf:/") + m_name, m_dir.path()};
+    else if (rollWidth != 0)
+        m_arguments = QStringList{QStringLiteral("--roll"), m_name, QStringLiteral("cups-pdf:/") + m_name, m_dir.path()};
+    const Outcome made = runAsAdmin(Script, m_arguments);
     if (!made.ok)
         m_problem = QStringLiteral("scripts/print-queue failed: %1").arg(made.output);
     else if (!ReportPrintService::printers().contains(m_name))
@@ -125,7 +131,7 @@ void CupsPdfQueue::enable() { admin(QStringLiteral("cupsenable"), {m_name}); }
 
 QString CupsPdfQueue::setUpAgain()
 {
-    const Outcome outcome = runAsAdmin(Script, {m_name, folder()});
+    const Outcome outcome = runAsAdmin(Script, m_arguments);
     if (!outcome.ok) {
         ADD_FAILURE() << "scripts/print-queue failed: " << outcome.output.toStdString();
         return {};

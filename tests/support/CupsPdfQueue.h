@@ -18,7 +18,9 @@ namespace tavo::test {
 
 class CupsPdfQueue {
 public:
-    CupsPdfQueue();
+    // A plain PDF queue, or with `rollWidth` 68 or 80 the receipt roll's
+    // queue (scripts/print-queue --roll) writing PDF files.
+    explicit CupsPdfQueue(int rollWidth = 0);
     ~CupsPdfQueue();
     CupsPdfQueue(const CupsPdfQueue&) = delete;
     CupsPdfQueue& operator=(const CupsPdfQueue&) = delete;
@@ -55,6 +57,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_name;
+    QStringList m_arguments; // scripts/print-queue's, to set the queue up again
     QString m_problem;
 };
 

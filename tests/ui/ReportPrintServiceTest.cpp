@@ -33,14 +33,14 @@ QString spaced(const QString& text)
     return letters.join(u' ');
 }
 
-// A 68 mm receipt with one page per row.
-RenderedReport receipt(int pages, const QString& text = QStringLiteral("CAIXA"))
+// A 68 mm receipt with one page per row, `height` mm long.
+RenderedReport receipt(int pages, const QString& text = QStringLiteral("CAIXA"), double height = 80)
 {
     ReportLayout l;
     l.page.documentName = QStringLiteral("Comprovante");
     l.page.paper = ReportPaper::Custom;
     l.page.width = 68;
-    l.page.height = 80;
+    l.page.height = height;
     l.page.margins = {1, 1, 5, 6};
     ReportGroup g;
     g.name = QStringLiteral("Copia");
@@ -198,6 +198,42 @@ TEST(PrintQueueScript, RunAgainItRepairsTheQueueAndNamesTheSameFolder)
     EXPECT_EQ(queue.setUpAgain(), queue.folder());
     ReportPrintService().print(receipt(1), queue.name());
     EXPECT_EQ(queue.pdfs().size(), 1);
+}
+
+// A receipt printer's roll queue (scripts/print-queue --roll, here writing
+// PDF files) offers the printouts' page sizes as its media, and each printout
+// comes out at its true size: the sale receipt (80 mm), the cash receipt
+// (105), the ticket and the cash closing (180), a report cut to its content.
+TEST(PrintQueueScript, ARollQueueDeclaresThePrintoutsSizesAndPrintsEachAtItsTrueSize)
+{
+    for (const int roll : {68, 80}) {
+        SCOPED_TRACE(roll);
+        CupsPdfQueue queue(roll);
+        TAVO_REQUIRE_PRINT_QUEUE(queue);
+        QProcess lpoptions;
+        lpoptions.start(QStringLiteral("lpoptions"), {QStringLiteral("-p"), queue.name(), QStringLiteral("-l")});
+        ASSERT_TRUE(lpoptions.waitForFinished(30000));
+        const std::string options = QString::fromUtf8(lpoptions.readAllStandardOutput()).toStdString();
+        EXPECT_THAT(options, testing::ContainsRegex("PageSize/[^:]*:.* Roll68x80mm Roll68x105mm \\*Roll68x180mm "
+                                                    "Roll68x297mm"));
+        EXPECT_THAT(options, testing::Not(HasSubstr("A4")));
+        EXPECT_EQ(options.find("Roll80x180mm") != std::string::npos, roll == 80) << options;
+
+        const double heights[] = {80, 105, 180, 123};
+        ReportPrintService service;
+        for (const double height : heights)
+            service.print(receipt(1, QStringLiteral("ROLO"), height), queue.name());
+        const QStringList pdfs = queue.pdfs();
+        ASSERT_EQ(pdfs.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(heights[i]);
+            const PdfProbe printed = PdfProbe::ofFile(pdfs[i]);
+            ASSERT_EQ(printed.pageSizes.size(), 1u);
+            EXPECT_NEAR(printed.pageSizes[0].width(), 68, 0.6);
+            EXPECT_NEAR(printed.pageSizes[0].height(), heights[i], 0.6);
+            EXPECT_THAT(printed.text.toStdString(), HasSubstr("R O L O"));
+        }
+    }
 }
 
 TEST(ReportPreview, PagesThroughOnePageAtATimeZoomedToTheWidth)
