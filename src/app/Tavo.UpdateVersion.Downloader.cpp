@@ -1,10 +1,14 @@
 #include "app/Tavo.UpdateVersion.Downloader.h"
 
+#include "app/Tavo.UpdateVersion.Signature.h"
 #include "framework/Tavo.Exceptions.h"
+#include "framework/Tavo.PrivateFiles.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "web/Tavo.Web.HttpClient.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
@@ -12,6 +16,44 @@
 #include <cmath>
 
 namespace tavo {
+
+namespace {
+
+// A signature is 64 bytes; an answer much larger is no signature and is not
+// kept in memory.
+class SignatureBuffer : public QBuffer {
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (size() + length > 4096) {
+            setErrorString(QStringLiteral("a assinatura tem mais de 4096 bytes"));
+            return -1;
+        }
+        return QBuffer::writeData(data, length);
+    }
+};
+
+// Fetches the installer's signature and checks the file at `destination`
+// with it; empty when it verifies, otherwise the reason for the refusal.
+QString VerifyInstaller(const QString& url, const QString& destination, const std::atomic<bool>* stop,
+                        QByteArray& signature)
+{
+    SignatureBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TDownloadCallbacks callbacks;
+    callbacks.abort = stop;
+    try {
+        TTavoHttpClient::Download(UpdateSignatureUrl(url), buffer, callbacks);
+    } catch (const std::exception& e) {
+        if (stop && stop->load())
+            throw;
+        return QStringLiteral("a assinatura digital do instalador não pôde ser obtida (%1)").arg(messageOf(e));
+    }
+    signature = buffer.data();
+    return CheckUpdateSignatureOfFile(destination, signature);
+}
+
+} // namespace
 
 QString UpdateInstallerFolder()
 {
@@ -55,6 +97,8 @@ void TUpdateDownloader::StartDownload()
         return;
     Join(); // the thread of an earlier download has ended; collect it
     m_abort = false;
+    m_signature.clear();
+    m_refusal.clear();
     m_running = true;
     m_state = TDownloadState::Downloading;
     m_thread = std::thread([this, url = m_url, destination = m_destination] { Run(url, destination); });
@@ -113,18 +157,32 @@ void TUpdateDownloader::Run(const QString& url, const QString& destination)
 
     bool complete = false;
     QString error;
+    QString refusal;
+    QByteArray signature;
     try {
-        if (!QDir().mkpath(QFileInfo(destination).absolutePath()))
+        if (!privatefiles::MakeFolder(QFileInfo(destination).absolutePath()))
             throw Exception(QStringLiteral("Não foi possível criar a pasta de %1").arg(destination));
         // The file takes its name only once it is whole.
         QSaveFile file(destination);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly) || !privatefiles::Restrict(file))
             throw Exception(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(destination, file.errorString()));
         const TDownloadResult result = TTavoHttpClient::Download(url, file, callbacks);
         report(result.received, result.announced >= 0 ? result.announced : result.received);
         if (!file.commit())
             throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destination, file.errorString()));
-        complete = true;
+        try {
+            refusal = VerifyInstaller(url, destination, &m_abort, signature);
+        } catch (...) {
+            QFile::remove(destination);
+            throw;
+        }
+        if (refusal.isEmpty()) {
+            complete = true;
+        } else {
+            QFile::remove(destination);
+            signature.clear();
+            error = QStringLiteral("Instalador recusado (%1), arquivo apagado: %2").arg(refusal, url);
+        }
     } catch (const std::exception& e) {
         if (lastReceived > 0)
             report(lastReceived, lastTotal);
@@ -134,8 +192,10 @@ void TUpdateDownloader::Run(const QString& url, const QString& destination)
     const bool stopped = m_abort.load();
     QMetaObject::invokeMethod(
         this,
-        [this, stopped, complete, error] {
+        [this, stopped, complete, error, refusal, signature] {
             m_running = false;
+            m_signature = signature;
+            m_refusal = stopped ? QString() : refusal;
             m_state = stopped && !complete ? TDownloadState::Stopped : TDownloadState::Downloading;
             emit Finished(m_state, complete, stopped && !complete ? QString() : error);
         },

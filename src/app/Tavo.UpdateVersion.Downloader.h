@@ -18,11 +18,14 @@ QString UpdateInstallerPath();
 // grouping, Brazilian separators; the time as hours, minutes and seconds.
 QString DownloadProgressText(qint64 received, qint64 total, double kilobytesPerSecond, qint64 seconds);
 
-// Downloads one file with libcurl on a thread of its own and reports through
-// its signals, which reach the receivers on their own (user-interface)
+// Downloads one installer with libcurl on a thread of its own and reports
+// through its signals, which reach the receivers on their own (user-interface)
 // thread. The file appears at its destination only once every byte the
 // server announced arrived; an interrupted or failed download leaves nothing
-// there.
+// there. Then its signature (the address + ".sig") is fetched and checked
+// against the program's key (Tavo.UpdateVersion.Signature.h): an installer
+// without it, or whose signature does not verify, is deleted and the download
+// ends refused. Files and folders made are the program's user's only.
 class TUpdateDownloader : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +52,10 @@ public:
     void StopAndWait();
     bool IsRunning() const { return m_running; }
     TDownloadState State() const { return m_state; }
+    // After a complete download: the installer's verified signature.
+    QByteArray Signature() const { return m_signature; }
+    // After a refused download: why the installer was refused (it is deleted).
+    QString Refusal() const { return m_refusal; }
 
 signals:
     // The connection to the server is made.
@@ -58,7 +65,8 @@ signals:
     // ten a second, and always once with the final figures.
     void Progress(qint64 received, qint64 total, double kilobytesPerSecond, qint64 seconds);
     // The transfer ended: `complete` when the whole file is at its
-    // destination; otherwise `error` says why (empty when stopped).
+    // destination with a verified signature; otherwise `error` says why
+    // (empty when stopped; Refusal() also set when the signature failed).
     void Finished(tavo::TUpdateDownloader::TDownloadState state, bool complete, const QString& error);
 
 private:
@@ -71,6 +79,8 @@ private:
     std::atomic<bool> m_abort{false};
     bool m_running = false;
     TDownloadState m_state = TDownloadState::Stopped;
+    QByteArray m_signature;
+    QString m_refusal;
 };
 
 } // namespace tavo

@@ -1,9 +1,11 @@
 #include "app/Tavo.UpdateVersion.View.h"
 
 #include "app/Tavo.Preloader.View.h"
+#include "app/Tavo.UpdateVersion.Signature.h"
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.MessageContext.h"
+#include "framework/Tavo.PrivateFiles.h"
 #include "framework/Tavo.Termination.h"
 #include "ui/Tavo.Platform.h"
 
@@ -135,7 +137,7 @@ bool TTavoUpdateVersionView::CheckVersion(TTavoAplicacao aplicacao, const QStrin
             return true;
 
         const QString folder = UpdateInstallerFolder();
-        if (!QDir().mkpath(folder))
+        if (!privatefiles::MakeFolder(folder))
             throw Exception(QStringLiteral("Não foi possível criar a pasta %1").arg(folder));
         QFile::remove(UpdateInstallerPath());
         TMessageContext::Show(UpdateMessage(runningVersion, versao->versao), TSeverity::Information);
@@ -193,11 +195,17 @@ void TTavoUpdateVersionView::BtnInstallClick()
         EndProgram();
         return;
     }
+    // Checked again right before it runs: nothing unverified is ever started,
+    // whatever happened to the file since its download.
+    const QString refusal = CheckUpdateSignatureOfFile(installer, m_downloader->Signature());
+    if (!refusal.isEmpty()) {
+        RefuseInstaller(refusal);
+        return;
+    }
     TMessageContext::Show(QStringLiteral("O sistema será fechado para que a atualização seja inicializada."),
                           TSeverity::Information);
 #ifdef Q_OS_UNIX
-    QFile::setPermissions(installer, QFile::permissions(installer) | QFileDevice::ExeOwner | QFileDevice::ExeUser |
-                                         QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    QFile::setPermissions(installer, privatefiles::ProgramMode);
 #endif
     if (!TPlatform::StartProgram(installer, {QStringLiteral("/SILENT")})) {
         // The program stays open: the operator can go on working and try
@@ -208,6 +216,25 @@ void TTavoUpdateVersionView::BtnInstallClick()
         return;
     }
     EndProgram();
+}
+
+void TTavoUpdateVersionView::RefuseInstaller(const QString& reason)
+{
+    QFile::remove(UpdateInstallerPath());
+    Logger().Error(QStringLiteral("TTavoUpdateVersionView: instalador recusado (%1), arquivo apagado: %2")
+                       .arg(reason, m_downloader->Url()));
+    m_isCompleteDownload = false;
+    ResetProgress();
+    m_lblDownloadInfo->clear();
+    m_btnDownload->setEnabled(true);
+    m_btnInstall->setEnabled(false);
+    TMessageContext::Show(RefusalMessage(reason), TSeverity::Error);
+}
+
+QString TTavoUpdateVersionView::RefusalMessage(const QString& reason)
+{
+    return QStringLiteral("ATENÇÃO! A atualização foi recusada: ") + reason + QStringLiteral(".") + kCrLf +
+           QStringLiteral("O arquivo baixado foi apagado e nada foi instalado. Avise o suporte.");
 }
 
 void TTavoUpdateVersionView::EndProgram()
@@ -257,6 +284,9 @@ void TTavoUpdateVersionView::DownloaderFinished(TUpdateDownloader::TDownloadStat
         Logger().Error(QStringLiteral("TTavoUpdateVersionView.Download: ") + error);
     SocketClosed(state, complete);
     AfterDownload(state);
+    // The installer was deleted by the downloader; the operator learns why.
+    if (!m_downloader->Refusal().isEmpty())
+        TMessageContext::Show(RefusalMessage(m_downloader->Refusal()), TSeverity::Error);
 }
 
 void TTavoUpdateVersionView::SocketClosed(TUpdateDownloader::TDownloadState state, bool complete)

@@ -40,7 +40,13 @@ public:
     TUpdateDownloader& Downloader() { return *m_downloader; }
 
     void BtnDownloadClick();
+    // Starts the installer only when its signature verifies against the
+    // program's key; otherwise it is deleted, the refusal logged and shown,
+    // and nothing is started.
     void BtnInstallClick();
+
+    // What the operator is told when an installer is refused for `reason`.
+    static QString RefusalMessage(const QString& reason);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,6 +62,7 @@ private:
     void SetProgress(qint64 position, qint64 maximum);
     void ResetProgress();
     void EndProgram();
+    void RefuseInstaller(const QString& reason);
 
     TUpdateDownloader* m_downloader = nullptr;
     QProgressBar* m_progressBar = nullptr;

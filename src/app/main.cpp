@@ -1,8 +1,10 @@
 #include "app/Tavo.Application.View.h"
 #include "app/Tavo.PDV.Principal.View.h"
 #include "app/Tavo.Preloader.View.h"
+#include "app/Tavo.ProgramFiles.h"
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.Logger.h"
+#include "framework/Tavo.PrivateFiles.h"
 #include "framework/Tavo.PDV.MessageAppender.View.h"
 #include "framework/platform/Tavo.SingleInstance.h"
 #include "sales/Tavo.PDV.ImpressaoEditor.View.h"
@@ -10,7 +12,9 @@
 #include "server/Tavo.Server.Database.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "ui/Tavo.Report.PrintService.h"
+#ifdef TAVO_WITH_TEST_DRIVER
 #include "ui/Tavo.TestDriver.h"
+#endif
 
 #include <QLocale>
 #include <QMessageBox>
@@ -24,9 +28,13 @@ int main(int argc, char* argv[])
     // Screens and printouts speak Brazilian Portuguese whatever the machine's locale.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
+    // The terminal's data is its user's only: whatever the program creates,
+    // and what an earlier run left open to others.
+    tavo::privatefiles::RestrictNewFiles();
     // Set up while the program loads, before any window exists.
     tavo::ConfigureLogger();
     tavo::Logger().Info(QStringLiteral("TavoPDV: fuso horário ") + zone);
+    tavo::ProtectProgramFolder();
     tavo::TPreloaderView::Instance();
     tavo::TPDVMessageAppender::Register();
     // Printouts go to the named printer (or a preview); the configuration
@@ -54,10 +62,12 @@ int main(int argc, char* argv[])
 
     QApplication::setApplicationDisplayName(QStringLiteral("Tavo | Ponto de Venda"));
     QApplication::setApplicationName(QStringLiteral("Tavo | Ponto de Venda"));
+#ifdef TAVO_WITH_TEST_DRIVER
     // Automated tests drive the program through a local socket; off unless
-    // TAVO_TEST_DRIVER names one (docs/architecture.md). Only the instance
-    // that runs listens.
+    // TAVO_TEST_DRIVER names one (docs/architecture.md). Only builds made
+    // with the tests carry it. Only the instance that runs listens.
     tavo::TTavoTestDriver::StartFromEnvironment(&app);
+#endif
     tavo::TPDVPrincipalView window;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry()); // also without a window manager

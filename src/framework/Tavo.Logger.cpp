@@ -1,5 +1,6 @@
 #include "framework/Tavo.Logger.h"
 
+#include "framework/Tavo.PrivateFiles.h"
 #include "framework/Tavo.PropertiesFile.h"
 #include "framework/Tavo.ProgramFolder.h"
 
@@ -11,6 +12,7 @@
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/rotating_file_sink.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdio>
@@ -62,7 +64,7 @@ void reportFailureOnce(const std::string& what)
 void writeDefaultConfiguration(const QString& path)
 {
     const QString logFolder = ProgramFolder::file(QStringLiteral("Logs"));
-    QDir().mkpath(logFolder);
+    privatefiles::MakeFolder(logFolder);
     const QString logFile = QDir(logFolder).absoluteFilePath(QStringLiteral("Logs.txt"));
     const QStringList lines = {
         QStringLiteral("log4d.debug=TRUE"),
@@ -80,7 +82,8 @@ void writeDefaultConfiguration(const QString& path)
     };
     QSaveFile file(path);
     const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !privatefiles::Restrict(file) || file.write(text) != text.size() ||
+        !file.commit())
         reportFailureOnce("cannot write " + path.toStdString());
 }
 
@@ -151,14 +154,21 @@ void configureLocked(LoggerState& s)
         if (fileName.isEmpty())
             fileName = QStringLiteral("Logs/Logs.txt");
         fileName = QDir(ProgramFolder::path()).absoluteFilePath(QDir::fromNativeSeparators(fileName));
-        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        privatefiles::MakeFolder(QFileInfo(fileName).absolutePath());
         if (config.Value(QStringLiteral("log4d.appender.ROOT.append")).trimmed().toUpper() == QLatin1String("FALSE"))
             QFile::remove(fileName);
 
+        // The log and each file the rotation opens are the program's user's only.
+        spdlog::file_event_handlers ownerOnly;
+        ownerOnly.after_open = [](const spdlog::filename_t&, std::FILE* stream) {
+            struct stat status {};
+            if (::fstat(::fileno(stream), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+                ::fchmod(::fileno(stream), status.st_mode & S_IRWXU);
+        };
         auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
             QFile::encodeName(fileName).toStdString(),
             sizeOf(config.Value(QStringLiteral("log4d.appender.ROOT.maxFileSize"))),
-            backupsOf(config.Value(QStringLiteral("log4d.appender.ROOT.maxBackupIndex"))));
+            backupsOf(config.Value(QStringLiteral("log4d.appender.ROOT.maxBackupIndex"))), false, ownerOnly);
         auto formatter = std::make_unique<spdlog::pattern_formatter>();
         formatter->add_flag<UpperLevelFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S,%e [%*] %n (%t) - %v");
         sink->set_formatter(std::move(formatter));

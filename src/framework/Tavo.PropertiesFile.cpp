@@ -1,6 +1,7 @@
 #include "framework/Tavo.PropertiesFile.h"
 
 #include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.PrivateFiles.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -129,7 +130,9 @@ QByteArray WithMissingDefaults(const QByteArray& text, const QList<QPair<QString
 void WritePropertiesText(const QString& path, const QByteArray& text)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    // The settings hold the venue database's password: the program's user's only.
+    if (!file.open(QIODevice::WriteOnly) || !privatefiles::Restrict(file) || file.write(text) != text.size() ||
+        !file.commit()) {
         throw EPropertiesFileException(
             QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
     }

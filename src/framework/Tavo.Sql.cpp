@@ -1,6 +1,7 @@
 #include "framework/Tavo.Sql.h"
 
 #include "framework/Tavo.Currency.h"
+#include "framework/Tavo.PrivateFiles.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -251,6 +252,10 @@ Connection::Connection(const QString& path, const Options& options) : m_path(pat
         m_db = nullptr;
         throw SqlException(message, rc, rc);
     }
+    // The file (made now when it was missing) and its journals are the
+    // program's user's only; journals made later take the file's mode.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        privatefiles::Tighten(path + QLatin1String(suffix));
     try {
         if (!options.key.isEmpty())
             check(m_db, sqlite3_key(m_db, options.key.constData(), static_cast<int>(options.key.size())));

@@ -2,6 +2,7 @@
 
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Logger.h"
+#include "framework/Tavo.PrivateFiles.h"
 #include "framework/Tavo.ProgramFolder.h"
 #include "framework/Tavo.RecordSet.h"
 #include "reportengine/Tavo.Report.Format.h"
@@ -585,7 +586,7 @@ void AjustarCabecalho(ReportLayout& layout, const QByteArray& logo, const QStrin
             throw ETavoReportException(
                 QStringLiteral("Não foi possível substituir o arquivo de logotipo \"%1\".").arg(path));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(logo) != logo.size())
+        if (!file.open(QIODevice::WriteOnly, privatefiles::FileMode) || file.write(logo) != logo.size())
             throw ETavoReportException(
                 QStringLiteral("Não foi possível gravar o arquivo de logotipo \"%1\": %2").arg(path, file.errorString()));
         file.close();

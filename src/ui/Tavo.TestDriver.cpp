@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -25,6 +26,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <sys/stat.h>
 
 namespace tavo {
 
@@ -301,8 +303,20 @@ TTavoTestDriver::~TTavoTestDriver()
 
 bool TTavoTestDriver::Listen(const QString& path, QString* error)
 {
-    // A socket file left by a program that died would refuse the new one.
-    QLocalServer::removeServer(path);
+    // A socket file left by a program that died would refuse the new one and
+    // is removed; anything else at the path (a file, a folder, a link) is
+    // not the driver's and stays untouched.
+    // (A name that is no absolute path is a socket in the temporary folder.)
+    const QString file = QDir::isAbsolutePath(path) ? path : QDir(QDir::tempPath()).filePath(path);
+    struct stat status {};
+    if (::lstat(QFile::encodeName(file).constData(), &status) == 0) {
+        if (!S_ISSOCK(status.st_mode)) {
+            if (error)
+                *error = QStringLiteral("the path \"%1\" exists and is not a socket; it is left as it is").arg(path);
+            return false;
+        }
+        QLocalServer::removeServer(path);
+    }
     if (m_server->listen(path))
         return true;
     if (error)

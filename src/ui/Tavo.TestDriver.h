@@ -1,8 +1,10 @@
 #pragma once
 
-// A remote hand for automated tests of the shipped program: off unless the
-// environment variable TAVO_TEST_DRIVER names a local socket path. Then the
-// program listens there (only its own user may connect) for requests, one
+// A remote hand for automated tests of the program, compiled in only when it
+// is built with the tests (never in the demo's or an installed build): off
+// unless the environment variable TAVO_TEST_DRIVER names a local socket path
+// (a path where anything but a socket exists is refused). Then the program
+// listens there (only its own user may connect) for requests, one
 // JSON object per line, and answers each with one JSON line. It finds widgets
 // by objectName among the visible top-level windows (the main window, its
 // screens, modal dialogs and message boxes), and clicks, types, reads texts,

@@ -1,4 +1,4 @@
-// The test driver of the shipped program: off unless asked for, finds what
+// The program's test driver: off unless asked for, never replaces what is not a socket, finds what
 // an operator sees by object name, refuses what an operator could not reach,
 // and clicks, types, taps and answers message boxes.
 #include "ui/Tavo.TestDriver.h"
@@ -6,6 +6,9 @@
 #include "support/WaitUntil.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,7 +21,11 @@
 #include <QVBoxLayout>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace tavo;
 using ::testing::HasSubstr;
@@ -115,6 +122,60 @@ TEST(TestDriver, IsOffUnlessTheEnvironmentNamesASocket)
     const QJsonObject refused = QJsonDocument::fromJson(client.readLine()).object();
     EXPECT_EQ(refused.value(QStringLiteral("ok")), QJsonValue(false));
     EXPECT_THAT(refused.value(QStringLiteral("error")).toString().toStdString(), HasSubstr("not a JSON object"));
+}
+
+TEST(TestDriver, RefusesAPathThatExistsAndIsNoSocketAndLeavesItAsItIs)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("TavoPDV.db"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("dados do terminal");
+    }
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const QString folder = dir.filePath(QStringLiteral("pasta"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString link = dir.filePath(QStringLiteral("atalho"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const Case cases[] = {
+        {"a file", target},
+        {"a folder", folder},
+        {"a link to a file", link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTavoTestDriver driver;
+        QString error;
+        EXPECT_FALSE(driver.Listen(c.path, &error));
+        EXPECT_THAT(error.toStdString(), HasSubstr("exists and is not a socket"));
+        qputenv(TTavoTestDriver::EnvironmentVariable, c.path.toUtf8());
+        EXPECT_EQ(TTavoTestDriver::StartFromEnvironment(), nullptr);
+        qunsetenv(TTavoTestDriver::EnvironmentVariable);
+    }
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("dados do terminal"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    // The socket a driver that died left behind is replaced.
+    const QString socketPath = dir.filePath(QStringLiteral("driver"));
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(stale, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketPath);
+    ASSERT_LT(static_cast<std::size_t>(encoded.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(stale);
+    TTavoTestDriver driver;
+    QString error;
+    EXPECT_TRUE(driver.Listen(socketPath, &error)) << error.toStdString();
 }
 
 TEST(TestDriver, FindsClicksTypesAndAnswersAsAnOperatorWould)

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 
 namespace tavo::test {
 namespace {
@@ -186,6 +187,119 @@ TEST_F(UpdateVersion, AFolderThatCannotBeMadeIsLoggedAndTheStartGoesOn)
     EXPECT_TRUE(TTavoUpdateVersionView::CheckVersion(TTavoAplicacao::appPDV, QStringLiteral("1.0.0.0")));
     EXPECT_THAT(m_messages->texts(), IsEmpty());
     EXPECT_THAT(Log().toStdString(), HasSubstr("TTavoUpdateVersionView.Create: "));
+}
+
+// --- signed installers -------------------------------------------------------
+
+TEST_F(UpdateVersion, AnInstallerWithoutTheProgramsSignatureIsRefusedDeletedAndNeverStarted)
+{
+    // The service publishes each installer's signature at its link + ".sig".
+    const std::string link = "/downloads/TavoPDV-1.0.0.1.exe";
+    const QByteArray installer = Installer(256 * 1024);
+    const auto unsigned_ = [] {
+        centralsim::CentralSim::FileServing serving;
+        serving.signedFile = false;
+        return serving;
+    }();
+    struct Case {
+        const char* name;
+        std::function<void()> publish;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no signature", [&] { m_sim.PublishFile(link, installer, unsigned_); },
+         "a assinatura digital do instalador não pôde ser obtida"},
+        {"signed with another key",
+         [&] {
+             m_sim.PublishFile(link, installer, unsigned_);
+             m_sim.PublishFile(link + ".sig", centralsim::CentralSim::ForeignSignature(installer), unsigned_);
+         },
+         "a assinatura digital não confere com o instalador"},
+        {"signature of another file",
+         [&] {
+             m_sim.PublishFile(link, installer, unsigned_);
+             m_sim.PublishFile(link + ".sig", centralsim::CentralSim::TestSignature(Installer(256 * 1024 + 1)),
+                               unsigned_);
+         },
+         "a assinatura digital não confere com o instalador"},
+        {"signature that is no signature",
+         [&] {
+             m_sim.PublishFile(link, installer, unsigned_);
+             m_sim.PublishFile(link + ".sig", QByteArray("assinatura"), unsigned_);
+         },
+         "a assinatura digital não confere com o instalador"},
+        {"signature download fails",
+         [&] {
+             m_sim.PublishFile(link, installer);
+             m_sim.FailWithStatus(link + ".sig", 500, "fora do ar");
+         },
+         "a assinatura digital do instalador não pôde ser obtida"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sim.RemoveFiles();
+        m_sim.ClearFailures();
+        m_messages->clear();
+        c.publish();
+        PublishVersion(QStringLiteral("1.0.0.1"), Url(link));
+        bool installEverEnabled = false;
+        OnUpdateWindow([&](TTavoUpdateVersionView& view) {
+            Button(view, "BtnDownload")->click();
+            ASSERT_TRUE(waitUntil([&] { return !view.Downloader().IsRunning(); }, 60000));
+            QTest::qWait(20);
+            installEverEnabled = Button(view, "BtnInstall")->isEnabled();
+            Button(view, "BtnInstall")->click(); // a disabled button does nothing
+            EXPECT_TRUE(Button(view, "BtnDownload")->isEnabled());
+            view.reject();
+        });
+        const qsizetype logBefore = Log().size();
+
+        EXPECT_TRUE(TTavoUpdateVersionView::CheckVersion(TTavoAplicacao::appPDV, QStringLiteral("1.0.0.0")))
+            << "the start goes on";
+
+        EXPECT_FALSE(installEverEnabled);
+        EXPECT_TRUE(m_started.empty()) << "nothing is started";
+        EXPECT_FALSE(TerminationRequested());
+        EXPECT_FALSE(QFile::exists(InstallerPath())) << "the downloaded file is deleted";
+        EXPECT_THAT(QDir(programFolder().file(QStringLiteral("Temp"))).entryList(QDir::Files | QDir::Hidden), IsEmpty());
+        ASSERT_EQ(m_messages->texts().size(), 2) << "the offer and the refusal";
+        EXPECT_THAT(m_messages->texts()[1].toStdString(),
+                    HasSubstr(std::string("ATENÇÃO! A atualização foi recusada: ") + c.reason));
+        EXPECT_THAT(m_messages->texts()[1].toStdString(), HasSubstr("O arquivo baixado foi apagado e nada foi instalado."));
+        EXPECT_EQ(m_messages->messages()[1].Severity, TSeverity::Error);
+        const std::string logged = Log().mid(logBefore).toStdString();
+        EXPECT_THAT(logged, HasSubstr("[ERROR]"));
+        EXPECT_THAT(logged, HasSubstr(std::string("TTavoUpdateVersionView.Download: Instalador recusado (") + c.reason));
+    }
+}
+
+TEST_F(UpdateVersion, AnInstallerChangedAfterItsDownloadIsCheckedAgainAndNotStarted)
+{
+    m_sim.PublishFile("/downloads/TavoPDV.exe", Installer(128 * 1024));
+    PublishVersion(QStringLiteral("1.0.0.1"), Url("/downloads/TavoPDV.exe"));
+    bool stillOpen = false;
+    OnUpdateWindow([&](TTavoUpdateVersionView& view) {
+        Button(view, "BtnDownload")->click();
+        ASSERT_TRUE(waitUntil([&] { return Button(view, "BtnInstall")->isEnabled(); }, 60000)) << Log().toStdString();
+        programFolder().write(QStringLiteral("Temp/ApplicationUpdateInstaller.exe"), "#!/bin/sh\necho outro\n");
+        Button(view, "BtnInstall")->click();
+        stillOpen = view.isVisible();
+        EXPECT_FALSE(Button(view, "BtnInstall")->isEnabled());
+        EXPECT_TRUE(Button(view, "BtnDownload")->isEnabled());
+        view.reject();
+    });
+
+    EXPECT_TRUE(TTavoUpdateVersionView::CheckVersion(TTavoAplicacao::appPDV, QStringLiteral("1.0.0.0")));
+
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(m_started.empty());
+    EXPECT_FALSE(TerminationRequested());
+    EXPECT_FALSE(QFile::exists(InstallerPath()));
+    ASSERT_EQ(m_messages->texts().size(), 2);
+    EXPECT_EQ(m_messages->texts()[1],
+              TTavoUpdateVersionView::RefusalMessage(QStringLiteral("a assinatura digital não confere com o instalador")));
+    EXPECT_THAT(Log().toStdString(), HasSubstr("TTavoUpdateVersionView: instalador recusado (a assinatura digital não "
+                                               "confere com o instalador), arquivo apagado: "));
 }
 
 // --- the main window's first show -------------------------------------------

@@ -3,6 +3,8 @@
 #include "web/Tavo.Web.ServiceKey.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -365,10 +367,57 @@ void CentralSim::ClearRequests()
     m->requests.clear();
 }
 
+namespace {
+
+struct KeyDeleter {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+using Key = std::unique_ptr<EVP_PKEY, KeyDeleter>;
+
+QByteArray SignWith(EVP_PKEY* key, const QByteArray& content)
+{
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    QByteArray signature(64, '\0');
+    std::size_t length = static_cast<std::size_t>(signature.size());
+    if (!key || !context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key) != 1 ||
+        EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
+                       reinterpret_cast<const unsigned char*>(content.constData()),
+                       static_cast<std::size_t>(content.size())) != 1)
+        throw std::runtime_error("central-sim: the file could not be signed");
+    signature.resize(static_cast<qsizetype>(length));
+    return signature;
+}
+
+} // namespace
+
+QByteArray CentralSim::TestSignature(const QByteArray& content)
+{
+    static const Key key = [] {
+        QFile file(QStringLiteral(CENTRAL_SIM_SIGNING_KEY));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("central-sim: cannot read the test signing key " CENTRAL_SIM_SIGNING_KEY);
+        const QByteArray pem = file.readAll();
+        std::unique_ptr<BIO, int (*)(BIO*)> bio(BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())), BIO_free);
+        return Key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+    }();
+    return SignWith(key.get(), content);
+}
+
+QByteArray CentralSim::ForeignSignature(const QByteArray& content)
+{
+    const Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
+    return SignWith(key.get(), content);
+}
+
 void CentralSim::PublishFile(const std::string& path, const QByteArray& content, FileServing serving)
 {
+    const QByteArray signature = serving.signedFile ? TestSignature(content) : QByteArray();
     std::lock_guard lock(m->mutex);
     m->files[path] = Impl::PublishedFile{std::make_shared<const QByteArray>(content), serving};
+    if (serving.signedFile)
+        m->files[path + ".sig"] = Impl::PublishedFile{std::make_shared<const QByteArray>(signature), FileServing{}};
+    else
+        m->files.erase(path + ".sig");
 }
 
 void CentralSim::RemoveFiles()

@@ -79,7 +79,11 @@ public:
     void ClearRequests();
 
     // Files offered for download (installers), served to GET at exactly
-    // `path`, outside the REST resources and without the service key.
+    // `path`, outside the REST resources and without the service key. Like
+    // the real service's installers, each is signed: its detached signature
+    // (Ed25519 over the file's bytes) is served at `path` + ".sig", made with
+    // the simulator's TEST key (tools/central-sim/keys), which only builds
+    // made with the tests trust.
     struct FileServing {
         // Bytes sent before the connection is closed; the whole size is still
         // announced, so the client sees a body cut short. -1 sends everything.
@@ -87,10 +91,17 @@ public:
         // Size of each piece written and the pause after it (a slow line).
         std::size_t chunkSize = 64 * 1024;
         std::chrono::milliseconds chunkDelay{0};
+        // False: no signature is published beside the file (one published
+        // earlier is withdrawn).
+        bool signedFile = true;
     };
     void PublishFile(const std::string& path, const QByteArray& content, FileServing serving);
     void PublishFile(const std::string& path, const QByteArray& content) { PublishFile(path, content, FileServing{}); }
     void RemoveFiles();
+    // The TEST key's signature of `content`, as published beside a file.
+    static QByteArray TestSignature(const QByteArray& content);
+    // A signature of `content` by a key nobody trusts (made for the call).
+    static QByteArray ForeignSignature(const QByteArray& content);
 
     // How a point of sale without events is answered: 404, as the real
     // service does (the default), or 200 with an empty list.
