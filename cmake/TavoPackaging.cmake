@@ -28,6 +28,22 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/installing.md
 
 install(TARGETS tavo-release-code RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT supervisor)
 
+# Manual pages, compressed as the packages carry them.
+foreach(page tavo-pdv.1:terminal tavo-pdv-print-queue.8:terminal tavo-release-code.1:supervisor)
+  string(REPLACE ":" ";" page "${page}")
+  list(GET page 0 name)
+  list(GET page 1 component)
+  string(REGEX REPLACE ".*\\." "" section "${name}")
+  set(compressed ${PROJECT_BINARY_DIR}/packaging/man/${name}.gz)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging/man)
+  execute_process(COMMAND gzip -9n -c ${tavo_packaging}/man/${name}
+                  OUTPUT_FILE ${compressed} RESULT_VARIABLE gzipped)
+  if(NOT gzipped EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${name}")
+  endif()
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+endforeach()
+
 # Each package carries its copyright file and a compressed change log.
 string(TIMESTAMP tavo_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 foreach(package tavo-pdv tavo-pdv-supervisor)
