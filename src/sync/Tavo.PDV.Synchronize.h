@@ -30,6 +30,10 @@ struct TPendingUploads {
     int caixas = 0;       // movements plus closed controls
     int reimpressoes = 0;
     QDateTime ultimaSincronizacao; // invalid: not yet in this run
+    // Rows the service refused for their content, set aside (no longer
+    // counted above), and the reason of the latest.
+    int recusados = 0;
+    QString motivoRecusa;
 };
 TPendingUploads PendingUploads();
 
