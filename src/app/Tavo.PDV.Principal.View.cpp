@@ -17,6 +17,7 @@
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.ProgramFolder.h"
+#include "framework/Tavo.Storage.h"
 #include "framework/Tavo.Termination.h"
 #include "reports/Tavo.PDV.Relatorio.View.h"
 #include "reprint/Tavo.PDV.Reimpressao.Camarote.View.h"
@@ -320,12 +321,22 @@ void TPDVPrincipalView::FirstShow()
         return;
     // The local database, opened and brought up to date before anything reads
     // it. A file that cannot be opened is left exactly as it is.
+    // A folder this program may not write would open read-only, or fail
+    // with texts that read like damage: the operator is told the cause.
+    if (const QString unwritable = UnwritableLocation(TPDVDatabase::DatabasePath()); !unwritable.isEmpty()) {
+        EndAtStart(QStringLiteral("TPDVPrincipalView.FirstShow: sem permissão de gravação em ") + unwritable,
+                   UnwritableFolderText(unwritable));
+        return;
+    }
     try {
         TPDVDatabase::Connection();
     } catch (const std::exception& e) {
-        EndAtStart(QStringLiteral("TPDVPrincipalView.FirstShow: o banco de dados local não pôde ser aberto: ") +
-                       messageOf(e),
-                   DatabaseFailureText(TPDVDatabase::DatabasePath()));
+        const QString unwritable = UnwritableLocation(TPDVDatabase::DatabasePath());
+        const QString message = messageOf(e);
+        EndAtStart(QStringLiteral("TPDVPrincipalView.FirstShow: o banco de dados local não pôde ser aberto: ") + message,
+                   !unwritable.isEmpty()        ? UnwritableFolderText(unwritable)
+                   : IsDiskFullText(message) ? message
+                                                  : DatabaseFailureText(TPDVDatabase::DatabasePath()));
         return;
     }
     // 3. The binding of the terminal to its point of sale.
@@ -348,6 +359,14 @@ QString TPDVPrincipalView::DatabaseFailureText(const QString& path)
                           "não pertence a este sistema. O arquivo foi mantido intacto, sem nenhuma alteração. O sistema "
                           "será encerrado; procure o suporte técnico.")
         .arg(QDir::toNativeSeparators(path));
+}
+
+QString TPDVPrincipalView::UnwritableFolderText(const QString& location)
+{
+    return QStringLiteral("ATENÇÃO! O sistema não tem permissão para gravar em \"%1\", onde fica o banco de dados "
+                          "local: a pasta (ou o arquivo) está protegida contra gravação. Nenhum dado foi alterado. O "
+                          "sistema será encerrado; peça ao suporte técnico que libere a gravação nesta pasta.")
+        .arg(location);
 }
 
 void TPDVPrincipalView::EndAtStart(const QString& logLine, const QString& message)
@@ -417,6 +436,10 @@ void TPDVPrincipalView::NotificarPendencias()
         text += QStringLiteral(" | Última sincronização: ") +
                 (pending.ultimaSincronizacao.isValid() ? SyncMomentText(pending.ultimaSincronizacao)
                                                        : QStringLiteral("nenhuma nesta execução"));
+        if (pending.recusados > 0)
+            text += QStringLiteral(" | Recusados pelo servidor: %1 (%2)")
+                        .arg(pending.recusados)
+                        .arg(pending.motivoRecusa.left(120));
         m_statusPanels[3]->setText(text);
     } catch (const std::exception& e) {
         m_statusPanels[3]->setText(QStringLiteral("A enviar: indisponível"));

@@ -58,6 +58,8 @@ public:
     // What the operator reads when the local database cannot be opened at
     // start: the file, and that it was left as it was.
     static QString DatabaseFailureText(const QString& path);
+    // ... and when the folder of the database (or the file) cannot be written.
+    static QString UnwritableFolderText(const QString& location);
 
     // The message of a guard that found the service offline, or, when the
     // service's settings are unusable, the key to correct.

@@ -98,6 +98,14 @@ void RunWithPreloader(const std::function<void()>& procedure, const QString& tex
     procedure();
 }
 
+QString SetPreloaderText(const QString& text)
+{
+    QLabel* label = TPreloaderView::Instance().LblPreloader();
+    const QString before = label->text();
+    label->setText(text);
+    return before;
+}
+
 namespace preloader {
 
 bool IsConnectedInternet()

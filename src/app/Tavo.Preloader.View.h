@@ -27,6 +27,10 @@ private:
 // returned or raised; an exception passes on to the caller.
 void RunWithPreloader(const std::function<void()>& procedure, const QString& text = {});
 
+// Replaces the text the waiting window shows while it is open (a step that
+// waits for something says what) and returns the text it replaced.
+QString SetPreloaderText(const QString& text);
+
 // The reachability tests that guard every server operation of the user
 // interface; each runs inside the waiting window and never raises.
 namespace preloader {

@@ -44,6 +44,7 @@ int main(int argc, char* argv[])
     tavo::TPDVImpressaoEditorView::RegisterTemplatesProvider();
     tavo::TPDVCatracaManager::GetInstance()->SetForegroundRunner(tavo::RunWithPreloader);
     tavo::TPDVVendaCTR::SetForegroundRunner(tavo::RunWithPreloader);
+    tavo::TPDVVendaCTR::SetWaitNotice(tavo::SetPreloaderText);
 
     tavo::TSingleInstance instance(QStringLiteral("TavoPDV"));
     if (!instance.TryAcquire()) {

@@ -120,7 +120,7 @@ QLineEdit* TPDVCamaroteView::BuyerField(QWidget* parent, const char* name, const
     edit->setObjectName(QLatin1String(name));
     edit->setFont(PixelFont(font(), 19));
     edit->setMinimumHeight(44);
-    edit->setMaxLength(maxLength);
+    UseColumnText(edit, maxLength);
     // The sale row keeps what is typed while the cashier moves between pages.
     const QString column = QLatin1String(field);
     connect(edit, &QLineEdit::textChanged, this,

@@ -225,7 +225,7 @@ void TPDVCaixaView::BuildMovimentacaoPage()
     form->addWidget(fieldLabel(QStringLiteral("Histórico (Descrição)"), page));
     m_edtHistorico = new QLineEdit(page);
     m_edtHistorico->setObjectName(QStringLiteral("EdtHistorico"));
-    m_edtHistorico->setMaxLength(100);
+    UseColumnText(m_edtHistorico, 100);
     m_edtHistorico->setMinimumHeight(56);
     m_edtHistorico->setFont(big);
     UseUpperCase(m_edtHistorico);

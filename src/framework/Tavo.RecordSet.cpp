@@ -2,8 +2,12 @@
 
 #include "framework/Tavo.Base.DAO.h"
 #include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.Text.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
+#include <mutex>
 
 namespace tavo {
 
@@ -206,11 +210,54 @@ void TTavoRecordSet::Post()
     m_state = State::Browse;
 }
 
+namespace {
+
+// Sizes of the text columns of `table` declared with one ("VARCHAR(100)",
+// "CHAR(1)"), read once per process: the schema does not change while the
+// program runs.
+QHash<QString, int> TextSizes(sql::Connection& connection, const QString& table)
+{
+    static std::mutex mutex;
+    static QHash<QString, QHash<QString, int>> known;
+    std::lock_guard lock(mutex);
+    const auto found = known.constFind(table);
+    if (found != known.constEnd())
+        return *found;
+    static const QRegularExpression sized(QStringLiteral("CHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString quoted = table;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QHash<QString, int> sizes;
+    for (const QVariantMap& column : connection.rows(QStringLiteral("PRAGMA table_info('%1')").arg(quoted))) {
+        const QRegularExpressionMatch match = sized.match(column.value(QStringLiteral("type")).toString());
+        if (match.hasMatch())
+            sizes.insert(column.value(QStringLiteral("name")).toString().toUpper(), match.captured(1).toInt());
+    }
+    if (!sizes.isEmpty())
+        known.insert(table, sizes);
+    return sizes;
+}
+
+} // namespace
+
 void TTavoRecordSet::CheckRequired(const TTavoRow& row) const
 {
     for (const auto& field : m_fields)
         if (field.required && row.IsNull(field.name))
             throw ETavoBaseDAOException(QStringLiteral("O campo %1 deve ser informado!").arg(field.name));
+    // What the screens let through is refused here: a text longer than its
+    // column, or with a control character (a NUL would cut the stored copy).
+    const QHash<QString, int> sizes = TextSizes(Connection(), m_table);
+    for (const auto& field : m_fields) {
+        const auto size = sizes.constFind(field.name.toUpper());
+        if (size == sizes.constEnd())
+            continue;
+        const QVariant value = row.Value(field.name);
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        if (const QString problem = TextProblem(value.toString(), *size); !problem.isEmpty())
+            throw ETavoBaseDAOException(ColumnTextMessage(field.name, problem));
+    }
 }
 
 void TTavoRecordSet::WriteInsert()

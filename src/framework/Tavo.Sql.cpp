@@ -2,6 +2,7 @@
 
 #include "framework/Tavo.Currency.h"
 #include "framework/Tavo.PrivateFiles.h"
+#include "framework/Tavo.Storage.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,20 +13,37 @@
 namespace tavo::sql {
 namespace {
 
+QString NativeFileName(sqlite3* db)
+{
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return QDir::toNativeSeparators(QString::fromUtf8(file ? file : ""));
+}
+
 [[noreturn]] void fail(sqlite3* db, int code, const QString& context = {})
 {
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     if (!context.isEmpty())
         message += QStringLiteral(" (") + context + QLatin1Char(')');
     const int primary = code & 0xff;
+    // The disk is full: a failed statement changed nothing (its transaction
+    // is undone by the engine), so the operator is told where space is
+    // missing and that what was stored is whole.
+    if (db && primary == SQLITE_FULL)
+        message = DiskFullText(NativeFileName(db), message);
+    // The file or its folder cannot be written (permissions, a read-only
+    // disk): nothing was written, and the operator is told where.
+    if (db && primary == SQLITE_READONLY)
+        message = QStringLiteral("Não foi possível gravar no banco de dados \"%1\": o arquivo ou a sua pasta não "
+                                 "permite gravação. Nada do que já estava gravado foi perdido; procure o suporte "
+                                 "técnico. Detalhe: %2")
+                      .arg(NativeFileName(db), message);
     // A page that does not decrypt or does not hold together is a damaged
     // file (or another system's): the operator is told which file, in words
     // support can act on, with the engine's detail after them.
     if (db && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)) {
-        const char* file = sqlite3_db_filename(db, "main");
         message = QStringLiteral("O arquivo de banco de dados \"%1\" está danificado ou não pertence a este sistema; "
                                  "procure o suporte técnico. Detalhe: %2")
-                      .arg(QDir::toNativeSeparators(QString::fromUtf8(file ? file : "")), message);
+                      .arg(NativeFileName(db), message);
     }
     const int extended = db ? sqlite3_extended_errcode(db) : code;
     throw SqlException(message, primary, extended);

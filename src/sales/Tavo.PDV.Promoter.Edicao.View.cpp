@@ -77,7 +77,7 @@ QLineEdit* TPDVPromoterEdicaoView::AddField(const char* name, const QString& fie
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(maxLength);
+    UseColumnText(edit, maxLength);
     edit->setMinimumHeight(40);
     if (Promoter().HasCurrent())
         edit->setText(Promoter().Current().AsString(field));

@@ -51,6 +51,7 @@ TPDVValorView::TPDVValorView(QWidget* parent) : TPDVBaseModalView(parent)
     m_edtUsuario->setAlignment(Qt::AlignCenter);
     m_edtUsuario->setPlaceholderText(QStringLiteral("Usuário"));
     m_edtUsuario->setMinimumHeight(44);
+    UseColumnText(m_edtUsuario, 100);
     UseUpperCase(m_edtUsuario);
 
     m_keypad = new TTavoKeypad(this);

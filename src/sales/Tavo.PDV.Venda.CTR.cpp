@@ -5,11 +5,13 @@
 #include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Cpf.h"
 #include "framework/Tavo.Helpful.h"
+#include "framework/Tavo.KeepResponsive.h"
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.MessageContext.h"
 #include "reportengine/Tavo.Report.Output.h"
 #include "reportengine/Tavo.Report.Renderer.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
+#include "sales/Tavo.PDV.VendaCamarote.BC.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "sync/Tavo.PDV.Synchronize.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
@@ -670,34 +672,86 @@ const QString kSincronizando = QStringLiteral("Sincronizando todos os dados...")
 
 // What the service says about a box after a confirmation went unanswered.
 QString SemConfirmacaoText(const QString& falha, const std::optional<TCamaroteSituacaoDTO>& situacao,
-                           const QString& falhaConsulta)
+                           const QString& falhaConsulta, bool vendidoAOutro)
 {
     QString text = QStringLiteral("ATENÇÃO! O servidor não respondeu à confirmação da venda do camarote (%1).").arg(falha);
+    const QString pendente = QStringLiteral(" Nada foi registrado neste terminal por enquanto: se o servidor tiver "
+                                            "registrado esta venda, ela será registrada aqui, com o seu crédito no "
+                                            "caixa, na próxima sincronização.");
     if (!falhaConsulta.isEmpty())
         return text + QStringLiteral(" Também não foi possível consultar a situação do camarote no servidor (%1). "
-                                     "Nada foi registrado neste terminal: consulte a situação do camarote antes de "
-                                     "vendê-lo novamente.")
-                          .arg(falhaConsulta);
+                                     "Uma nova tentativa confirma a venda sem vender o camarote duas vezes.")
+                          .arg(falhaConsulta) +
+               pendente;
     if (!situacao)
         return text + QStringLiteral(" O servidor não reconhece este camarote. Nada foi registrado neste terminal.");
     if (situacao->situacao == kAtivo)
         return text + QStringLiteral(" O servidor informa que o camarote está ***Ativo***: a venda não foi concluída "
                                      "e nada foi registrado neste terminal.");
+    if (situacao->situacao == kVendido && vendidoAOutro)
+        return text + QStringLiteral(" O servidor informa que o camarote foi ***Vendido*** por outro ponto de venda. "
+                                     "Impossível realizar esta venda! Nada foi registrado neste terminal.");
     if (situacao->situacao == kVendido)
         return text + QStringLiteral(" O servidor informa que o camarote está ***Vendido***: se esta venda chegou ao "
                                      "servidor, uma nova tentativa a confirma sem vender o camarote duas vezes; se ele "
-                                     "foi vendido a outro comprador, a nova tentativa será recusada. Nada foi "
-                                     "registrado neste terminal.");
+                                     "foi vendido a outro comprador, a nova tentativa será recusada.") +
+               pendente;
     return text + QStringLiteral(" O servidor informa que o camarote está ***%1***. Impossível realizar esta venda! "
                                  "Nada foi registrado neste terminal.")
                       .arg(situacao->situacao);
 }
 
+// A situation as the operator reads it: an empty one is said to be empty.
+QString SituacaoTexto(const QString& situacao)
+{
+    return situacao.isEmpty() ? QStringLiteral("(vazia)") : situacao;
+}
+
+std::mutex waitNoticeMutex;
+TPDVVendaCTR::WaitNotice waitNotice;
+
+// A request to the service while the wait window says what it waits for and
+// keeps painting; the window's earlier text comes back afterwards.
+void AguardarServidor(const QString& text, const std::function<void()>& request)
+{
+    TPDVVendaCTR::WaitNotice notice;
+    {
+        std::lock_guard lock(waitNoticeMutex);
+        notice = waitNotice;
+    }
+    const QString before = notice ? notice(text) : QString();
+    struct Restore {
+        const TPDVVendaCTR::WaitNotice& notice;
+        const QString& before;
+        ~Restore()
+        {
+            if (notice)
+                notice(before);
+        }
+    } restore{notice, before};
+    RunKeepingResponsive(request);
+}
+
+std::optional<TCamaroteSituacaoDTO> ConsultarSituacao(qint64 camId)
+{
+    std::unique_ptr<ICamaroteResource> resource = NewCamaroteResource();
+    std::optional<TCamaroteSituacaoDTO> situacao;
+    AguardarServidor(QStringLiteral("Consultando a situação do camarote no servidor..."),
+                     [&] { situacao = resource->FindSituacao(camId); });
+    return situacao;
+}
+
 } // namespace
+
+void TPDVVendaCTR::SetWaitNotice(WaitNotice notice)
+{
+    std::lock_guard lock(waitNoticeMutex);
+    waitNotice = std::move(notice);
+}
 
 bool EPDVCamaroteSemConfirmacaoException::PodeTentarNovamente() const
 {
-    return m_situacao == kAtivo || m_situacao == kVendido;
+    return m_podeTentarNovamente;
 }
 
 TTavoRow& TPDVVendaCTR::VendaCamaroteAtual()
@@ -735,14 +789,17 @@ bool TPDVVendaCTR::SelecionarCamarote()
 bool TPDVVendaCTR::VerificarCamaroteOnline(qint64 pCamId)
 {
     bool passou = false;
-    if (const std::optional<TCamaroteSituacaoDTO> online = NewCamaroteResource()->FindSituacao(pCamId)) {
-        if (online->situacao == kInativo || online->situacao == kVendido)
+    if (const std::optional<TCamaroteSituacaoDTO> online = ConsultarSituacao(pCamId)) {
+        // Only the situation that means "for sale" passes, written exactly so;
+        // anything else (sold, inactive, empty, a word this terminal does not
+        // know) refuses the sale with what the service said.
+        if (online->situacao == kAtivo)
+            passou = true;
+        else
             TMessageContext::Show(QStringLiteral("ATENÇÃO! A situação online do camarote é ***%1***. Impossível "
                                                  "realizar esta venda!")
-                                      .arg(online->situacao),
+                                      .arg(SituacaoTexto(online->situacao)),
                                   TSeverity::Warning);
-        else
-            passou = true;
     }
     if (!passou)
         SincronizarCamarotes();
@@ -768,7 +825,6 @@ void TPDVVendaCTR::FinalizarCamarote()
     if (m_vendaCamarote.IsEmpty())
         return;
     TPDVVendaDAO& vendaDao = FVendaBC->GetPersistence();
-    TPDVCaixaDAO& caixaDao = FCaixaBC->GetPersistence();
     try {
         const TTavoRow venda = m_vendaCamarote.Rows().front();
         const qint64 eveId = venda.AsInt64(QStringLiteral("EVE_ID"));
@@ -793,65 +849,89 @@ void TPDVVendaCTR::FinalizarCamarote()
         dto.comprador.telefone = venda.AsString(QStringLiteral("CAM_VENDA_TELEFONE"));
         dto.comprador.email = venda.AsString(QStringLiteral("CAM_VENDA_EMAIL"));
 
+        // Kept as pending before it goes out: whatever happens to the answer,
+        // a sale the service holds is recorded here once.
+        TPDVVendaCamaroteBC vendas;
+        vendas.Pendente(dto);
+
         bool aceita = false;
         try {
-            aceita = NewCamaroteResource()->Send(&dto);
+            std::unique_ptr<ICamaroteResource> resource = NewCamaroteResource();
+            AguardarServidor(QStringLiteral("Aguardando a confirmação da venda do camarote pelo servidor..."),
+                             [&] { aceita = resource->Send(&dto); });
         } catch (const ETavoHttpException& e) {
-            // No answer is not a refusal: the service may hold the sale. Ask
-            // what it says now before anyone tries again.
-            std::optional<TCamaroteSituacaoDTO> situacao;
-            QString falhaConsulta;
-            try {
-                situacao = NewCamaroteResource()->FindSituacao(camId);
-            } catch (const std::exception& consulta) {
-                falhaConsulta = messageOf(consulta);
-            }
-            throw EPDVCamaroteSemConfirmacaoException(SemConfirmacaoText(e.message(), situacao, falhaConsulta),
-                                                      situacao && falhaConsulta.isEmpty() ? situacao->situacao
-                                                                                          : QString());
+            ConfirmarSemResposta(camId, e.message());
+            return; // the service holds it and it was recorded
+        } catch (const ETavoWebServerFailure& e) {
+            ConfirmarSemResposta(camId, e.message());
+            return;
+        } catch (...) {
+            // An answer that refuses (4xx): nothing is pending any more.
+            vendas.Descartar(camId);
+            throw;
         }
-        if (!aceita)
+        if (!aceita) {
+            vendas.Descartar(camId);
             throw EPDVVendaCTRException(
                 QStringLiteral("Não foi possível confirmar a venda do camarote. Repita o processo de venda."));
+        }
 
         // The service holds the sale from here on: the box and its credit
-        // are written together or not at all.
+        // are written together or not at all (and, failing that, by the
+        // next synchronization).
         try {
-            caixaDao.OpenEmpty(&caixaDao.Caixa());
-            RunInTransaction<EPDVVendaCTRException>(vendaDao.Connection(), [&] {
-                TTavoRecordSet& camarote = vendaDao.Camarote();
-                camarote.Edit();
-                TTavoRow& row = camarote.Current();
-                row.Set(QStringLiteral("CAM_VENDA_DATAHORA"), Clock::now());
-                row.Set(QStringLiteral("CAM_VENDA_NOME"), dto.comprador.nome);
-                row.Set(QStringLiteral("CAM_VENDA_CPF"), dto.comprador.cpf);
-                row.Set(QStringLiteral("CAM_VENDA_TELEFONE"), dto.comprador.telefone);
-                row.Set(QStringLiteral("CAM_VENDA_EMAIL"), dto.comprador.email);
-                row.Set(QStringLiteral("CAM_RELATORIO"), true);
-                // What the service just confirmed; the next download says the same.
-                row.Set(QStringLiteral("CAM_SITUACAO"), kVendido);
-                vendaDao.Connection().exec(QStringLiteral("UPDATE CAMAROTE SET CAM_VENDA_PONTO = ? WHERE CAM_ID = ?"),
-                                           {povId, camId});
-                camarote.Post();
-                FCaixaBC->AddCredito(povId, eveId, valor, descricao.toUpper(), caixaDao.FindControleId(povId, eveId),
-                                     caixaDao.FindControleUUID(povId, eveId));
-            });
+            vendas.Registrar(camId);
         } catch (const std::exception& e) {
-            try {
-                caixaDao.OpenEmpty(&caixaDao.Caixa());
-            } catch (const std::exception&) {
-                caixaDao.Caixa().Close();
-            }
             throw EPDVCamaroteVendidoException(
                 QStringLiteral("ATENÇÃO! O camarote \"%1\" foi vendido no servidor, mas a venda não pôde ser registrada "
-                               "neste terminal: %2 O valor de R$ %3 não foi lançado no caixa. Após a sincronização, os "
-                               "vouchers deste camarote podem ser impressos em \"Reimpressão\".")
+                               "neste terminal: %2 O valor de R$ %3 não foi lançado no caixa. A venda será registrada "
+                               "neste terminal, com o seu crédito, na próxima sincronização; os vouchers deste "
+                               "camarote podem então ser impressos em \"Reimpressão\".")
                     .arg(descricao, messageOf(e), VendaValorTexto(valor)));
         }
     } catch (const std::exception& e) {
         Logger().Error(QStringLiteral("TPDVVendaCTR.FinalizarCamarote: ") + messageOf(e));
         raiseAsController(e);
     }
+}
+
+void TPDVVendaCTR::ConfirmarSemResposta(qint64 camId, const QString& falha)
+{
+    // No clear answer is not a refusal: the service may hold the sale. Ask
+    // what it says now; a box it shows sold is looked up in its catalogue,
+    // which names the point of sale that bought it.
+    std::optional<TCamaroteSituacaoDTO> situacao;
+    QString falhaConsulta;
+    try {
+        situacao = ConsultarSituacao(camId);
+    } catch (const std::exception& consulta) {
+        falhaConsulta = messageOf(consulta);
+    }
+    bool vendidoAOutro = false;
+    if (falhaConsulta.isEmpty() && situacao && situacao->situacao == kVendido) {
+        TPDVVendaCamaroteBC vendas;
+        try {
+            SyncEventos();
+        } catch (const std::exception& download) {
+            Logger().Error(QStringLiteral("TPDVVendaCTR.FinalizarCamarote: ") + messageOf(download));
+        }
+        // The download settles pending box sales (SyncEventos): this one is
+        // recorded when the catalogue shows it sold to this point of sale,
+        // dropped when it shows it sold to another one.
+        if (vendas.IsRegistrado(camId, PontoVendaBC().Id())) {
+            Logger().Info(QStringLiteral("TPDVVendaCTR.FinalizarCamarote: sem resposta (%1), o servidor mostra o "
+                                         "camarote %2 vendido a este ponto de venda; a venda foi registrada")
+                              .arg(falha)
+                              .arg(camId));
+            return;
+        }
+        vendidoAOutro = !vendas.IsPendente(camId);
+    }
+    const bool pode = !vendidoAOutro && (!falhaConsulta.isEmpty() ||
+                                         (situacao && (situacao->situacao == kAtivo || situacao->situacao == kVendido)));
+    throw EPDVCamaroteSemConfirmacaoException(SemConfirmacaoText(falha, situacao, falhaConsulta, vendidoAOutro),
+                                              situacao && falhaConsulta.isEmpty() ? situacao->situacao : QString(),
+                                              pode);
 }
 
 void TPDVVendaCTR::ImprimirCamarote()
@@ -945,14 +1025,37 @@ TPDVCamaroteFinalizacao TPDVVendaCTR::FinalizarImprimirSincronizarCamarote()
                 continue;
             if (!e.PodeTentarNovamente())
                 TMessageContext::Show(e.message(), TSeverity::Error);
+            const qint64 camId = m_vendaCamarote.Rows().front().AsInt64(QStringLiteral("CAM_ID"));
+            TPDVVendaCamaroteBC vendas;
+            const bool pendente = vendas.IsPendente(camId);
             try {
                 SincronizarCamarotes();
             } catch (const std::exception& falha) {
-                // Nothing was sold; the grid shows what this terminal knows.
+                // The grid shows what this terminal knows.
                 Logger().Error(prefixo + messageOf(falha));
                 TMessageContext::Show(QStringLiteral("ATENÇÃO! Não foi possível sincronizar os dados: ") +
                                           messageOf(falha),
                                       TSeverity::Error);
+            }
+            // The synchronization found the sale at the service and recorded
+            // it: the buyer is still here, so the vouchers print now.
+            if (pendente && vendas.IsRegistrado(camId, PontoVendaBC().Id())) {
+                try {
+                    RunForeground([this] { ImprimirCamarote(); }, QStringLiteral("Finalizando e Imprimindo..."));
+                    TMessageContext::Show(QStringLiteral("O servidor confirmou a venda do camarote, que foi "
+                                                         "registrada neste terminal com o seu crédito no caixa. Os "
+                                                         "vouchers foram impressos."),
+                                          TSeverity::Information);
+                } catch (const std::exception& falha) {
+                    Logger().Error(prefixo + messageOf(falha));
+                    TMessageContext::Show(QStringLiteral("ATENÇÃO! O servidor confirmou a venda do camarote, que foi "
+                                                         "registrada neste terminal com o seu crédito no caixa, mas os "
+                                                         "vouchers não foram impressos: %1 Eles podem ser impressos "
+                                                         "em \"Reimpressão\".")
+                                              .arg(messageOf(falha)),
+                                          TSeverity::Error);
+                }
+                return TPDVCamaroteFinalizacao::Encerrada;
             }
             return TPDVCamaroteFinalizacao::NaoConcluida;
         } catch (const EPDVCamaroteVendidoException& e) {

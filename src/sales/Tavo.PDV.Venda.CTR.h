@@ -31,24 +31,29 @@ class IPDVImpressaoTemplates;
 // credited and points to "Reimpressão" for the vouchers.
 TAVO_DECLARE_EXCEPTION(EPDVCamaroteVendidoException, EPDVVendaCTRException);
 
-// The confirmation of a box sale got no answer (no connection, connection
-// dropped, time-out): the service may or may not hold the sale, and nothing
-// was recorded here. The box's situation was asked again; `Situacao()` is
-// what the service said ("Ativo", "Vendido", "Inativo"), empty when it could
-// not tell. The message tells the cashier what the service says.
+// The confirmation of a box sale got no clear answer (no connection,
+// connection dropped, time-out, a 5xx status), and the service does not show
+// the box sold to this point of sale: nothing was recorded here. The box's
+// situation was asked again; `Situacao()` is what the service said ("Ativo",
+// "Vendido", "Inativo"), empty when it could not tell. The message tells the
+// cashier what the service says. The sale stays pending: a later catalogue
+// that shows the box sold to this point of sale records it.
 class EPDVCamaroteSemConfirmacaoException : public EPDVVendaCTRException {
 public:
-    EPDVCamaroteSemConfirmacaoException(QString message, QString situacao)
-        : EPDVVendaCTRException(std::move(message)), m_situacao(std::move(situacao))
+    EPDVCamaroteSemConfirmacaoException(QString message, QString situacao, bool podeTentarNovamente)
+        : EPDVVendaCTRException(std::move(message)), m_situacao(std::move(situacao)),
+          m_podeTentarNovamente(podeTentarNovamente)
     {
     }
     const QString& Situacao() const { return m_situacao; }
     // Whether a new attempt may be offered: the service answered that the
-    // box is for sale, or sold (a repeat of this sale is then recognised).
+    // box is for sale, or sold (a repeat of this sale is then recognised), or
+    // could not be asked; not when it is sold to another point of sale.
     bool PodeTentarNovamente() const;
 
 private:
     QString m_situacao;
+    bool m_podeTentarNovamente = false;
 };
 
 // How the box sale screen goes on after "Finalizar e Imprimir".
@@ -74,6 +79,13 @@ public:
     // after a sale; the program installs RunWithPreloader. Without one the
     // steps run directly.
     static void SetForegroundRunner(ForegroundRunner runner);
+    // Shows a text in the wait window while a box request waits for the
+    // service, and returns the text it replaced (put back afterwards); the
+    // program installs one that writes the wait window's label. The request
+    // itself runs on a thread of its own while the user-interface thread
+    // keeps handling its events, so the window keeps painting.
+    using WaitNotice = std::function<QString(const QString& text)>;
+    static void SetWaitNotice(WaitNotice notice);
 
     // --- record sets on the local database
     // Events the point of sale may sell ("Aberto" or "Cancelado"), by EVE_ID.
@@ -184,8 +196,13 @@ public:
     // confirmed) and one cash credit of the box price, in one transaction.
     // A refusal records nothing and raises "Não foi possível confirmar a
     // venda do camarote. Repita o processo de venda." (or the service's
-    // message); no answer raises EPDVCamaroteSemConfirmacaoException; a local
-    // failure after the service accepted raises EPDVCamaroteVendidoException.
+    // message). No clear answer (transport failure, time-out, 5xx) asks the
+    // box's situation: a box the service's catalogue shows sold to this point
+    // of sale is recorded as a confirmed sale; otherwise
+    // EPDVCamaroteSemConfirmacaoException (the sale stays pending, see
+    // TPDVVendaCamaroteBC). A local failure after the service accepted raises
+    // EPDVCamaroteVendidoException. The buyer's texts are checked against
+    // their columns before anything is sent.
     // Failures are logged as "TPDVVendaCTR.FinalizarCamarote: ".
     void FinalizarCamarote();
     // Prints the vouchers of the prepared box; nothing without a sale row or box.
@@ -232,6 +249,10 @@ private:
     void AdicionarAoComprovanteCamarote(const TTavoRow& printRow);
     void ImprimirComprovanteCamarote(const QString& printer, const ReportMargins& margins);
     void SincronizarCamarotes();
+    // After a confirmation without a clear answer: records the sale when the
+    // service shows the box sold to this point of sale, else raises
+    // EPDVCamaroteSemConfirmacaoException.
+    void ConfirmarSemResposta(qint64 camId, const QString& falha);
 
     TTavoMemTable m_venda;
     TTavoMemTable m_ingressoVendido;

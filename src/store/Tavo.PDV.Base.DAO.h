@@ -31,7 +31,8 @@ public:
 // table), one delivery of the list carrying the page's key (web: the
 // "Idempotency-Key" header; venue: the recorded delivery key), and only after
 // it succeeded the page's rows marked sent. A failed delivery raises and
-// leaves its page, and every later one, waiting. Nothing waiting: nothing is
+// leaves its page, and every later one, waiting, except a refusal for the
+// rows' content (TPDVOutbox::Refused): the refused row is set aside. Nothing waiting: nothing is
 // delivered. Memory stays bounded by the page size whatever is waiting.
 template <class Record, class ToRecord, class Deliver>
 void UploadPendingRows(TPDVBaseDAO& dao, TTavoRecordSet& rows, const TPendingRows& kind, ToRecord toRecord,
@@ -51,7 +52,16 @@ void UploadPendingRows(TPDVBaseDAO& dao, TTavoRecordSet& rows, const TPendingRow
         rows.Close();
         if (!list.empty()) {
             TDeliveryKeyScope scope(entry->key);
-            deliver(list);
+            try {
+                deliver(list);
+            } catch (const std::exception& e) {
+                if (!IsContentRefusal(e))
+                    throw;
+                // Refused for what a row holds: that row is set aside and
+                // the others go on.
+                entry = outbox.Refused(kind, *entry, messageOf(e), upTo);
+                continue;
+            }
         }
         entry = outbox.Finish(kind, *entry, upTo);
     }

@@ -6,6 +6,7 @@
 #include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.Termination.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "ui/Tavo.UpperCase.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ TPDVLiberacaoView::TPDVLiberacaoView(QWidget* parent) : TPDVBaseModalView(parent
     auto* caption = new QLabel(QStringLiteral("ApiKey - Chave de Liberação:"), this);
     m_edtApiKey = new QLineEdit(this);
     m_edtApiKey->setObjectName(QStringLiteral("EdtApiKey"));
-    m_edtApiKey->setMaxLength(32);
+    UseColumnText(m_edtApiKey, 32);
 
     m_btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     m_btnCancelar->setObjectName(QStringLiteral("BtnCancelar"));

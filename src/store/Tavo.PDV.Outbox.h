@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <exception>
 #include <optional>
 
 namespace tavo {
@@ -27,6 +28,18 @@ const TPendingRows& PendingReimpressoes(); // INGRESSO_REIMPRESSAO, IRE_ONLINE =
 // "SELECT COUNT(*)" of the rows of `kind` waiting to be sent; it walks only
 // the partial index of the waiting rows.
 QString PendingCountSql(const TPendingRows& kind);
+
+// Rows the service refused for their content, set aside (table
+// ENVIO_RECUSA): how many, and the reason of the latest.
+struct TRefusedRows {
+    int count = 0;
+    QString lastReason;
+};
+TRefusedRows RefusedRows();
+
+// Whether a delivery failed because the service refused the rows for their
+// content: a status of 4xx other than 401 (no permission), 404 and 409.
+bool IsContentRefusal(const std::exception& failure);
 
 // One page of rows recorded in the outbox: its entry and the random key it is
 // delivered with, every time it is delivered.
@@ -74,6 +87,14 @@ public:
     // entry and records the next page of rows up to `upTo` (as RecordPage),
     // in one transaction; answers the next page, if any.
     std::optional<TOutboxEntry> Finish(const TPendingRows& kind, const TOutboxEntry& entry, qint64 upTo);
+
+    // The service refused the entry for its content (a 4xx status other than
+    // 401, 404 and 409: it stored nothing of it). A single row is set aside
+    // with `reason` and no longer waits; a larger page is split into halves,
+    // each a new entry with a key of its own, so that the refused row is
+    // found and the others go up. Answers what to deliver next (as Finish).
+    std::optional<TOutboxEntry> Refused(const TPendingRows& kind, const TOutboxEntry& entry, const QString& reason,
+                                        qint64 upTo);
 
     // Rows per page; tests may shrink it (0 restores the default).
     static int PageSize();

@@ -276,6 +276,21 @@ void RunSchemaSteps(sql::Connection& connection)
                                            "WHEN EXISTS (SELECT 1 FROM CATALOGO_VERSAO) "
                                            "BEGIN DELETE FROM CATALOGO_VERSAO; END")
                                 .arg(QLatin1String(table), QLatin1String(event)));
+
+    // 21. Box sales sent to the service whose answer never came: one row per
+    // box until the service's answer or its catalogue settles it.
+    s.createTable("CAMAROTE_PENDENTE",
+                  "CREATE TABLE CAMAROTE_PENDENTE ( CPE_CAM_ID INT64 NOT NULL, CPE_EVE_ID INT64 NOT NULL, "
+                  "CPE_POV_ID INT64 NOT NULL, CPE_NOME VARCHAR(100), CPE_CPF VARCHAR(18), CPE_TELEFONE VARCHAR(20), "
+                  "CPE_EMAIL VARCHAR(100), CPE_DTHR TIMESTAMP NOT NULL, CONSTRAINT PK_CAMAROTE_PENDENTE PRIMARY KEY "
+                  "(CPE_CAM_ID) )");
+
+    // 22. Rows the service refused for their content: set aside with the
+    // reason, so that they no longer hold back the rows after them.
+    s.createTable("ENVIO_RECUSA",
+                  "CREATE TABLE ENVIO_RECUSA ( ENR_TIPO VARCHAR(30) NOT NULL, ENR_ID INT64 NOT NULL, ENR_MOTIVO "
+                  "VARCHAR(2000), ENR_DTHR TIMESTAMP NOT NULL, CONSTRAINT PK_ENVIO_RECUSA PRIMARY KEY (ENR_TIPO, "
+                  "ENR_ID) )");
 }
 
 } // namespace tavo

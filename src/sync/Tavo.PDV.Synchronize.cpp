@@ -8,6 +8,7 @@
 #include "framework/Tavo.Logger.h"
 #include "reprint/Tavo.PDV.Reimpressao.BC.h"
 #include "sales/Tavo.PDV.Venda.BC.h"
+#include "sales/Tavo.PDV.VendaCamarote.BC.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Evento.BC.h"
 #include "store/Tavo.PDV.Outbox.h"
@@ -32,7 +33,13 @@ void SyncPontoVenda() { PontoVendaBC().Download(); }
 void SyncVendas() { TPDVVendaBC().Upload(); }
 void SyncCaixas() { TPDVCaixaBC().Upload(); }
 void SyncReimpressoes() { TPDVReimpressaoBC().Upload(); }
-void SyncEventos() { TPDVEventoBC().Download(); }
+void SyncEventos()
+{
+    TPDVEventoBC().Download();
+    // The catalogue names who bought each box: box sales whose confirmation
+    // got no answer are settled by it.
+    TPDVVendaCamaroteBC().Conciliar();
+}
 
 void SyncEverything()
 {
@@ -83,6 +90,9 @@ TPendingUploads PendingUploads()
     if (!PontoVendaBC().IsBilheteria())
         pending.caixas = count(PendingCaixas()) + count(PendingControles());
     pending.reimpressoes = count(PendingReimpressoes());
+    const TRefusedRows refused = RefusedRows();
+    pending.recusados = refused.count;
+    pending.motivoRecusa = refused.lastReason;
     std::lock_guard lock(g_lastMutex);
     pending.ultimaSincronizacao = g_lastSuccess;
     return pending;

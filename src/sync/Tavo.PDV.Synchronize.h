@@ -45,6 +45,10 @@ struct TPendingUploads {
     int caixas = 0;       // movements plus closed controls; none on a box office, which never sends them
     int reimpressoes = 0;
     QDateTime ultimaSincronizacao; // invalid: not yet in this run
+    // Rows the service refused for their content, set aside (no longer
+    // counted above), and the reason of the latest.
+    int recusados = 0;
+    QString motivoRecusa;
 };
 TPendingUploads PendingUploads();
 

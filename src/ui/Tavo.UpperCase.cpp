@@ -1,28 +1,44 @@
 #include "ui/Tavo.UpperCase.h"
 
+#include "framework/Tavo.Text.h"
+
 #include <QLineEdit>
 #include <QValidator>
 
 namespace tavo {
 namespace {
 
-class TUpperCaseValidator : public QValidator {
+class TTextValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    TTextValidator(bool upperCase, QObject* parent) : QValidator(parent), m_upperCase(upperCase) {}
 
     State validate(QString& input, int&) const override
     {
-        input = input.toUpper();
+        for (const QChar c : input)
+            if (IsForbiddenTextChar(c))
+                return Invalid;
+        if (m_upperCase)
+            input = input.toUpper();
         return Acceptable;
     }
+
+private:
+    bool m_upperCase;
 };
 
 } // namespace
 
 void UseUpperCase(QLineEdit* edit)
 {
-    edit->setValidator(new TUpperCaseValidator(edit));
+    edit->setValidator(new TTextValidator(true, edit));
     edit->setText(edit->text().toUpper());
+}
+
+void UseColumnText(QLineEdit* edit, int size)
+{
+    edit->setMaxLength(size);
+    if (dynamic_cast<const TTextValidator*>(edit->validator()) == nullptr)
+        edit->setValidator(new TTextValidator(false, edit));
 }
 
 } // namespace tavo

@@ -1,5 +1,8 @@
 #include "web/Tavo.Web.DTO.Validation.h"
 
+#include "framework/Tavo.Text.h"
+
+#include <QHash>
 #include <QStringList>
 
 namespace tavo {
@@ -54,12 +57,20 @@ public:
             Fail(key, QStringLiteral("valor negativo (%1)").arg(value.toPlainText()));
     }
     // A text stored in a column of `size` characters; the service's "no
-    // value" is taken as such by the store.
-    void Text(const char* key, const QString& text, int size) const
+    // value" is taken as such by the store. No control character: names and
+    // labels are shown, printed and sent on as one line each. A long text
+    // (the event's description) may break its lines.
+    void Text(const char* key, const QString& text, int size, bool lineBreaks = false) const
     {
         if (!NoValue(text) && text.size() > size)
             Fail(key, QStringLiteral("texto com %1 caracteres, o limite é %2").arg(text.size()).arg(size));
+        const QString checked = lineBreaks ? QString(text).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'))
+                                                 .remove(QLatin1Char('\t'))
+                                           : text;
+        if (const QString problem = TextProblem(checked, 0); !problem.isEmpty())
+            Fail(key, QStringLiteral("texto que %1").arg(problem));
     }
+    QString Path() const { return m_path; }
     // A name the cashier, the tickets and the reports show: it must be there.
     void Name(const char* key, const QString& text, int size) const
     {
@@ -72,21 +83,42 @@ private:
     QStringList m_names;
 };
 
-template <class Via> void ValidateVias(const Place& holder, const char* list, const std::vector<Via>& vias)
+// Each id once in the whole download, per kind: a ticket type, box or copy
+// listed twice (two events merged, one moved between events) would be
+// stored under whichever came last.
+class Ids {
+public:
+    void Once(const Place& at, const char* kind, qint64 id)
+    {
+        QHash<qint64, QString>& seen = m_seen[QLatin1String(kind)];
+        const auto it = seen.constFind(id);
+        if (it != seen.constEnd())
+            at.Fail("id", QStringLiteral("identificador repetido, já listado em %1").arg(*it));
+        seen.insert(id, at.Path());
+    }
+
+private:
+    QHash<QString, QHash<qint64, QString>> m_seen;
+};
+
+template <class Via>
+void ValidateVias(Ids& ids, const char* kind, const Place& holder, const char* list, const std::vector<Via>& vias)
 {
     for (std::size_t i = 0; i < vias.size(); ++i) {
         const Via& via = vias[i];
         const Place at = holder.Child(QLatin1String(list), i, "via", via.id);
         at.Id("id", via.id);
+        ids.Once(at, kind, via.id);
         at.NotNegative("numero", via.numero);
         at.Name("descricao", via.descricao, 100);
         at.NotNegative("valor", via.valor);
     }
 }
 
-void ValidateIngresso(const Place& at, const TIngressoDTO& ingresso)
+void ValidateIngresso(Ids& ids, const Place& at, const TIngressoDTO& ingresso)
 {
     at.Id("id", ingresso.id);
+    ids.Once(at, "ingresso", ingresso.id);
     at.Name("descricao", ingresso.descricao, 100);
     at.Text("tipo", ingresso.tipo, 50);
     at.NotNegative("vlrNormal", ingresso.vlrNormal);
@@ -94,12 +126,13 @@ void ValidateIngresso(const Place& at, const TIngressoDTO& ingresso)
     at.NotNegative("vlrOutro", ingresso.vlrOutro);
     at.Name("situacao", ingresso.situacao, 10);
     at.NotNegative("qtde", ingresso.qtde);
-    ValidateVias(at, "vias", ingresso.vias);
+    ValidateVias(ids, "via de ingresso", at, "vias", ingresso.vias);
 }
 
-void ValidateCamarote(const Place& at, const TCamaroteDTO& camarote)
+void ValidateCamarote(Ids& ids, const Place& at, const TCamaroteDTO& camarote)
 {
     at.Id("id", camarote.id);
+    ids.Once(at, "camarote", camarote.id);
     at.NotNegative("numero", camarote.numero);
     at.NotNegative("pontoVendaId", camarote.pontoVendaId);
     at.Name("descricao", camarote.descricao, 100);
@@ -110,12 +143,13 @@ void ValidateCamarote(const Place& at, const TCamaroteDTO& camarote)
     comprador.Text("cpf", camarote.comprador.cpf, 18);
     comprador.Text("email", camarote.comprador.email, 100);
     comprador.Text("telefone", camarote.comprador.telefone, 20);
-    ValidateVias(at, "vias", camarote.vias);
+    ValidateVias(ids, "via de camarote", at, "vias", camarote.vias);
 }
 
-void ValidateEvento(const Place& at, const TEventoDTO& evento)
+void ValidateEvento(Ids& ids, const Place& at, const TEventoDTO& evento)
 {
     at.Id("id", evento.id);
+    ids.Once(at, "evento", evento.id);
 
     // A category or organizer with id 0 is none; any other must be whole.
     const Place categoria = at.Nested(QStringLiteral("categoria"));
@@ -134,7 +168,7 @@ void ValidateEvento(const Place& at, const TEventoDTO& evento)
     }
 
     at.Name("nome", evento.nome, 200);
-    at.Text("descricao", evento.descricao, kMaiorDescricaoEvento);
+    at.Text("descricao", evento.descricao, kMaiorDescricaoEvento, true);
     at.Text("local", evento.local, 100);
     at.Text("cep", evento.cep, 15);
     at.Text("endereco", evento.endereco, 200);
@@ -148,10 +182,10 @@ void ValidateEvento(const Place& at, const TEventoDTO& evento)
     at.Text("senha", evento.senha.trimmed(), 32);
 
     for (std::size_t i = 0; i < evento.ingressos.size(); ++i)
-        ValidateIngresso(at.Child(QStringLiteral("ingressos"), i, "ingresso", evento.ingressos[i].id),
+        ValidateIngresso(ids, at.Child(QStringLiteral("ingressos"), i, "ingresso", evento.ingressos[i].id),
                          evento.ingressos[i]);
     for (std::size_t i = 0; i < evento.camarotes.size(); ++i)
-        ValidateCamarote(at.Child(QStringLiteral("camarotes"), i, "camarote", evento.camarotes[i].id),
+        ValidateCamarote(ids, at.Child(QStringLiteral("camarotes"), i, "camarote", evento.camarotes[i].id),
                          evento.camarotes[i]);
 }
 
@@ -160,8 +194,9 @@ void ValidateEvento(const Place& at, const TEventoDTO& evento)
 void ValidateEventos(const std::vector<TEventoDTO>& pEventos)
 {
     const Place root;
+    Ids ids;
     for (std::size_t i = 0; i < pEventos.size(); ++i)
-        ValidateEvento(root.Child(QStringLiteral("eventos"), i, "evento", pEventos[i].id), pEventos[i]);
+        ValidateEvento(ids, root.Child(QStringLiteral("eventos"), i, "evento", pEventos[i].id), pEventos[i]);
 }
 
 } // namespace tavo

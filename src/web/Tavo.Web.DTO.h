@@ -40,6 +40,11 @@ TAVO_DECLARE_EXCEPTION(ETavoWebDTOException, Exception);
 // type without "vlrNormal" a free ticket). Writing ignores the mark.
 struct TRequired {};
 inline constexpr TRequired Required{};
+// Marks a list that may be absent (read as empty) but never null: a null
+// would silently stand for "all of them deleted". A weaker Required, so that
+// visitors which ignore the marks take it as one.
+struct TNotNull : TRequired {};
+inline constexpr TNotNull NotNull{};
 
 struct TCategoriaDTO {
     qint64 id = 0;
@@ -351,7 +356,7 @@ struct TEventoDTO {
         v("situacao", situacao, Required);
         v("mapa", mapa);
         v("senha", senha);
-        v("ingressos", ingressos);
+        v("ingressos", ingressos, NotNull);
         v("fichas", fichas);
         v("camarotes", camarotes);
     }
@@ -470,6 +475,14 @@ public:
         if (json.isNull())
             Fail(key, QStringLiteral("chave obrigatória sem valor"));
         (*this)(key, value);
+    }
+
+    // A list that may be absent but not null.
+    template <class R> void operator()(const char* key, std::vector<R>& list, TNotNull)
+    {
+        if (m_object.value(QLatin1String(key)).isNull())
+            Fail(key, QStringLiteral("lista nula recusada (uma lista vazia é enviada como [])"));
+        (*this)(key, list);
     }
 
     template <class R> void operator()(const char* key, R& record) requires(!IsList<R>::value)

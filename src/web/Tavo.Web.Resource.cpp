@@ -35,7 +35,14 @@ void TWebResource::RaiseForStatus(const THttpResponse& response, const QString& 
     switch (response.status) {
     case 401: throw ETavoWebUnauthorized(kNoPermission);
     case 404: throw ETavoWebContentNotFound(notFoundMessage);
-    default: throw ETavoWebInternalError(QStringLiteral("Erro interno do servidor web! Erro: ") + response.bodyText());
+    default: {
+        const QString message = QStringLiteral("Erro interno do servidor web! Erro: ") + response.bodyText();
+        if (response.status >= 500 && response.status <= 599)
+            throw ETavoWebServerFailure(message);
+        if (response.status >= 400 && response.status <= 499)
+            throw ETavoWebRefused(message);
+        throw ETavoWebInternalError(message);
+    }
     }
 }
 
@@ -245,7 +252,7 @@ std::optional<TVersaoDTO> TVersaoResource::FindUltimaVersao(TTavoAplicacao pApli
 bool TCamaroteResource::Send(const TCamaroteVendaDTO* pObj)
 {
     Require(pObj != nullptr, QStringLiteral("Nenhum Camarote foi informado para finalização da venda!"));
-    const THttpResponse response = Post(QStringLiteral("/rest/camarotes/venda"), ObjectToJson(*pObj));
+    const THttpResponse response = Confirm(QStringLiteral("/rest/camarotes/venda"), ObjectToJson(*pObj));
     if (response.status == 404)
         return false;
     AcceptSend(response, kNothingFound);

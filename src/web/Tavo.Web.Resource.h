@@ -16,6 +16,12 @@ TAVO_DECLARE_EXCEPTION(ETavoWebException, Exception);            // argument ref
 TAVO_DECLARE_EXCEPTION(ETavoWebUnauthorized, ETavoWebException);  // 401
 TAVO_DECLARE_EXCEPTION(ETavoWebContentNotFound, ETavoWebException); // 404 where it is an error
 TAVO_DECLARE_EXCEPTION(ETavoWebInternalError, ETavoWebException); // any other unexpected status
+// A 5xx status: the service failed while it handled the request, which it
+// may or may not have carried out (what it stored stays stored).
+TAVO_DECLARE_EXCEPTION(ETavoWebServerFailure, ETavoWebInternalError);
+// Another 4xx status (not 401, 404, 409): the service refused the request
+// for what it carries, and stored nothing of it.
+TAVO_DECLARE_EXCEPTION(ETavoWebRefused, ETavoWebInternalError);
 TAVO_DECLARE_EXCEPTION(ETavoWebConverter, ETavoWebException);     // a success body that cannot be read
 
 // Applications whose latest published version can be asked for.
@@ -107,6 +113,8 @@ public:
     virtual ~ICamaroteResource() = default;
     // True when the service confirmed the sale (200, or 409 for a sale it
     // already holds); false when it does not know the box (404).
+    // The answer is awaited as briefly as a look-up's; a 5xx raises
+    // ETavoWebServerFailure.
     virtual bool Send(const TCamaroteVendaDTO* pObj) = 0;
     virtual std::optional<TCamaroteSituacaoDTO> FindSituacao(qint64 pCamaroteId) = 0;
 };
@@ -129,6 +137,12 @@ protected:
     }
     THttpResponse LookUp(const QString& path) { return m_client.Get(path, TRequestKind::LookUp); }
     THttpResponse Post(const QString& path, const QByteArray& body) { return m_client.Post(path, body); }
+    // A POST whose answer is awaited as briefly as a look-up's (a confirmation
+    // the operator waits for).
+    THttpResponse Confirm(const QString& path, const QByteArray& body)
+    {
+        return m_client.Post(path, body, TRequestKind::LookUp);
+    }
 
     // Reading answers: true on 200; false on 404 when `notFoundGivesNothing`;
     // otherwise raises the status's exception.

@@ -16,7 +16,10 @@
 #include "web/Tavo.Web.HttpClient.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <unistd.h>
 #include <chrono>
 #include <functional>
 
@@ -135,6 +138,63 @@ TEST_F(StartUpFaults, DatabaseThatCannotBeOpenedIsLeftUntouchedAndEndsTheProgram
         EXPECT_TRUE(log().contains(QStringLiteral("TPDVPrincipalView.FirstShow: o banco de dados local não pôde ser "
                                                   "aberto: ")));
         EXPECT_TRUE(log().contains(QLatin1String(c.detail))) << log().toStdString();
+    }
+}
+
+// Makes a folder read-only for this process for its lifetime: a read-only
+// bind mount of the folder on itself where the process may mount (root
+// bypasses permission bits), else its permission bits.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : m_path(path)
+    {
+        const auto run = [](const QStringList& args) {
+            return QProcess::execute(QStringLiteral("mount"), args) == 0;
+        };
+        m_mounted = run({QStringLiteral("--bind"), path, path});
+        if (m_mounted && !run({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), path, path})) {
+            QProcess::execute(QStringLiteral("umount"), {path});
+            m_mounted = false;
+        }
+        if (!m_mounted)
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {m_path});
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // Whether writing is really refused to this process.
+    bool Effective() const { return ::access(QFile::encodeName(m_path).constData(), W_OK) != 0; }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+TEST_F(StartUpFaults, AFolderThatCannotBeWrittenIsSaidSoAndEndsTheProgram)
+{
+    for (const bool withDatabase : {true, false}) {
+        SCOPED_TRACE(withDatabase ? "existing database" : "no database yet");
+        freshStart();
+        if (withDatabase)
+            SpoilDatabase([](const QString&) {});
+        TPDVDatabase::Reset();
+        const QByteArray before = databaseBytes();
+        test::ScopedScriptedMessages messages;
+        {
+            ReadOnlyFolder readOnly(programFolder().path());
+            if (!readOnly.Effective())
+                GTEST_SKIP() << "this process writes into read-only folders and may not mount";
+            TPDVPrincipalView window;
+            ASSERT_TRUE(firstShowEnded(window));
+            EXPECT_TRUE(TerminationRequested());
+        }
+        EXPECT_EQ(messages->texts(),
+                  QStringList{TPDVPrincipalView::UnwritableFolderText(QDir::toNativeSeparators(programFolder().path()))});
+        EXPECT_FALSE(messages->lastText().contains(QStringLiteral("danificado")));
+        EXPECT_EQ(databaseBytes(), before) << "nothing was written";
     }
 }
 

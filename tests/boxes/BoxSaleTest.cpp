@@ -175,6 +175,40 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"DesconhecidoNoServidor",
                    [](centralsim::CentralSim& sim, auto&) { sim.FailWithStatus("/rest/camarotes/205/situacao", 404); },
                    false, {}, true, QStringLiteral("Ativo")},
+        // Only "Ativo", written so, is for sale: anything else the service
+        // says refuses the sale with the text it sent.
+        ChoiceCase{"SituacaoNula",
+                   [](centralsim::CentralSim& sim, auto&) {
+                       sim.FailWithStatus("/rest/camarotes/205/situacao", 200, R"({"situacao":null})");
+                   },
+                   false,
+                   QStringLiteral("ATENÇÃO! A situação online do camarote é ***null***. Impossível realizar esta "
+                                  "venda!"),
+                   true, QStringLiteral("Ativo")},
+        ChoiceCase{"SituacaoAusente",
+                   [](centralsim::CentralSim& sim, auto&) {
+                       sim.FailWithStatus("/rest/camarotes/205/situacao", 200, "{}");
+                   },
+                   false,
+                   QStringLiteral("ATENÇÃO! A situação online do camarote é ***(vazia)***. Impossível realizar esta "
+                                  "venda!"),
+                   true, QStringLiteral("Ativo")},
+        ChoiceCase{"VendidoEmMaiusculas",
+                   [](centralsim::CentralSim& sim, auto&) {
+                       EXPECT_TRUE(sim.SetCamaroteSituacao(test::BoxFixture::Lago, QStringLiteral("VENDIDO")));
+                   },
+                   false,
+                   QStringLiteral("ATENÇÃO! A situação online do camarote é ***VENDIDO***. Impossível realizar esta "
+                                  "venda!"),
+                   true, QString()},
+        ChoiceCase{"PalavraDesconhecida",
+                   [](centralsim::CentralSim& sim, auto&) {
+                       EXPECT_TRUE(sim.SetCamaroteSituacao(test::BoxFixture::Lago, QStringLiteral("Reservado")));
+                   },
+                   false,
+                   QStringLiteral("ATENÇÃO! A situação online do camarote é ***Reservado***. Impossível realizar "
+                                  "esta venda!"),
+                   true, QString()},
         ChoiceCase{"SemInternetParaSincronizar",
                    [](centralsim::CentralSim& sim, test::InternetSwitch& internet) {
                        EXPECT_TRUE(sim.SetCamaroteSituacao(test::BoxFixture::Lago, QStringLiteral("Vendido")));
@@ -262,26 +296,22 @@ TEST_F(BoxSale, ADroppedConfirmationRecordsNothingAndTheServiceIsAskedAgain)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE CAX_HISTORICO = ?"), {kLagoHistorico}), 1);
 }
 
-TEST_F(BoxSale, AnAnswerLostAfterTheServiceStoredTheSaleIsConfirmedByTheNextAttempt)
+TEST_F(BoxSale, AnAnswerLostAfterTheServiceStoredTheSaleIsRecordedAtOnce)
 {
-    // The service stored this terminal's sale; its answer never arrived.
+    // The service stored this terminal's sale; its answer never arrived. The
+    // box shows sold, and the catalogue names this point of sale as buyer.
     EXPECT_EQ(m_sim.VenderCamarote(VendaDe(Lago, PontoVenda, QStringLiteral("529.982.247-25"))), 200);
     m_sim.DropConnection("/rest/camarotes/venda");
     TPDVVendaCTR ctr;
     Prepare(ctr, Lago);
-    const auto e = Falha<EPDVCamaroteSemConfirmacaoException>(ctr);
-    ASSERT_TRUE(e) << "no failure";
-    EXPECT_EQ(e->Situacao(), QStringLiteral("Vendido"));
-    EXPECT_TRUE(e->PodeTentarNovamente());
-    EXPECT_THAT(e->message().toStdString(), HasSubstr("***Vendido***"));
-    EXPECT_EQ(LagoRow(), kUnsoldLago);
-    EXPECT_EQ(CashRows(), 0);
-
-    m_sim.ClearFailures();
-    ctr.FinalizarCamarote(); // answered 409: the service already holds this sale
+    EXPECT_FALSE(Falha<EPDVVendaCTRException>(ctr)) << "recorded as a confirmed sale";
     EXPECT_EQ(m_sim.CamaroteVendas().size(), 1) << "sold once";
     EXPECT_THAT(LagoRow().toStdString(), testing::StartsWith("Vendido|ANA PAULA SOUZA|529.982.247-25|"));
     EXPECT_EQ(CashRows(), 1);
+
+    m_sim.ClearFailures();
+    SyncEventos();
+    EXPECT_EQ(CashRows(), 1) << "the next synchronization records nothing again";
 }
 
 TEST_F(BoxSale, AnUnansweredConfirmationOfABoxSoldToAnotherBuyerIsRefusedOnTheNextAttempt)
@@ -290,10 +320,14 @@ TEST_F(BoxSale, AnUnansweredConfirmationOfABoxSoldToAnotherBuyerIsRefusedOnTheNe
     m_sim.DropConnection("/rest/camarotes/venda");
     TPDVVendaCTR ctr;
     Prepare(ctr, Lago);
-    EXPECT_THROW(ctr.FinalizarCamarote(), EPDVCamaroteSemConfirmacaoException);
+    const auto e = Falha<EPDVCamaroteSemConfirmacaoException>(ctr);
+    ASSERT_TRUE(e) << "no failure";
+    EXPECT_FALSE(e->PodeTentarNovamente()) << "the catalogue names the other point of sale";
+    EXPECT_THAT(e->message().toStdString(), HasSubstr("***Vendido*** por outro ponto de venda"));
     m_sim.ClearFailures();
     EXPECT_THROW(ctr.FinalizarCamarote(), EPDVVendaCTRException);
-    EXPECT_EQ(LagoRow(), kUnsoldLago);
+    // The box shows the service's sale (the catalogue was read), none of this terminal.
+    EXPECT_THAT(LagoRow().toStdString(), testing::StartsWith("Vendido|OUTRO COMPRADOR|111.444.777-35|"));
     EXPECT_EQ(CashRows(), 0);
 }
 
@@ -306,7 +340,8 @@ TEST_F(BoxSale, WhenTheServiceCannotBeAskedEitherTheCashierIsToldNothingWasRecor
     const auto e = Falha<EPDVCamaroteSemConfirmacaoException>(ctr);
     ASSERT_TRUE(e) << "no failure";
     EXPECT_EQ(e->Situacao(), QString());
-    EXPECT_FALSE(e->PodeTentarNovamente());
+    // The service tells a repeat of this sale apart, so trying again is safe.
+    EXPECT_TRUE(e->PodeTentarNovamente());
     EXPECT_THAT(e->message().toStdString(), HasSubstr("Também não foi possível consultar a situação do camarote"));
     EXPECT_EQ(LagoRow(), kUnsoldLago);
 }

@@ -415,3 +415,43 @@ TEST_F(BoxScreen, EveryPageFitsA1024By768Screen)
 }
 
 } // namespace
+
+namespace {
+
+// The buyer fields take no more than their columns and refuse a paste that
+// brings a control character, as the cashier meets them on the payment page.
+TEST_F(BoxScreen, BuyerFieldsKeepToTheirColumnsAndRefuseControlCharacters)
+{
+    Screen& s = open();
+    s.chooseEvent(Evento);
+    s.chooseBox(Lago);
+    ASSERT_EQ(s.page(), QStringLiteral("TabInfo"));
+    const struct {
+        const char* field;
+        const char* column;
+        int size;
+    } fields[] = {{"EdtNome", "CAM_VENDA_NOME", 100},
+                  {"EdtTelefone", "CAM_VENDA_TELEFONE", 20},
+                  {"EdtCpf", "CAM_VENDA_CPF", 18},
+                  {"EdtEmail", "CAM_VENDA_EMAIL", 100}};
+    const QString pasted[] = {QStringLiteral("A") + QChar(0) + QStringLiteral("B"),
+                              QStringLiteral("A") + QChar(0x1B) + QStringLiteral("[2J"),
+                              QStringLiteral("A\r\nB"), QStringLiteral("A") + QChar(0x202E) + QStringLiteral("B")};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        auto* edit = s.child<QLineEdit>(f.field);
+        edit->clear();
+        edit->insert(QString(5000, QLatin1Char('9')));
+        EXPECT_EQ(edit->text().size(), f.size);
+        for (const QString& text : pasted) {
+            edit->clear();
+            edit->insert(text); // a paste
+            EXPECT_EQ(edit->text(), QString()) << "refused whole";
+        }
+        QTest::keyClicks(edit, QStringLiteral("12"));
+        EXPECT_EQ(s.view()->Controller().VendaCamarote().Rows().front().AsString(QLatin1String(f.column)),
+                  QStringLiteral("12"));
+    }
+}
+
+} // namespace

@@ -169,6 +169,39 @@ TEST_F(HostileCatalogue, EveryInvalidRecordIsRefusedWithTheCatalogueUnchanged)
         {"buyer's taxpayer number too long",
          Item(101, "camarotes", 0, Set("comprador", QJsonObject{{"cpf", QString(30, QLatin1Char('1'))}})),
          "eventos[0].camarotes[0].comprador.cpf (evento 101, camarote 201): texto com 30 caracteres"},
+        // Ids listed twice would be stored under whichever came last.
+        {"events merged", Evento(102, Set("id", 101)),
+         "eventos[1].id (evento 101): identificador repetido, já listado em eventos[0]"},
+        {"ticket type moved between events", Item(102, "ingressos", 0, Set("id", 1001)),
+         "eventos[1].ingressos[0].id (evento 102, ingresso 1001): identificador repetido, já listado em "
+         "eventos[0].ingressos[0]"},
+        {"box listed twice", Evento(101, [](QJsonObject& e) {
+             QJsonArray camarotes = e.value(QStringLiteral("camarotes")).toArray();
+             camarotes.append(camarotes[0]);
+             e.insert(QStringLiteral("camarotes"), camarotes);
+         }),
+         "eventos[0].camarotes[4].id (evento 101, camarote 201): identificador repetido, já listado em "
+         "eventos[0].camarotes[0]"},
+        {"copy moved to another ticket type", Via(1, Set("id", 5001)),
+         "eventos[0].ingressos[1].vias[0].id (evento 101, ingresso 1002, via 5001): identificador repetido"},
+        // Null would read as "no ticket types": every one of them excluded.
+        {"ticket types null", Evento(101, Set("ingressos", QJsonValue::Null)),
+         "eventos[0].ingressos: lista nula recusada"},
+        // Control characters in what is shown, printed and sent on.
+        {"escape in the event name", Evento(101, Set("nome", QStringLiteral("Festival\u001b[2J"))),
+         "eventos[0].nome (evento 101): texto que contém um caractere de controle (U+001B) na posição 9"},
+        {"NUL in a ticket type", Item(101, "ingressos", 0, Set("descricao", QStringLiteral("Pista") + QChar(0) + QStringLiteral("VIP"))),
+         "eventos[0].ingressos[0].descricao (evento 101, ingresso 1001): texto que contém um caractere de controle "
+         "(U+0000) na posição 6"},
+        {"line break in a box name", Item(101, "camarotes", 0, Set("descricao", QStringLiteral("Camarote\r\nA"))),
+         "eventos[0].camarotes[0].descricao (evento 101, camarote 201): texto que contém um caractere de controle "
+         "(U+000D)"},
+        {"bidirectional override in the organizer", Evento(102, [](QJsonObject& e) {
+             QJsonObject org = e.value(QStringLiteral("organizador")).toObject();
+             org.insert(QStringLiteral("nome"), QStringLiteral("Produtora \u202Eatsoc"));
+             e.insert(QStringLiteral("organizador"), org);
+         }),
+         "eventos[1].organizador.nome (evento 102): texto que contém um caractere de controle (U+202E)"},
     };
     const QStringList before = catalogue();
     ASSERT_FALSE(before.isEmpty());
@@ -188,9 +221,14 @@ TEST_F(HostileCatalogue, EveryInvalidRecordIsRefusedWithTheCatalogueUnchanged)
             << "the log names the record and the key";
     }
 
-    // The same download without the fault is merged.
-    publish(Evento(101, Set("nome", QStringLiteral("Festival Sertão Vivo 2027"))));
+    // The same download without the fault is merged; a description keeps its line breaks.
+    publish(Evento(101, [](QJsonObject& e) {
+        e.insert(QStringLiteral("nome"), QStringLiteral("Festival Sertão Vivo 2027"));
+        e.insert(QStringLiteral("descricao"), QStringLiteral("Três dias de música.\r\nPortões às 16h."));
+    }));
     SyncEverything();
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT EVE_DESCRICAO FROM EVENTO WHERE EVE_ID = 101")),
+              QStringLiteral("Três dias de música.\r\nPortões às 16h."));
     EXPECT_NE(catalogue(), before);
     EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT EVE_NOME FROM EVENTO WHERE EVE_ID = 101")),
               QStringLiteral("Festival Sertão Vivo 2027"));

@@ -6,6 +6,7 @@
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/Purchase.h"
 #include "support/TerminalFixture.h"
+#include "sync/Tavo.PDV.Synchronize.h"
 #include "UploadChecks.h"
 #include "web/Tavo.Web.Resource.h"
 
@@ -231,5 +232,45 @@ INSTANTIATE_TEST_SUITE_P(KindsAndLosses, UnclearAnswer,
                              return std::string(Kinds()[static_cast<size_t>(std::get<0>(param.param))].name) +
                                     Losses()[static_cast<size_t>(std::get<1>(param.param))].name;
                          });
+
+} // namespace
+
+namespace {
+
+// The service refuses one sale for what it carries (422): that sale is set
+// aside with the reason, the pending line shows it, and the sales after it
+// go up, each once.
+TEST_F(Outbox, ARowRefusedForItsContentIsSetAsideAndTheOthersGoUp)
+{
+    const QList<qint64> ids = test::WritePurchase(m_pov, 100, 10, 5);
+    const QString refusedEan =
+        TPDVDatabase::Connection().scalar(QStringLiteral("SELECT VEN_EAN FROM VENDA WHERE VEN_ID = ?"), {ids[2]}).toString();
+    m_sim.RefuseBodyContaining(vendaPath(), refusedEan.toUtf8(), 422, R"({"mensagem":"código do ingresso inválido"})");
+    TPDVOutbox::SetPageSize(2);
+    m_sim.ClearRequests();
+
+    TPDVVendaBC().Upload();
+    TPDVOutbox::SetPageSize(0);
+
+    QStringList expected = test::SortedColumn(QStringLiteral("SELECT VEN_EAN FROM VENDA"));
+    expected.removeAll(refusedEan);
+    EXPECT_EQ(test::Held(m_sim.Vendas(), "ean"), expected) << "every other sale once";
+    EXPECT_EQ(test::SortedColumn(QStringLiteral("SELECT VEN_ID FROM VENDA WHERE VEN_ONLINE = 'N'")),
+              QStringList{QString::number(ids[2])});
+    EXPECT_EQ(test::OutboxEntries(), 0);
+    const TPendingUploads pending = PendingUploads();
+    EXPECT_EQ(pending.vendas, 0) << "a row set aside no longer waits";
+    EXPECT_EQ(pending.recusados, 1);
+    EXPECT_TRUE(pending.motivoRecusa.contains(QStringLiteral("código do ingresso inválido")))
+        << pending.motivoRecusa.toStdString();
+    QSet<std::string> keys;
+    for (const auto& request : requestsTo(vendaPath()))
+        keys.insert(request.header("Idempotency-Key"));
+    EXPECT_EQ(keys.size(), requestsTo(vendaPath()).size()) << "a split page goes under keys of its own";
+
+    m_sim.ClearRequests();
+    TPDVVendaBC().Upload();
+    EXPECT_TRUE(requestsTo(vendaPath()).empty()) << "nothing goes up twice";
+}
 
 } // namespace

@@ -43,7 +43,16 @@ std::string RecordedRequest::header(const std::string& name) const
 
 namespace {
 
-enum class FailureKind { Status, Delay, UnreadableBody, Drop, StatusAfterStoring, DropAfterStoring, CutAfterStoring };
+enum class FailureKind {
+    Status,
+    Delay,
+    UnreadableBody,
+    Drop,
+    StatusAfterStoring,
+    DropAfterStoring,
+    CutAfterStoring,
+    DelayAfterStoring
+};
 
 struct QStringHash {
     size_t operator()(const QString& text) const noexcept { return qHash(text); }
@@ -78,8 +87,13 @@ struct FailureRule {
     int status = 0;
     std::string body;
     std::chrono::milliseconds delay{0};
+    // When set, only requests whose body holds it are struck.
+    QByteArray needle;
 
-    bool matches(const std::string& requestPath) const { return path == "*" || path == requestPath; }
+    bool matches(const std::string& requestPath, const QByteArray& requestBody) const
+    {
+        return (path == "*" || path == requestPath) && (needle.isEmpty() || requestBody.contains(needle));
+    }
 };
 
 // An answer of the service: status and JSON (or plain) body.
@@ -474,6 +488,21 @@ void CentralSim::DropAfterStoring(const std::string& path)
     m->failures.push_back({path, FailureKind::DropAfterStoring, 0, {}, {}});
 }
 
+void CentralSim::RefuseBodyContaining(const std::string& path, const QByteArray& needle, int status,
+                                      const std::string& body)
+{
+    std::lock_guard lock(m->mutex);
+    FailureRule rule{path, FailureKind::Status, status, body, {}};
+    rule.needle = needle;
+    m->failures.push_back(rule);
+}
+
+void CentralSim::DelayAfterStoring(const std::string& path, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m->mutex);
+    m->failures.push_back({path, FailureKind::DelayAfterStoring, 0, {}, delay});
+}
+
 void CentralSim::CutAnswerAfterStoring(const std::string& path)
 {
     std::lock_guard lock(m->mutex);
@@ -540,7 +569,7 @@ void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& re
             --pass->second;
         } else {
             for (const FailureRule& rule : failures)
-                if (rule.matches(path))
+                if (rule.matches(path, recorded.body))
                     rules.push_back(rule);
         }
         expectedKey = serviceKey;
@@ -588,6 +617,12 @@ void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& re
     }
 
     // What the service stored stays stored; only its answer goes astray.
+    for (const FailureRule& rule : rules) {
+        if (rule.kind != FailureKind::DelayAfterStoring)
+            continue;
+        std::unique_lock lock(stopMutex);
+        stopSignal.wait_for(lock, rule.delay, [this] { return stopping; });
+    }
     for (const FailureRule& rule : rules) {
         switch (rule.kind) {
         case FailureKind::StatusAfterStoring:

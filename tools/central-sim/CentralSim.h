@@ -120,6 +120,11 @@ public:
     void DelayAnswer(const std::string& path, std::chrono::milliseconds delay);
     void AnswerUnreadableBody(const std::string& path);
     void DropConnection(const std::string& path);
+    // Refuses with `status` and `body`, storing nothing, the requests to
+    // `path` whose body holds `needle`: a service that rejects a record for
+    // what it carries.
+    void RefuseBodyContaining(const std::string& path, const QByteArray& needle, int status,
+                              const std::string& body = std::string());
     // Answers lost after the service handled the request (what it stored
     // stays stored): another status in place of its own (500, 201, 204...),
     // the connection closed before any byte of the answer, or half of the
@@ -127,6 +132,10 @@ public:
     void FailAfterStoring(const std::string& path, int status);
     void DropAfterStoring(const std::string& path);
     void CutAnswerAfterStoring(const std::string& path);
+    // The answer of a handled request (stored) is held back for `delay`
+    // (until the simulator stops at the latest): a service that hangs after
+    // it did its work.
+    void DelayAfterStoring(const std::string& path, std::chrono::milliseconds delay);
     // The next `requests` requests to `path` ("*": any) are handled as if no
     // failure were set; the failures strike from the one after.
     void PassBeforeFailing(const std::string& path, int requests);
