@@ -127,6 +127,8 @@ protected:
     // `program` started on the offscreen platform, its output in `folder`.
     void Run(const QString& program, const QString& folder, QProcessEnvironment environment)
     {
+        // The developer's own override would move the program's folder away.
+        environment.remove(QStringLiteral("TAVO_PDV_HOME"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                            QStringLiteral("offscreen:configfile=") + m_folder->file(QStringLiteral("screen.json")));
         // The simulator stands in for the internet, as in the demo.
@@ -466,7 +468,6 @@ TEST_F(NewcomerSale, DISABLED_InstalledProgramKeepsItsDataInTheUsersFolderAndSel
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.remove(QStringLiteral("XDG_DATA_HOME"));
-    environment.remove(QStringLiteral("TAVO_PDV_HOME"));
     ASSERT_NO_FATAL_FAILURE(Run(program, data, environment));
 
     ASSERT_NO_FATAL_FAILURE(Bind());
