@@ -25,6 +25,7 @@
 #include "reprint/Tavo.PDV.Reimpressao.View.h"
 #include "sales/Tavo.PDV.Promoter.View.h"
 #include "sales/Tavo.PDV.Senha.View.h"
+#include "sales/Tavo.PDV.Venda.CTR.h"
 #include "sales/Tavo.PDV.Venda.View.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Evento.BC.h"
@@ -349,8 +350,51 @@ void TPDVPrincipalView::FirstShow()
         TPDVAutoSynchronize::GetInstance().Start();
     }
     ApplyPontoVenda();
+    // 5. Tickets stored but not printed, before anything can be printed again.
+    if (bound)
+        AvisarVendasNaoImpressas();
     NotificarPendencias();
     m_tmrPendencias->start();
+}
+
+void TPDVPrincipalView::AvisarVendasNaoImpressas()
+{
+    int naoAcertadas = 0;
+    int naoImpressas = 0;
+    try {
+        RunWithPreloader([&] { naoAcertadas = TPDVVendaCTR::AcertarImpressoes(); },
+                         QStringLiteral("Verificando impressões pendentes..."));
+        naoImpressas = TPDVVendaCTR::CountVendasNaoImpressas();
+    } catch (const std::exception& e) {
+        Logger().Error(QStringLiteral("TPDVPrincipalView.AvisarVendasNaoImpressas: ") + messageOf(e));
+        TMessageContext::Show(QStringLiteral("Não foi possível verificar as impressões pendentes: ") + messageOf(e),
+                              TSeverity::Error);
+        return;
+    }
+    if (naoImpressas == 0)
+        return;
+    QString texto = QStringLiteral("ATENÇÃO! %1 ingresso(s) vendido(s) não foram impressos (o programa foi "
+                                   "interrompido, o disco ficou cheio ou a impressora falhou durante a impressão). "
+                                   "As vendas estão registradas e lançadas no caixa.")
+                        .arg(naoImpressas);
+    if (naoAcertadas > 0)
+        texto += QStringLiteral(" O serviço de impressão não confirmou se %1 via(s) enviada(s) à impressora saíram; "
+                                "elas serão verificadas antes da próxima impressão.")
+                     .arg(naoAcertadas);
+    texto += QStringLiteral(" Deseja imprimi-los agora? Se preferir, imprima-os depois em \"Reimpressão\".");
+    if (TMessageContext::Question(texto, TAnswer::No) != TAnswer::Yes)
+        return;
+    if (!PrinterCheck(QStringLiteral("ATENÇÃO! A impressora não foi configurada. Impossível imprimir os ingressos!"),
+                      QStringLiteral("ATENÇÃO! A impressora informada nas configurações não existe. Impossível "
+                                     "imprimir os ingressos!")))
+        return;
+    try {
+        RunWithPreloader([] { TPDVVendaCTR().Imprimir(); }, QStringLiteral("Imprimindo ingressos..."));
+    } catch (const std::exception& e) {
+        TMessageContext::Show(QStringLiteral("Não foi possível imprimir os ingressos pendentes: ") + messageOf(e) +
+                                  QStringLiteral(" Eles podem ser impressos depois em \"Reimpressão\"."),
+                              TSeverity::Error);
+    }
 }
 
 QString TPDVPrincipalView::DatabaseFailureText(const QString& path)

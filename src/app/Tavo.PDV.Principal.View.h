@@ -54,6 +54,10 @@ public:
 
     // Refreshes the panel of rows still waiting to be sent.
     void NotificarPendencias();
+    // At start: settles the copies a crash or a print given up on left
+    // waiting on a print job, then tells the cashier about sales stored but
+    // not printed and offers to print them now (else through "Reimpressão").
+    void AvisarVendasNaoImpressas();
 
     // What the operator reads when the local database cannot be opened at
     // start: the file, and that it was left as it was.

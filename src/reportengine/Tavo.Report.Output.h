@@ -9,17 +9,53 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <mutex>
 
 namespace tavo {
+
+// One print job a printer was given: the printer (queue) as the scheduler
+// names it and the job's number there.
+struct ReportPrintJob {
+    QString printer;
+    int id = 0;
+};
+
+// What became of a print job given earlier (settled after a crash or after
+// the print gave up waiting).
+enum class ReportJobOutcome {
+    Printed,     // the printer finished it
+    NotPrinted,  // cancelled, aborted, or no longer known to the scheduler; nothing will come out
+    Unknown,     // the scheduler could not be asked, or the job could not be stopped
+};
 
 class ReportOutput {
 public:
     virtual ~ReportOutput() = default;
 
+    // Called with each job an output creates, before its document is sent:
+    // whoever must later know whether that copy came out writes the job down
+    // here. A failure of the callback cancels the job and is raised.
+    using JobCreated = std::function<void(const ReportPrintJob& job)>;
+
     // Straight to the named printer: no dialog, one print job per call.
     // Returns only once the printer has the job; raises otherwise.
     virtual void print(const RenderedReport& report, const QString& printerName) = 0;
+    // As print(), telling `created` about the job once it exists. Outputs
+    // without print jobs (files, doubles) print and tell nothing.
+    virtual void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created)
+    {
+        (void)created;
+        print(report, printerName);
+    }
+    // Settles a job given earlier: a finished job is Printed; a job still
+    // waiting is cancelled (NotPrinted) rather than left to come out later.
+    // Outputs without print jobs know none (Unknown).
+    virtual ReportJobOutcome settleJob(const ReportPrintJob& job)
+    {
+        (void)job;
+        return ReportJobOutcome::Unknown;
+    }
     // The preview window, from which the operator may print or save a PDF;
     // returns when it is closed. An empty printer name means the default printer.
     virtual void preview(const RenderedReport& report, const QString& printerName) = 0;

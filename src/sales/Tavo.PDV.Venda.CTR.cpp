@@ -545,8 +545,14 @@ void TPDVVendaCTR::ImpressaoInterna(bool reimpressao, const QList<qint64>& ids)
 {
     try {
         TPDVVendaDAO& dao = FVendaBC->GetPersistence();
+        // Copies left waiting on a print job (a crash, a print given up on)
+        // are settled first, so that none of them is printed twice.
+        AcertarImpressoes();
         const std::vector<TTavoRow> rows = ids.isEmpty() ? dao.FindVendasNaoImpressas() : dao.FindUltimasVendasByIds(ids);
-        if (rows.empty())
+        const auto jaImpressa = [](const TTavoRow& row) { return row.AsString(QStringLiteral("VIA_IMPRESSA")) == u"S"; };
+        // A first print leaves out the copies that already came out; a
+        // reprint prints every copy.
+        if (rows.empty() || (!reimpressao && std::all_of(rows.begin(), rows.end(), jaImpressa)))
             throw EPDVVendaCTRException(QStringLiteral("Nenhuma venda foi localizada para impressão!"));
 
         const TPDVConfig& config = TPDVConfig::Instance();
@@ -564,17 +570,39 @@ void TPDVVendaCTR::ImpressaoInterna(bool reimpressao, const QList<qint64>& ids)
             m_impressao = BuildImpressaoData(row.Values());
             // The last copy decides which receipt is printed.
             promoter = !row.AsString(QStringLiteral("VEN_PROMOTER_CPF")).trimmed().isEmpty();
+            // The receipt covers the sales being completed, also when their
+            // first copy came out in an earlier run.
             if (comprovante && row.AsInt64(QStringLiteral("IVI_NUMERO")) <= 1)
                 AdicionarAoComprovante(row);
+            const bool impressaAntes = jaImpressa(row);
+            if (impressaAntes && !reimpressao)
+                continue;
+            if (!impressaAntes && !row.IsNull(QStringLiteral("VVI_TRABALHO")))
+                throw EPDVVendaCTRException(
+                    QStringLiteral("ATENÇÃO! Não foi possível saber se a via %1 do ingresso %2 saiu da impressora "
+                                   "\"%3\" (trabalho %4): o serviço de impressão não respondeu. Nada foi impresso "
+                                   "de novo; verifique a impressora e tente outra vez.")
+                        .arg(row.AsInt64(QStringLiteral("IVI_NUMERO")))
+                        .arg(row.AsInt64(QStringLiteral("VEN_ID")))
+                        .arg(row.AsString(QStringLiteral("VVI_IMPRESSORA")))
+                        .arg(row.AsInt64(QStringLiteral("VVI_TRABALHO"))));
             const RenderedReport copy = RenderImpressaoCopy(m_impressao, row.AsCurrency(QStringLiteral("VEN_VALOR")),
                                                             cortesiaNominal, margins, Clock::now());
-            // One job per copy; it returns once the printer has the copy.
-            output.print(copy, printer);
-            ppDetailBand1AfterPrint();
-            // A reprint is recorded for each copy the printer actually took.
-            if (reimpressao)
+            if (impressaAntes) {
+                // One job per copy; it returns once the printer has the copy.
+                output.print(copy, printer);
+                // A reprint is recorded for each copy the printer took again.
                 FReimpressaoBC->GetPersistence().InsertIngressoReimpressao(row.AsInt64(QStringLiteral("ING_ID")),
                                                                             row.AsInt64(QStringLiteral("POV_ID")));
+            } else {
+                // The copy's job is written down before its document is sent.
+                const qint64 venId = row.AsInt64(QStringLiteral("VEN_ID"));
+                const qint64 numero = row.AsInt64(QStringLiteral("IVI_NUMERO"));
+                output.printWithJob(copy, printer, [&dao, venId, numero](const ReportPrintJob& job) {
+                    dao.RegistrarTrabalhoDaVia(venId, numero, job.printer, job.id);
+                });
+                ppDetailBand1AfterPrint();
+            }
         }
         m_impressao.clear();
         if (comprovante)
@@ -587,6 +615,45 @@ void TPDVVendaCTR::ImpressaoInterna(bool reimpressao, const QList<qint64>& ids)
         throw;
     }
 }
+
+int TPDVVendaCTR::AcertarImpressoes()
+{
+    TPDVVendaBC bc;
+    TPDVVendaDAO& dao = bc.GetPersistence();
+    const std::vector<TTavoRow> vias = dao.FindViasAguardandoTrabalho();
+    if (vias.empty())
+        return 0;
+    ReportOutput& output = ReportOutput::current();
+    int naoAcertadas = 0;
+    for (const TTavoRow& via : vias) {
+        const qint64 venId = via.AsInt64(QStringLiteral("VVI_VEN_ID"));
+        const qint64 numero = via.AsInt64(QStringLiteral("VVI_NUMERO"));
+        const ReportPrintJob job{via.AsString(QStringLiteral("VVI_IMPRESSORA")),
+                                 static_cast<int>(via.AsInt64(QStringLiteral("VVI_TRABALHO")))};
+        const QString copia = QStringLiteral("via %1 do ingresso %2, trabalho %3 da impressora \"%4\"")
+                                  .arg(numero)
+                                  .arg(venId)
+                                  .arg(job.id)
+                                  .arg(job.printer);
+        switch (output.settleJob(job)) {
+        case ReportJobOutcome::Printed:
+            dao.UpdateViaToImpressa(venId, numero);
+            Logger().Info(QStringLiteral("TPDVVendaCTR.AcertarImpressoes: impressa: ") + copia);
+            break;
+        case ReportJobOutcome::NotPrinted:
+            dao.LiberarViaDoTrabalho(venId, numero);
+            Logger().Info(QStringLiteral("TPDVVendaCTR.AcertarImpressoes: não impressa: ") + copia);
+            break;
+        case ReportJobOutcome::Unknown:
+            ++naoAcertadas;
+            Logger().Error(QStringLiteral("TPDVVendaCTR.AcertarImpressoes: situação desconhecida: ") + copia);
+            break;
+        }
+    }
+    return naoAcertadas;
+}
+
+int TPDVVendaCTR::CountVendasNaoImpressas() { return TPDVVendaBC().GetPersistence().CountVendasNaoImpressas(); }
 
 void TPDVVendaCTR::AdicionarAoComprovante(const TTavoRow& printRow)
 {
@@ -621,7 +688,9 @@ void TPDVVendaCTR::ppDetailBand1AfterPrint()
     try {
         if (m_impressao.isEmpty())
             return;
-        FVendaBC->GetPersistence().UpdateVendaToImpressa(m_impressao.value(0, QStringLiteral("VEN_ID")).toLongLong());
+        // The copy, and the sale once its last copy came out.
+        FVendaBC->GetPersistence().UpdateViaToImpressa(m_impressao.value(0, QStringLiteral("VEN_ID")).toLongLong(),
+                                                       m_impressao.value(0, QStringLiteral("IVI_NUMERO")).toLongLong());
     } catch (const std::exception& e) {
         Logger().Error(QStringLiteral("TVendaCTR.ppDetailBand1AfterPrint: ") + messageOf(e));
         throw;

@@ -155,17 +155,31 @@ public:
     // as "TVendaCTR.Finalizar: " and raised as EPDVVendaCTRException.
     QList<qint64> Finalizar();
     // Prints the listed sales, or every sale never printed when the list is
-    // empty: one print job per copy, then the receipt when configured. A sale
-    // is marked printed as soon as the printer has its copy; when a copy
-    // fails the sales before it stay marked, the rest stay unprinted, and the
-    // failure is logged as "TPDVVendaCTR.ImpressaoInterna: " and raised.
+    // empty: one print job per copy not yet printed, then the receipt when
+    // configured. Each copy's print job is written down as it is created; a
+    // copy is marked printed once the printer has it, and its sale once its
+    // last copy came out. When a copy fails the copies before it stay
+    // marked, the rest stay unprinted, and the failure is logged as
+    // "TPDVVendaCTR.ImpressaoInterna: " and raised. Copies left waiting on a
+    // job are settled first (AcertarImpressoes).
     void Imprimir(const QList<qint64>& ids = {});
-    // Prints the listed sales again and records each reprinted copy.
+    // Prints the listed sales again: every copy. A copy that had come out is
+    // logged as a reprint; one that never had is a first print (marked as
+    // above, not logged).
     void ReImprimir(const QList<qint64>& ids);
-    // After a copy was printed: the sale of the Impressao row is marked
-    // printed. A failure is logged as "TVendaCTR.ppDetailBand1AfterPrint: "
-    // and raised into the print run.
+    // After a copy was printed: the copy of the Impressao row is marked
+    // printed, and its sale with its last copy. A failure is logged as
+    // "TVendaCTR.ppDetailBand1AfterPrint: " and raised into the print run.
     void ppDetailBand1AfterPrint();
+    // Settles the copies a crash or a print given up on left waiting on a
+    // print job, from the printer's own job history: a finished job marks
+    // its copy printed (and its sale with its last copy), a job still
+    // waiting is cancelled and its copy stays to print. Returns the number
+    // of copies whose job could not be settled (the print service did not
+    // answer); they are settled at the next call.
+    static int AcertarImpressoes();
+    // Sales stored but not wholly printed (what Imprimir() would print).
+    static int CountVendasNaoImpressas();
 
     // Template maintenance of the configuration dialog: the designer the
     // program registered (the built-in layouts seeded first), or the stored

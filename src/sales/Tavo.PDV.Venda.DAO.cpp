@@ -22,13 +22,16 @@ QString printForm(bool withPromoter)
                "CASE WHEN IVI_VALOR IS NULL THEN VENDA.VEN_VALOR WHEN IVI_VALOR >= 0 THEN IVI_VALOR "
                "ELSE VENDA.VEN_VALOR END AS VEN_VALOR, "
                "CASE WHEN TRIM(COALESCE(IVI_DESCRICAO, '')) = '' THEN ING_DESCRICAO ELSE IVI_DESCRICAO END "
-               "AS ING_DESCRICAO_IMPRESSAO, IVI_NUMERO, IVI_DESCRICAO "
+               "AS ING_DESCRICAO_IMPRESSAO, IVI_NUMERO, IVI_DESCRICAO, "
+               "CASE WHEN VEN_IMPRESSA = 'S' OR VVI_IMPRESSA = 'S' THEN 'S' ELSE 'N' END AS VIA_IMPRESSA, "
+               "VVI_TRABALHO, VVI_IMPRESSORA "
                "FROM VENDA "
                "INNER JOIN EVENTO ON VEN_EVE_ID = EVE_ID "
                "INNER JOIN INGRESSO ON VEN_ING_ID = ING_ID "
                "INNER JOIN PONTO_VENDA ON VEN_POV_ID = POV_ID "
                "INNER JOIN ORGANIZADOR ON EVE_ORG_ID = ORG_ID "
-               "LEFT JOIN INGRESSO_VIA ON ING_ID = IVI_ING_ID ");
+               "LEFT JOIN INGRESSO_VIA ON ING_ID = IVI_ING_ID "
+               "LEFT JOIN VENDA_VIA ON VVI_VEN_ID = VEN_ID AND VVI_NUMERO = COALESCE(IVI_NUMERO, 0) ");
 }
 
 const char* const BoxPrintForm =
@@ -137,6 +140,65 @@ void TPDVVendaDAO::UpdateVendaToImpressa(qint64 id)
     Connection().exec(QStringLiteral("UPDATE VENDA SET VEN_IMPRESSA = 'S' WHERE VEN_ID = ?"), {id});
 }
 
+namespace {
+
+// The copy's row, created not printed when it is not there yet.
+void ensureVia(sql::Connection& db, qint64 venId, qint64 numero)
+{
+    db.exec(QStringLiteral("INSERT OR IGNORE INTO VENDA_VIA (VVI_VEN_ID, VVI_NUMERO, VVI_IMPRESSA) VALUES (?, ?, 'N')"),
+            {venId, numero});
+}
+
+} // namespace
+
+void TPDVVendaDAO::RegistrarTrabalhoDaVia(qint64 venId, qint64 numero, const QString& impressora, qint64 trabalho)
+{
+    sql::Connection& db = Connection();
+    sql::Transaction transaction(db);
+    ensureVia(db, venId, numero);
+    db.exec(QStringLiteral("UPDATE VENDA_VIA SET VVI_TRABALHO = ?, VVI_IMPRESSORA = ? WHERE VVI_VEN_ID = ? AND "
+                           "VVI_NUMERO = ?"),
+            {trabalho, impressora, venId, numero});
+    transaction.commit();
+}
+
+void TPDVVendaDAO::UpdateViaToImpressa(qint64 venId, qint64 numero)
+{
+    sql::Connection& db = Connection();
+    sql::Transaction transaction(db);
+    ensureVia(db, venId, numero);
+    db.exec(QStringLiteral("UPDATE VENDA_VIA SET VVI_IMPRESSA = 'S', VVI_TRABALHO = NULL, VVI_IMPRESSORA = NULL "
+                           "WHERE VVI_VEN_ID = ? AND VVI_NUMERO = ?"),
+            {venId, numero});
+    // Printed once no copy of its ticket type is missing (a type without
+    // copies prints one, number 0, which was just marked).
+    db.exec(QStringLiteral("UPDATE VENDA SET VEN_IMPRESSA = 'S' WHERE VEN_ID = ? AND VEN_IMPRESSA = 'N' AND NOT EXISTS "
+                           "(SELECT 1 FROM INGRESSO_VIA WHERE IVI_ING_ID = VEN_ING_ID AND NOT EXISTS (SELECT 1 FROM "
+                           "VENDA_VIA WHERE VVI_VEN_ID = VEN_ID AND VVI_NUMERO = IVI_NUMERO AND VVI_IMPRESSA = 'S')) "
+                           "AND (EXISTS (SELECT 1 FROM INGRESSO_VIA WHERE IVI_ING_ID = VEN_ING_ID) OR EXISTS (SELECT 1 "
+                           "FROM VENDA_VIA WHERE VVI_VEN_ID = VEN_ID AND VVI_NUMERO = 0 AND VVI_IMPRESSA = 'S'))"),
+            {venId});
+    transaction.commit();
+}
+
+void TPDVVendaDAO::LiberarViaDoTrabalho(qint64 venId, qint64 numero)
+{
+    Connection().exec(QStringLiteral("UPDATE VENDA_VIA SET VVI_TRABALHO = NULL, VVI_IMPRESSORA = NULL WHERE "
+                                     "VVI_VEN_ID = ? AND VVI_NUMERO = ?"),
+                      {venId, numero});
+}
+
+std::vector<TTavoRow> TPDVVendaDAO::FindViasAguardandoTrabalho()
+{
+    return Query(QStringLiteral("SELECT VVI_VEN_ID, VVI_NUMERO, VVI_TRABALHO, VVI_IMPRESSORA FROM VENDA_VIA "
+                                "WHERE VVI_TRABALHO IS NOT NULL ORDER BY VVI_VEN_ID, VVI_NUMERO"));
+}
+
+int TPDVVendaDAO::CountVendasNaoImpressas()
+{
+    return Connection().scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VEN_IMPRESSA = 'N'")).toInt();
+}
+
 std::vector<TTavoRow> TPDVVendaDAO::FindUltimasVendasByIds(const QList<qint64>& ids)
 {
     QVariantList values;
@@ -167,7 +229,10 @@ std::vector<TTavoRow> TPDVVendaDAO::FindVendasImpressasByEvento(qint64 eventoId,
         "INNER JOIN INGRESSO ON VEN_ING_ID = ING_ID "
         "INNER JOIN PONTO_VENDA ON VEN_POV_ID = POV_ID "
         "INNER JOIN ORGANIZADOR ON EVE_ORG_ID = ORG_ID "
-        "WHERE VEN_IMPRESSA = 'S' AND EVE_RELATORIO = 1 AND VEN_RELATORIO = 1");
+        // Every stored sale counts, printed or not yet: its cash credit was
+        // written with it, so the sales report agrees with the cash report
+        // (a ticket not printed is still owed and is printed later).
+        "WHERE EVE_RELATORIO = 1 AND VEN_RELATORIO = 1");
     QVariantList values;
     if (eventoId > 0) {
         text += QStringLiteral(" AND EVE_ID = ?");

@@ -291,6 +291,23 @@ void RunSchemaSteps(sql::Connection& connection)
                   "CREATE TABLE ENVIO_RECUSA ( ENR_TIPO VARCHAR(30) NOT NULL, ENR_ID INT64 NOT NULL, ENR_MOTIVO "
                   "VARCHAR(2000), ENR_DTHR TIMESTAMP NOT NULL, CONSTRAINT PK_ENVIO_RECUSA PRIMARY KEY (ENR_TIPO, "
                   "ENR_ID) )");
+
+    // 23. Printed copies of each sale: one row per copy given to a printer
+    // (copy number 0 for a ticket type without copies), printed or not, with
+    // the print job it is waiting on (scheduler's job number and printer),
+    // so that a crash or a print given up on is settled from the printer's
+    // own job history at the next start. Sales marked printed before this
+    // step count every copy as printed. The index holds only copies waiting
+    // on a job.
+    s.createTable("VENDA_VIA",
+                  "CREATE TABLE VENDA_VIA ( VVI_VEN_ID INT64 NOT NULL, VVI_NUMERO INT64 NOT NULL, VVI_IMPRESSA "
+                  "VARCHAR(1) NOT NULL, VVI_TRABALHO INTEGER, VVI_IMPRESSORA VARCHAR(200), CONSTRAINT PK_VENDA_VIA "
+                  "PRIMARY KEY (VVI_VEN_ID, VVI_NUMERO) )");
+    s.run("CREATE INDEX IF NOT EXISTS IX_VVI_TRABALHO ON VENDA_VIA (VVI_VEN_ID) WHERE VVI_TRABALHO IS NOT NULL");
+    // A sale removed from the file (by support) takes its copies along, so
+    // that a later sale given the same key never finds them printed.
+    s.run("CREATE TRIGGER IF NOT EXISTS TG_VENDA_VIA_EXCLUSAO AFTER DELETE ON VENDA BEGIN DELETE FROM VENDA_VIA "
+          "WHERE VVI_VEN_ID = OLD.VEN_ID; END");
 }
 
 } // namespace tavo

@@ -122,6 +122,40 @@ std::optional<StateAnswer> jobState(const SchedulerConnection& cups, const QStri
     return answer;
 }
 
+struct HistoryAnswer {
+    bool found = true;
+    int state = 0;      // ipp_jstate_t
+    QString printer;    // the queue the job belongs to
+};
+
+// A job of CUPS's history, by its own address (so also a job of a printer
+// deleted since); nothing when the scheduler could not be asked.
+std::optional<HistoryAnswer> jobHistory(const SchedulerConnection& cups, const ReportPrintJob& job)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", job.id);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"job-state", "job-printer-uri"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(cups.get(), request, "/");
+    const ipp_status_t status = cupsLastError();
+    std::optional<HistoryAnswer> answer;
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+        answer = HistoryAnswer{false, 0, QString()};
+    } else if (response && status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+        ipp_attribute_t* printer = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI);
+        if (state)
+            answer = HistoryAnswer{true, ippGetInteger(state, 0),
+                                   printer ? QString::fromUtf8(ippGetString(printer, 0, nullptr)).section(u'/', -1)
+                                           : QString()};
+    }
+    ippDelete(response);
+    return answer;
+}
+
 std::optional<StateAnswer> printerState(const SchedulerConnection& cups, const QString& queue)
 {
     ipp_t* request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
@@ -160,7 +194,7 @@ public:
     {
     }
 
-    void submit(const QByteArray& pdf, const QByteArray& paper)
+    void submit(const QByteArray& pdf, const QByteArray& paper, const ReportOutput::JobCreated& created)
     {
         const QByteArray queue = m_queue.toUtf8();
         const QByteArray title = m_document.isEmpty() ? QByteArrayLiteral("Tavo PDV") : m_document.toUtf8();
@@ -171,6 +205,16 @@ public:
         if (m_jobId == 0)
             throw ETavoPrintException(QStringLiteral("ATENÇÃO! A impressora \"%1\" recusou a impressão de \"%2\": %3")
                                           .arg(m_printer, m_document, lastCupsError()));
+        if (created) {
+            // Written down before anything can print, so that a crash from
+            // here on leaves a job that the next start can ask CUPS about.
+            try {
+                created(ReportPrintJob{m_queue, m_jobId});
+            } catch (...) {
+                cupsCancelJob2(m_cups.get(), queue.constData(), m_jobId, 0);
+                throw;
+            }
+        }
         bool sent = cupsStartDocument(m_cups.get(), queue.constData(), m_jobId, title.constData(), CUPS_FORMAT_PDF, 1)
                     == HTTP_STATUS_CONTINUE;
         sent = sent && cupsWriteRequestData(m_cups.get(), pdf.constData(), static_cast<size_t>(pdf.size()))
@@ -269,6 +313,12 @@ QString ReportPrintService::defaultPrinter()
 
 void ReportPrintService::print(const RenderedReport& report, const QString& printerName)
 {
+    printWithJob(report, printerName, {});
+}
+
+void ReportPrintService::printWithJob(const RenderedReport& report, const QString& printerName,
+                                      const JobCreated& created)
+{
     const auto deadline = SteadyClock::now() + m_jobTimeout;
     const QString name = printerName.trimmed();
     const QString document = report.documentName();
@@ -294,8 +344,48 @@ void ReportPrintService::print(const RenderedReport& report, const QString& prin
                 .arg(name, installed.isEmpty() ? QStringLiteral("nenhuma") : installed.join(QStringLiteral(", "))));
 
     PrintJob job(cups, name, *queue, document);
-    job.submit(report.toPdf(), media(report.page));
+    job.submit(report.toPdf(), media(report.page), created);
     job.waitUntilCompleted(deadline, m_jobTimeout);
+}
+
+ReportJobOutcome ReportPrintService::settleJob(const ReportPrintJob& job)
+{
+    SchedulerConnection cups;
+    if (!cups || job.id <= 0)
+        return cups ? ReportJobOutcome::NotPrinted : ReportJobOutcome::Unknown;
+    const auto deadline = SteadyClock::now() + m_jobTimeout;
+    bool cancelled = false;
+    for (;;) {
+        const std::optional<HistoryAnswer> answer = jobHistory(cups, job);
+        if (!answer)
+            return ReportJobOutcome::Unknown;
+        // CUPS no longer knows the job (its history was cleared), or the
+        // number now belongs to another printer's job: ours cannot print.
+        if (!answer->found || answer->printer.compare(job.printer, Qt::CaseInsensitive) != 0)
+            return ReportJobOutcome::NotPrinted;
+        switch (answer->state) {
+        case IPP_JSTATE_COMPLETED:
+            return ReportJobOutcome::Printed;
+        case IPP_JSTATE_CANCELED:
+        case IPP_JSTATE_ABORTED:
+            return ReportJobOutcome::NotPrinted;
+        case IPP_JSTATE_PROCESSING:
+            // Coming out right now: cut it only when it does not finish.
+            if (SteadyClock::now() < deadline) {
+                std::this_thread::sleep_for(MaxPollInterval);
+                continue;
+            }
+            [[fallthrough]];
+        default:
+            // Waiting, held or stopped: it must not come out after the copy
+            // was offered again.
+            if (cancelled)
+                return ReportJobOutcome::Unknown;
+            if (cupsCancelJob2(cups.get(), job.printer.toUtf8().constData(), job.id, 0) > IPP_STATUS_OK_EVENTS_COMPLETE)
+                return ReportJobOutcome::Unknown;
+            cancelled = true;  // asked once more, since it may have finished meanwhile
+        }
+    }
 }
 
 void ReportPrintService::preview(const RenderedReport& report, const QString& printerName)

@@ -40,6 +40,15 @@ public:
     // stopped, cancelled or aborted, and a job not completed within the job
     // time-out; a job given up on is cancelled, so it cannot come out later.
     void print(const RenderedReport& report, const QString& printerName) override;
+    // As print(); `created` learns the job's number as soon as CUPS gave it,
+    // before the document is sent (a failure there cancels the job).
+    void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created) override;
+    // From CUPS's own job history: completed is Printed; cancelled, aborted
+    // or unknown to CUPS (or now another printer's job) is NotPrinted; a job
+    // still waiting, held or stopped is cancelled (NotPrinted); one being
+    // printed is awaited up to the job time-out, then cancelled. Unknown
+    // when CUPS does not answer or the cancel fails.
+    ReportJobOutcome settleJob(const ReportPrintJob& job) override;
     // The preview window, modal, until the operator closes it. An empty printer
     // name prints from the preview on the default printer.
     void preview(const RenderedReport& report, const QString& printerName) override;

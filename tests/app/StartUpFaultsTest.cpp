@@ -4,8 +4,10 @@
 #include "app/Tavo.PDV.Principal.View.h"
 #include "config/Tavo.Web.Config.h"
 #include "framework/Tavo.Logger.h"
+#include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.Sql.h"
 #include "framework/Tavo.Termination.h"
+#include "reportengine/Tavo.Report.Output.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/LocalSeed.h"
@@ -294,6 +296,88 @@ TEST_F(StartUpFaults, ClosingDoesNotWaitForABackgroundTransferInFlight)
     EXPECT_FALSE(TPDVAutoSynchronize::GetInstance().IsRunning());
     EXPECT_TRUE(log().contains(QStringLiteral("o sistema está sendo encerrado"))) << log().toStdString();
     EXPECT_FALSE(TTavoHttpClient::TransfersAborted()) << "the stop lasts only while the window closes";
+}
+
+} // namespace
+
+namespace {
+
+// Knows the fate of every job it is asked about; prints nothing.
+class JobHistory : public ReportOutput {
+public:
+    explicit JobHistory(ReportJobOutcome outcome) : m_outcome(outcome) {}
+    void print(const RenderedReport&, const QString&) override { ADD_FAILURE() << "printed at start"; }
+    void preview(const RenderedReport&, const QString&) override {}
+    ReportJobOutcome settleJob(const ReportPrintJob&) override { return m_outcome; }
+
+private:
+    ReportJobOutcome m_outcome;
+};
+
+// Sales stored but not printed (a crash, a full disk, a printer fault) are
+// settled from the printer's history, then offered to the cashier.
+TEST_F(StartUpFaults, SalesStoredButNotPrintedAreSettledThenOfferedWithWhatToDo)
+{
+    const qint64 povId = bindSeller(WebKey());
+    const struct {
+        const char* what;
+        int sales;                 // stored, none printed
+        bool waitingOnJob;         // the first one's copy was given to the printer
+        ReportJobOutcome outcome;  // what the printer's history says of that job
+        const char* printedAfter;  // VEN_IMPRESSA of the first sale after the start
+        const char* question;      // expected in the question, nullptr: none asked
+    } cases[] = {
+        {"nothing owed", 0, false, ReportJobOutcome::NotPrinted, "", nullptr},
+        {"two sales not printed", 2, false, ReportJobOutcome::NotPrinted, "N",
+         "ATENÇÃO! 2 ingresso(s) vendido(s) não foram impressos"},
+        {"its job finished after the crash", 1, true, ReportJobOutcome::Printed, "S", nullptr},
+        {"its job was cancelled", 1, true, ReportJobOutcome::NotPrinted, "N",
+         "ATENÇÃO! 1 ingresso(s) vendido(s) não foram impressos"},
+        {"the printer cannot say", 1, true, ReportJobOutcome::Unknown, "N",
+         "não confirmou se 1 via(s) enviada(s) à impressora saíram"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPDVAutoSynchronize::GetInstance().Stop();
+        sql::Connection& db = TPDVDatabase::Connection();
+        db.exec(QStringLiteral("DELETE FROM VENDA"));
+        db.exec(QStringLiteral("DELETE FROM VENDA_VIA"));
+        for (int id = 1; id <= c.sales; ++id)
+            db.exec(QStringLiteral("INSERT INTO VENDA (VEN_ID, VEN_POV_ID, VEN_ING_ID, VEN_EAN, VEN_EVE_ID, VEN_VALOR, "
+                                   "VEN_TIPO, VEN_DTHR, VEN_ONLINE, VEN_IMPRESSA, VEN_RELATORIO) VALUES (?, ?, 100, ?, "
+                                   "10, 10, 'Normal', '2026-05-20 14:00:00.000', 'S', 'N', 1)"),
+                    {id, povId, QStringLiteral("7100101%1").arg(id)});
+        if (c.waitingOnJob)
+            db.exec(QStringLiteral("INSERT INTO VENDA_VIA (VVI_VEN_ID, VVI_NUMERO, VVI_IMPRESSA, VVI_TRABALHO, "
+                                   "VVI_IMPRESSORA) VALUES (1, 0, 'N', 41, 'Termica')"));
+        JobHistory history(c.outcome);
+        ReportOutput* previous = ReportOutput::install(&history);
+        test::ScopedScriptedMessages messages;
+        if (c.question)
+            messages->answerNo();
+        {
+            TPDVPrincipalView window;
+            ASSERT_TRUE(firstShowEnded(window));
+            window.close();
+        }
+        ReportOutput::install(previous);
+        if (c.question) {
+            ASSERT_EQ(messages->questions().size(), 1u);
+            const QString asked = messages->questions().front().Text;
+            EXPECT_TRUE(asked.contains(QString::fromUtf8(c.question))) << asked.toStdString();
+            EXPECT_TRUE(asked.contains(QStringLiteral("Deseja imprimi-los agora? Se preferir, imprima-os depois em "
+                                                      "\"Reimpressão\".")))
+                << asked.toStdString();
+            EXPECT_EQ(messages->questions().front().DefaultButton, TAnswer::No);
+        } else {
+            EXPECT_TRUE(messages->questions().empty()) << messages->questions().front().Text.toStdString();
+        }
+        if (c.sales > 0)
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT VEN_IMPRESSA FROM VENDA WHERE VEN_ID = 1")).toString(),
+                      QString::fromLatin1(c.printedAfter));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA_VIA WHERE VVI_TRABALHO IS NOT NULL")).toInt(),
+                  c.outcome == ReportJobOutcome::Unknown && c.waitingOnJob ? 1 : 0);
+    }
 }
 
 } // namespace

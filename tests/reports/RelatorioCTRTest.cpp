@@ -63,7 +63,8 @@ TEST_F(Reports, SalesLineGroupsTicketsOfOneTypeKindAndValueWithBrazilianTotals)
     venda(4, 10, 100, QStringLiteral("Meia"), reais(50), at(1, 13));
     venda(5, 10, 101, QStringLiteral("Normal"), reais(1234.56), at(1, 14));
     venda(6, 20, 200, QStringLiteral("Normal"), reais(100), at(1, 15));
-    venda(7, 20, 200, QStringLiteral("Normal"), reais(100), at(1, 16), {}, {}, QStringLiteral("N"));  // not printed
+    // Not printed yet: reported all the same, as its cash credit is.
+    venda(7, 20, 200, QStringLiteral("Normal"), reais(100), at(1, 16), {}, {}, QStringLiteral("N"));
 
     TPDVRelatorioCTR ctr;
     ctr.PrintVendasImpressasByEvento({}, {}, 0);
@@ -82,7 +83,7 @@ TEST_F(Reports, SalesLineGroupsTicketsOfOneTypeKindAndValueWithBrazilianTotals)
                     {"Festival de Verão", "Pista", "Normal", 2, 100, 200},
                     {"Festival de Verão", "Pista", "Normal", 1, 80, 80},
                     {"Festival de Verão", "VIP", "Normal", 1, 1234.56, 1234.56},
-                    {"Rock na Praça", "Pista", "Normal", 1, 100, 100}};
+                    {"Rock na Praça", "Pista", "Normal", 2, 100, 200}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rows[i].EVE_NOME, QString::fromUtf8(expected[i].evento));
@@ -108,10 +109,10 @@ TEST_F(Reports, SalesLineGroupsTicketsOfOneTypeKindAndValueWithBrazilianTotals)
     EXPECT_THAT(text, Not(HasSubstr("Promoter")));
     EXPECT_THAT(lineWith(flat(pdf.text), QStringLiteral("VIP")).toStdString(), HasSubstr("1.234,56 1.234,56"));
     EXPECT_THAT(lineWith(flat(pdf.text), QStringLiteral("100,00 200,00")).toStdString(), HasSubstr("Normal 2"));
-    EXPECT_THAT(lineWith(flat(pdf.text), QStringLiteral("Geral:")).toStdString(), HasSubstr("Geral: 6 1.664,56"));
+    EXPECT_THAT(lineWith(flat(pdf.text), QStringLiteral("Geral:")).toStdString(), HasSubstr("Geral: 7 1.764,56"));
     EXPECT_THAT(pdf.text.count(QStringLiteral("Evento:")), 4);  // two headers, two footers
     EXPECT_THAT(text, HasSubstr("Evento: 5 1.564,56"));
-    EXPECT_THAT(text, HasSubstr("Evento: 1 100,00"));
+    EXPECT_THAT(text, HasSubstr("Evento: 2 200,00"));
 }
 
 TEST_F(Reports, LongSalesReportNumbersEveryPageAndKeepsAnEventOnOnePage)

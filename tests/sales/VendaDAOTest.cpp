@@ -112,7 +112,8 @@ TEST_F(SaleRows, PrintedMarksDecideWhatIsPendingAndWhatIsReported)
     const qint64 a = sell(Currency::fromCents(100));
     const qint64 b = sell(Currency::fromCents(200));
     EXPECT_EQ(m_dao.FindVendasNaoImpressas().size(), 2u);
-    EXPECT_TRUE(m_dao.FindVendasImpressasByEvento(0, {}, {}).empty());
+    // A sale not yet printed is reported: its cash credit counts too.
+    EXPECT_EQ(m_dao.FindVendasImpressasByEvento(0, {}, {}).size(), 2u);
 
     m_dao.UpdateVendaToImpressa(a);
     m_dao.UpdateVendaToImpressa(a); // harmless twice
@@ -121,8 +122,9 @@ TEST_F(SaleRows, PrintedMarksDecideWhatIsPendingAndWhatIsReported)
     EXPECT_EQ(pending[0].AsInt64(QStringLiteral("VEN_ID")), b);
 
     const auto report = m_dao.FindVendasImpressasByEvento(0, {}, {});
-    ASSERT_EQ(report.size(), 1u);
-    EXPECT_EQ(report[0].AsCurrency(QStringLiteral("VEN_VALOR")), Currency::fromCents(100));
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0].AsCurrency(QStringLiteral("VEN_VALOR")) + report[1].AsCurrency(QStringLiteral("VEN_VALOR")),
+              Currency::fromCents(300));
     EXPECT_EQ(m_dao.FindVendasImpressasByEvento(31, {}, {}).size(), 0u);
 }
 

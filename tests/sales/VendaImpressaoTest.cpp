@@ -181,17 +181,152 @@ TEST_F(SalePrinting, WithoutIdsEveryUnprintedSaleIsPrintedAndThenThereIsNone)
     EXPECT_EQ(Output().files().size(), 2);
 }
 
-TEST_F(SalePrinting, ReprintRecordsEveryCopyAndMarksANeverPrintedSale)
+TEST_F(SalePrinting, ReprintRecordsEveryCopyThatHadComeOutAndMarksANeverPrintedSale)
 {
     Settings(QStringLiteral("PDV.Comprovante=Nao\n"));
     const QList<qint64> ids = Sell({{45, 1}, {46, 1}});
     TPDVVendaCTR ctr;
+    // Never printed: both copies of the Pista ticket are first prints.
     ctr.ReImprimir({ids[0]});
     EXPECT_EQ(Output().files().size(), 2) << "both copies of the Pista ticket";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO")), 0) << "a first print is no reprint";
+    EXPECT_EQ(Printed(), (QStringList{"S", "N"}));
+    // Printed now: each copy printed again is logged.
+    ctr.ReImprimir({ids[0]});
+    EXPECT_EQ(Output().files().size(), 4);
     EXPECT_EQ(Column(QStringLiteral("SELECT IRE_ING_ID || '/' || IRE_POV_ID || '/' || IRE_ONLINE FROM "
                                     "INGRESSO_REIMPRESSAO ORDER BY IRE_ID")),
               (QStringList{"45/7/0", "45/7/0"}));
-    EXPECT_EQ(Printed(), (QStringList{"S", "N"}));
+}
+
+// A two-copy ticket whose second copy the printer refused: the sale is not
+// printed, its first copy is, and the next print (or a reprint) brings out
+// exactly the second copy; a reprint logs only what had come out before.
+TEST_F(SalePrinting, ASaleIsPrintedOnlyWithItsLastCopyAndNoCopyComesOutTwice)
+{
+    struct Case {
+        const char* what;
+        bool reprint;           // finished through "Reimpressão" instead of Imprimir()
+        int expectedLogRows;    // reprint log rows written by the finishing print
+    };
+    const Case cases[] = {{"print of the unprinted", false, 0}, {"reprint", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPDVDatabase::Connection().exec(QStringLiteral("DELETE FROM VENDA"));
+        TPDVDatabase::Connection().exec(QStringLiteral("DELETE FROM VENDA_VIA"));
+        TPDVDatabase::Connection().exec(QStringLiteral("DELETE FROM INGRESSO_REIMPRESSAO"));
+        Settings(QStringLiteral("PDV.Comprovante=Sim\n"));
+        const QList<qint64> ids = Sell({{45, 1}});
+        const int before = Output().files().size();
+        {
+            test::RefusingOutput refusing(Output(), 2);  // takes VIA CLIENTE, refuses VIA PORTARIA
+            ReportOutput::install(&refusing);
+            EXPECT_THROW(TPDVVendaCTR().Imprimir(ids), ETavoPrintException);
+            ReportOutput::install(&Output());
+        }
+        EXPECT_EQ(Printed(), QStringList{"N"}) << "its second copy never came out";
+        EXPECT_EQ(TPDVVendaCTR::CountVendasNaoImpressas(), 1);
+        EXPECT_EQ(Column(QStringLiteral("SELECT VVI_NUMERO || VVI_IMPRESSA FROM VENDA_VIA ORDER BY VVI_NUMERO")),
+                  QStringList{"1S"});
+
+        if (c.reprint)
+            TPDVVendaCTR().ReImprimir(ids);
+        else
+            TPDVVendaCTR().Imprimir();
+        const auto jobs = Jobs();
+        QStringList texts;
+        for (size_t i = static_cast<size_t>(before); i < jobs.size(); ++i)
+            texts << jobs[i].text;
+        const int portaria = static_cast<int>(texts.filter(QStringLiteral("VIA PORTARIA")).size());
+        const int cliente = static_cast<int>(texts.filter(QStringLiteral("VIA CLIENTE")).size());
+        EXPECT_EQ(portaria, 1);
+        EXPECT_EQ(cliente, c.reprint ? 2 : 1) << "only a reprint brings out the first copy again";
+        EXPECT_EQ(texts.filter(QStringLiteral("Comprovante de Venda")).size(), 1) << "the receipt, once";
+        EXPECT_EQ(Printed(), QStringList{"S"});
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM INGRESSO_REIMPRESSAO")), c.expectedLogRows);
+        EXPECT_EQ(TPDVVendaCTR::CountVendasNaoImpressas(), 0);
+    }
+}
+
+// An output that gives every copy a print job and then loses sight of it
+// (the program gave up waiting, or was killed), and later reports from its
+// history what became of the job.
+class ForgetfulPrinter : public ReportOutput {
+public:
+    ForgetfulPrinter(ReportPdfFolderOutput& folder, ReportJobOutcome outcome) : m_folder(folder), m_outcome(outcome) {}
+    void print(const RenderedReport& report, const QString& printerName) override { m_folder.print(report, printerName); }
+    void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created) override
+    {
+        created(ReportPrintJob{QStringLiteral("Termica"), ++m_jobs + 100});
+        // The copy comes out only when its job finished.
+        if (m_outcome == ReportJobOutcome::Printed)
+            m_folder.print(report, printerName);
+        throw ETavoPrintException(QStringLiteral("ATENÇÃO! A impressora \"Termica\" não concluiu a impressão."));
+    }
+    void preview(const RenderedReport& report, const QString& printerName) override { m_folder.preview(report, printerName); }
+    ReportJobOutcome settleJob(const ReportPrintJob& job) override
+    {
+        settled << job.id;
+        return m_outcome;
+    }
+    QList<int> settled;
+
+private:
+    ReportPdfFolderOutput& m_folder;
+    ReportJobOutcome m_outcome;
+    int m_jobs = 0;
+};
+
+TEST_F(SalePrinting, ACopyLeftWaitingOnItsJobIsSettledFromThePrintersHistoryBeforeAnythingIsPrinted)
+{
+    struct Case {
+        const char* what;
+        ReportJobOutcome outcome;
+        const char* printedAfterSettling;  // the sale's mark once settled
+        int copiesFromRecovery;            // copies the next Imprimir() brings out
+    };
+    const Case cases[] = {
+        {"finished after the program gave up", ReportJobOutcome::Printed, "S", 0},
+        {"cancelled or never sent", ReportJobOutcome::NotPrinted, "N", 1},
+        {"the printer cannot say", ReportJobOutcome::Unknown, "N", 0},
+    };
+    Settings(QStringLiteral("PDV.Comprovante=Nao\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPDVDatabase::Connection().exec(QStringLiteral("DELETE FROM VENDA"));
+        TPDVDatabase::Connection().exec(QStringLiteral("DELETE FROM VENDA_VIA"));
+        const QList<qint64> ids = Sell({{46, 1}});
+        ForgetfulPrinter printer(Output(), c.outcome);
+        ReportOutput::install(&printer);
+        EXPECT_THROW(TPDVVendaCTR().Imprimir(ids), ETavoPrintException);
+        EXPECT_EQ(Column(QStringLiteral("SELECT VVI_NUMERO || '/' || VVI_IMPRESSA || '/' || VVI_TRABALHO || '/' || "
+                                        "VVI_IMPRESSORA FROM VENDA_VIA")),
+                  QStringList{"0/N/101/Termica"})
+            << "the job was written down before the copy was sent";
+        const int files = Output().files().size();
+
+        // The next start settles the copy first.
+        EXPECT_EQ(TPDVVendaCTR::AcertarImpressoes(), c.outcome == ReportJobOutcome::Unknown ? 1 : 0);
+        EXPECT_EQ(printer.settled, QList<int>{101});
+        EXPECT_EQ(Printed(), QStringList{QString::fromLatin1(c.printedAfterSettling)});
+        const bool waiting = c.outcome == ReportJobOutcome::Unknown;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VENDA_VIA WHERE VVI_TRABALHO IS NOT NULL")), waiting ? 1 : 0);
+
+        // The recovery prints what did not come out, and never a copy whose job may still print.
+        ReportOutput::install(&Output());
+        try {
+            TPDVVendaCTR().Imprimir();
+            EXPECT_FALSE(waiting) << "a copy whose job may still come out was printed again";
+        } catch (const EPDVVendaCTRException& e) {
+            if (c.outcome == ReportJobOutcome::Printed)
+                EXPECT_EQ(e.message(), QStringLiteral("Nenhuma venda foi localizada para impressão!"));
+            else
+                EXPECT_THAT(e.message().toStdString(),
+                            HasSubstr("Não foi possível saber se a via 0 do ingresso 1 saiu da impressora \"Termica\" "
+                                      "(trabalho 101)"));
+        }
+        EXPECT_EQ(Output().files().size() - files, c.copiesFromRecovery);
+    }
 }
 
 TEST_F(SalePrinting, RefusedCopyLeavesTheEarlierMarkedAndExactlyTheRestForTheNextPrint)

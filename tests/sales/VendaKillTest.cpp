@@ -1,15 +1,22 @@
 // Purchases killed at random moments: a purchase is stored whole (every sale
 // row and every cash credit) or not at all, and the restarted terminal sells
-// on from there.
+// on from there. Purchases killed while their copies print on a CUPS-PDF
+// queue: after the restart every copy that came out is recorded printed,
+// none comes out twice, and every other one is offered and printed once.
 #include "SaleFixture.h"
 
 #include "framework/Tavo.Clock.h"
+#include "reportengine/PdfProbe.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
 #include "store/Tavo.PDV.Database.h"
+#include "support/CupsPdfQueue.h"
 #include "support/KillHarness.h"
 #include "support/LocalSeed.h"
+#include "ui/Tavo.Report.PrintService.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace tavo;
 using test::Count;
@@ -49,10 +56,103 @@ void ExpectWholePurchases()
               TPDVDatabase::Connection().scalar(QStringLiteral("SELECT TOTAL(VEN_VALOR) FROM VENDA")).toDouble());
 }
 
+// Printing mode: each purchase is one "Pista" (two copies) and one
+// "Camarote Norte" (one copy), printed at once, with no receipt.
+const std::vector<std::pair<qint64, int>> kPrintedLines = {{45, 1}, {46, 1}};
+// Copies each ticket type prints (0: a type without copy definitions).
+const std::map<qint64, QList<int>> kCopies = {{45, {1, 2}}, {46, {0}}};
+
+// Sale and copy of every ticket the queue printed, read from the PDFs whose
+// job CUPS completed (a job cancelled while it printed may leave a file that
+// no printer would have finished), each with the number of times it came out.
+std::map<std::pair<qint64, int>, int> CopiesOutOf(const test::CupsPdfQueue& queue)
+{
+    static const QRegularExpression id(QStringLiteral("\\|ID:(\\d+)\\|"));
+    const QList<int> completed = queue.completedJobs();
+    std::map<std::pair<qint64, int>, int> out;
+    for (const QString& pdf : queue.pdfs()) {
+        if (!completed.contains(test::CupsPdfQueue::jobOf(pdf)))
+            continue;
+        const QString text = test::PdfProbe::ofFile(pdf).text.remove(u'\n').remove(u'\f');
+        const auto match = id.match(text);
+        EXPECT_TRUE(match.hasMatch()) << text.toStdString();
+        const int copy = text.contains(QStringLiteral("VIA PORTARIA")) ? 2
+                         : text.contains(QStringLiteral("VIA CLIENTE")) ? 1
+                                                                         : 0;
+        ++out[{match.captured(1).toLongLong(), copy}];
+    }
+    return out;
+}
+
+// Sale and copy of every copy the store records as printed.
+std::map<std::pair<qint64, int>, int> CopiesRecordedPrinted()
+{
+    std::map<std::pair<qint64, int>, int> printed;
+    for (const QVariantMap& row : TPDVDatabase::Connection().rows(
+             QStringLiteral("SELECT VEN_ID, VEN_ING_ID, VEN_IMPRESSA FROM VENDA ORDER BY VEN_ID"))) {
+        const qint64 venId = row.value(QStringLiteral("VEN_ID")).toLongLong();
+        for (int copy : kCopies.at(row.value(QStringLiteral("VEN_ING_ID")).toLongLong())) {
+            const bool whole = row.value(QStringLiteral("VEN_IMPRESSA")).toString() == u"S";
+            if (whole || Count(QStringLiteral("SELECT COUNT(*) FROM VENDA_VIA WHERE VVI_VEN_ID = ? AND VVI_NUMERO = ? "
+                                              "AND VVI_IMPRESSA = 'S'"),
+                               {venId, copy}) == 1)
+                printed[{venId, copy}] = 1;
+        }
+    }
+    return printed;
+}
+
 class PurchaseKill : public test::SaleFixture {
 public:
     static std::vector<test::KillMode> Modes(PurchaseKill* t)
     {
+        test::KillMode impressao;
+        impressao.name = QStringLiteral("impressao");
+        impressao.start = [] {
+            static ReportPrintService service;
+            ReportOutput::install(&service);
+        };
+        impressao.step = [](QRandomGenerator&) {
+            TPDVVendaCTR ctr;
+            test::Choose(ctr, kPrintedLines, 30);
+            ctr.Imprimir(ctr.Finalizar());
+        };
+        impressao.killWithinMs = 4000;
+        impressao.recoverAndCheck = [t](int) {
+            ReportPrintService service;
+            ReportOutput* previous = ReportOutput::install(&service);
+            // The restarted terminal settles what was waiting on the printer.
+            EXPECT_EQ(TPDVVendaCTR::AcertarImpressoes(), 0);
+            const auto out = CopiesOutOf(*t->m_queue);
+            for (const auto& [copy, times] : out)
+                EXPECT_EQ(times, 1) << "sale " << copy.first << " copy " << copy.second << " came out twice";
+            EXPECT_EQ(CopiesRecordedPrinted(), out) << "recorded printed exactly what came out";
+            // The rest is offered: what Imprimir() prints, once each.
+            const int sales = Count(QStringLiteral("SELECT COUNT(*) FROM VENDA"));
+            int owed = 0;
+            for (const QVariantMap& row : TPDVDatabase::Connection().rows(
+                     QStringLiteral("SELECT VEN_ID, VEN_ING_ID FROM VENDA"))) {
+                for (int copy : kCopies.at(row.value(QStringLiteral("VEN_ING_ID")).toLongLong()))
+                    if (!out.count({row.value(QStringLiteral("VEN_ID")).toLongLong(), copy})) {
+                        ++owed;
+                        break;
+                    }
+            }
+            EXPECT_EQ(TPDVVendaCTR::CountVendasNaoImpressas(), owed);
+            if (owed > 0)
+                TPDVVendaCTR().Imprimir();
+            const auto all = CopiesOutOf(*t->m_queue);
+            std::map<std::pair<qint64, int>, int> expected;
+            for (const QVariantMap& row :
+                 TPDVDatabase::Connection().rows(QStringLiteral("SELECT VEN_ID, VEN_ING_ID FROM VENDA")))
+                for (int copy : kCopies.at(row.value(QStringLiteral("VEN_ING_ID")).toLongLong()))
+                    expected[{row.value(QStringLiteral("VEN_ID")).toLongLong(), copy}] = 1;
+            EXPECT_EQ(all, expected) << "every copy of the " << sales << " sales came out once";
+            EXPECT_EQ(TPDVVendaCTR::CountVendasNaoImpressas(), 0);
+            t->m_printedSales = sales;
+            ReportOutput::install(previous);
+        };
+
         test::KillMode compras;
         compras.name = QStringLiteral("compras");
         compras.step = [](QRandomGenerator&) { FinishOnePurchase(); };
@@ -67,7 +167,7 @@ public:
             EXPECT_EQ(Count(QStringLiteral("SELECT MIN(VEN_ID) FROM VENDA WHERE VEN_ID > ?"), {before}), before + 1);
             ExpectWholePurchases();
         };
-        return {compras};
+        return {compras, impressao};
     }
 
 protected:
@@ -81,6 +181,8 @@ protected:
     }
 
     int m_workerPurchases = 0; // stored by the workers, all rounds
+    test::CupsPdfQueue* m_queue = nullptr;  // printing mode
+    int m_printedSales = 0;
 };
 
 TEST(PurchaseKillWorker, DISABLED_Run)
@@ -94,6 +196,23 @@ TEST_F(PurchaseKill, KilledAtRandomMomentsDuringFinalizarEveryPurchaseIsWholeOrA
 {
     test::RunKillRounds(Modes(this)[0], "PurchaseKillWorker.DISABLED_Run", test::KillRounds());
     EXPECT_GT(m_workerPurchases, 0) << "the workers stored purchases before they were killed";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PurchaseKill, KilledAtRandomMomentsWhileCopiesPrintEveryCopyComesOutOnceAndIsRecorded)
+{
+    test::CupsPdfQueue queue;
+    TAVO_REQUIRE_PRINT_QUEUE(queue);
+    m_queue = &queue;
+    test::SeedIngressoVia(1, 45, 1, QStringLiteral("VIA CLIENTE"), QVariant());
+    test::SeedIngressoVia(2, 45, 2, QStringLiteral("VIA PORTARIA"), QVariant(0));
+    Settings(QStringLiteral("PDV.Printer=%1\nPDV.Comprovante=Nao\n").arg(queue.name()));
+    // A few rounds here (each prints a few copies through CUPS); scripts/fault runs more.
+    test::RunKillRounds(Modes(this)[1], "PurchaseKillWorker.DISABLED_Run", test::KillRounds(4));
+    EXPECT_GT(m_printedSales, 0) << "the workers sold before they were killed";
 }
 
 } // namespace

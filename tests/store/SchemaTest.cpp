@@ -73,6 +73,8 @@ TEST_F(Schema, FreshInstallationHasEveryTableAndColumn)
         {"CAMAROTE", "CAM_VENDA_PONTO"},       {"CAMAROTE", "CAM_RELATORIO"},
         {"CAMAROTE_VIA", "CAI_VALOR"},         {"PROMOTER", "PRO_EMAIL"},
         {"IMPRESSAO", "IMP_TEMPLATE"},         {"IMPRESSAO_CONTROLE", "IMC_ACAO"},
+        {"VENDA_VIA", "VVI_IMPRESSA"},         {"VENDA_VIA", "VVI_TRABALHO"},
+        {"VENDA_VIA", "VVI_IMPRESSORA"},
     };
     for (const auto& [table, column] : expected)
         EXPECT_TRUE(db.columnExists(QString::fromLatin1(table), QString::fromLatin1(column))) << table << "." << column;
@@ -192,7 +194,7 @@ TEST_F(Schema, FileOfAnotherPasswordFailsWithTheDriverMessage)
 const char* const kIndexes[] = {"IX_CAC_PENDENTE", "IX_CAC_POV_EVE",  "IX_CAI_CAM_ID",  "IX_CAM_EVE_ID", "IX_CAM_VENDA_DATAHORA",
                                 "IX_CAX_CAC_ID",   "IX_CAX_EVE_ID",   "IX_CAX_PENDENTE", "IX_ING_EVE_ID",
                                 "IX_IRE_PENDENTE", "IX_IVI_ING_ID",   "IX_VEN_DTHR",     "IX_VEN_EVE_ID",
-                                "IX_VEN_NAO_IMPRESSA", "IX_VEN_PENDENTE"};
+                                "IX_VEN_NAO_IMPRESSA", "IX_VEN_PENDENTE", "IX_VVI_TRABALHO"};
 
 QStringList indexNames(sql::Connection& db)
 {

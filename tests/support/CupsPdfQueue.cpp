@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <atomic>
@@ -128,6 +129,11 @@ void CupsPdfQueue::reject() { admin(QStringLiteral("cupsreject"), {m_name}); }
 void CupsPdfQueue::accept() { admin(QStringLiteral("cupsaccept"), {m_name}); }
 void CupsPdfQueue::disable() { admin(QStringLiteral("cupsdisable"), {m_name}); }
 void CupsPdfQueue::enable() { admin(QStringLiteral("cupsenable"), {m_name}); }
+void CupsPdfQueue::remove() { admin(Script, {QStringLiteral("--remove"), m_name}); }
+void CupsPdfQueue::cancelJob(int jobId)
+{
+    admin(QStringLiteral("cancel"), {QStringLiteral("%1-%2").arg(m_name).arg(jobId)});
+}
 
 QString CupsPdfQueue::setUpAgain()
 {
@@ -144,6 +150,18 @@ int CupsPdfQueue::unfinishedJobs() const
     const Outcome listed = run(QStringLiteral("lpstat"), {QStringLiteral("-o"), m_name});
     return static_cast<int>(listed.output.split(u'\n', Qt::SkipEmptyParts).size());
 }
+
+QList<int> CupsPdfQueue::completedJobs() const
+{
+    const Outcome listed = run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
+                                                          QStringLiteral("-o"), m_name});
+    QList<int> jobs;
+    for (const QString& line : listed.output.split(u'\n', Qt::SkipEmptyParts))
+        jobs << line.section(u' ', 0, 0).section(u'-', -1).toInt();
+    return jobs;
+}
+
+int CupsPdfQueue::jobOf(const QString& pdf) { return jobNumber(QFileInfo(pdf).fileName()); }
 
 QStringList CupsPdfQueue::pdfs() const
 {

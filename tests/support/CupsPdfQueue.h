@@ -39,8 +39,17 @@ public:
     // (cupsdisable, cupsenable).
     void disable();
     void enable();
+    // The queue is deleted (lpadmin -x), jobs and all; setUpAgain() makes it
+    // again with the same name and folder.
+    void remove();
+    // Cancels one job (cancel), as an operator at the printer would.
+    void cancelJob(int jobId);
     // Jobs still waiting or printing on the queue.
     int unfinishedJobs() const;
+    // Numbers of the queue's jobs that CUPS completed (its job history).
+    QList<int> completedJobs() const;
+    // The job number a PDF file of pdfs() was printed by.
+    static int jobOf(const QString& pdf);
     // Runs scripts/print-queue on this queue again; returns the folder it names
     // (empty, with a test failure, when it fails).
     QString setUpAgain();

@@ -8,8 +8,7 @@
 
 namespace tavo::test {
 
-namespace {
-sockaddr_in loopback(int port)
+sockaddr_in LoopbackAddress(int port)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -17,11 +16,10 @@ sockaddr_in loopback(int port)
     address.sin_port = htons(static_cast<uint16_t>(port));
     return address;
 }
-} // namespace
 
 int BindLoopback(int fd)
 {
-    sockaddr_in address = loopback(0);
+    sockaddr_in address = LoopbackAddress(0);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return 0;
     socklen_t size = sizeof address;
@@ -33,7 +31,7 @@ int BindLoopback(int fd)
 int ConnectLoopback(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const sockaddr_in address = loopback(port);
+    const sockaddr_in address = LoopbackAddress(port);
     ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     return fd;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <netinet/in.h>
 #include <vector>
 
 namespace tavo::test {
 
+// The address of `port` of 127.0.0.1.
+sockaddr_in LoopbackAddress(int port);
 // Binds the socket `fd` to a free port of 127.0.0.1 and returns the port
 // (0 when that failed).
 int BindLoopback(int fd);
