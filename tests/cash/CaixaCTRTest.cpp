@@ -152,6 +152,46 @@ TEST_F(CashController, FullCycleRecordsPrintsAndClosesWithExactTotals)
 }
 
 
+// Two events with their cash open at once: what is recorded on the one opened
+// first goes to its own control, and its closing sums only its own float and
+// movements, however many controls were opened after it.
+TEST_F(CashController, WithTwoEventsOpenTheOlderOnesMovementsAndClosingStayItsOwn)
+{
+    TPDVCaixaCTR older;
+    TPDVCaixaCTR newer;
+    open(older, 10, 10000);
+    open(newer, 20, 7000);
+    const auto controlOf = [](qint64 eveId) {
+        return db().scalar(QStringLiteral("SELECT CAC_ID FROM CAIXA_CONTROLE WHERE CAC_EVE_ID = ?"), {eveId});
+    };
+    ASSERT_NE(controlOf(10), controlOf(20));
+
+    record(older, 1, 1250, QStringLiteral("ENTRADA DE VALOR"));
+    record(older, -1, 3000, QStringLiteral("sangria"));
+
+    const auto rows = db().rows(QStringLiteral("SELECT CAX_EVE_ID, CAX_CAC_ID, CAX_CONTROLE_ID, CAC_EVE_ID, "
+                                               "CAC_CONTROLE_ID FROM CAIXA LEFT JOIN CAIXA_CONTROLE ON "
+                                               "CAX_CAC_ID = CAC_ID ORDER BY CAX_ID"));
+    ASSERT_EQ(rows.size(), 4u); // two floats, two movements
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.value(QStringLiteral("CAC_EVE_ID")), row.value(QStringLiteral("CAX_EVE_ID")))
+            << "movement under the control of another event";
+        EXPECT_EQ(row.value(QStringLiteral("CAX_CONTROLE_ID")), row.value(QStringLiteral("CAC_CONTROLE_ID")));
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE CAX_CAC_ID = ?"), {controlOf(10)}).toInt(),
+              3);
+
+    close(older);
+    EXPECT_EQ(openControls(10), 0);
+    EXPECT_EQ(openControls(20), 1);
+    const std::string report = text(int(printed().size()) - 1).toStdString();
+    EXPECT_THAT(report, HasSubstr("Festival"));
+    EXPECT_THAT(report, HasSubstr("R$ Créditos:+ 112,50"));
+    EXPECT_THAT(report, HasSubstr("R$ Débitos:- 30,00"));
+    EXPECT_THAT(report, HasSubstr("R$ Saldo:= 82,50"));
+    EXPECT_THAT(report, Not(HasSubstr("70,00")));
+}
+
 TEST_F(CashController, GroupsFollowDescriptionAndSignInTheOrderOfTheirNewestMovement)
 {
     auto movement = [](qint64 id, int tipo, qint64 cents, const char* historico) {

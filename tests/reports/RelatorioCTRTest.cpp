@@ -546,6 +546,38 @@ TEST_F(ReportFlags, EachActionKeepsOnlyItsCashPeriodInTheReports)
     EXPECT_EQ(flags(), QStringLiteral("111 111 111 0"));
 }
 
+// The current cash period begins at its control's opening, that very moment
+// included: a movement, a sale and a box sale stamped at it stay in the
+// reports, those one second before leave them.
+TEST_F(ReportFlags, RestoringTheCurrentCashKeepsWhatHappenedAtTheOpeningItself)
+{
+    const QDateTime opening = at(3, 9); // control 3, still open
+    lancamento(11, 10, 3, 1, reais(5), QStringLiteral("SUPRIMENTO"), opening);
+    venda(11, 10, 100, QStringLiteral("Normal"), reais(5), opening);
+    camarote(11, 10, 11, QStringLiteral("Camarote 11"), reais(5), QStringLiteral("Vendido"), opening);
+    lancamento(12, 10, 0, 1, reais(5), QStringLiteral("SUPRIMENTO"), opening.addSecs(-1));
+    venda(12, 10, 100, QStringLiteral("Normal"), reais(5), opening.addSecs(-1));
+    camarote(12, 10, 12, QStringLiteral("Camarote 12"), reais(5), QStringLiteral("Vendido"), opening.addSecs(-1));
+    for (const char* statement : {"UPDATE CAIXA SET CAX_RELATORIO = 0", "UPDATE VENDA SET VEN_RELATORIO = 0",
+                                  "UPDATE CAMAROTE SET CAM_RELATORIO = 0"})
+        TPDVDatabase::Connection().exec(QString::fromLatin1(statement));
+
+    TPDVRelatorioCTR().RestaurarCaixaAtual();
+
+    const struct {
+        const char* table;
+        const char* key;
+        const char* column;
+    } tables[] = {{"CAIXA", "CAX_ID", "CAX_RELATORIO"},
+                  {"VENDA", "VEN_ID", "VEN_RELATORIO"},
+                  {"CAMAROTE", "CAM_ID", "CAM_RELATORIO"}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        EXPECT_TRUE(flag(t.table, t.key, t.column, 11)) << "stamped at the opening";
+        EXPECT_FALSE(flag(t.table, t.key, t.column, 12)) << "stamped one second before";
+    }
+}
+
 TEST_F(ReportFlags, AFailureHalfwayChangesNoFlag)
 {
     TPDVDatabase::Connection().exec(QStringLiteral(

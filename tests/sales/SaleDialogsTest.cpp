@@ -159,6 +159,26 @@ TEST(ReleaseCode, EightDigitsNoLeadingZeroDifferentEveryDayTheSameOnEveryCall)
     EXPECT_NE(ReleaseCode(QDate(2024, 3, 5)), QStringLiteral("5032024"));
 }
 
+// The codes of a few days, worked out apart from the program from the rule in
+// docs/architecture.md: HMAC-SHA256 of the date written "yyyy-MM-dd" under the
+// built-in key, the first eight bytes of the digest read as one unsigned
+// big-endian number, reduced modulo 90000000 and added to 10000000. The
+// supervisors' command prints the same, so a change of the date's form or of
+// the reduction shows here.
+TEST(ReleaseCode, KnownDaysGiveTheirKnownCodes)
+{
+    const struct {
+        QDate date;
+        const char* code;
+    } cases[] = {
+        {QDate(2024, 3, 5), "16749578"},
+        {QDate(2026, 12, 13), "27467235"},
+        {QDate(2027, 1, 1), "51114946"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReleaseCode(c.date), QString::fromLatin1(c.code)) << c.date.toString(Qt::ISODate).toStdString();
+}
+
 TEST(ReleaseCode, ChangesAtLocalMidnightOnTheProgramClock)
 {
     const QDate day(2024, 3, 5);

@@ -87,6 +87,24 @@ TEST_F(WebSaleFinishing, SalesReachTheServiceRightAfterBeingPrinted)
     EXPECT_TRUE(m_messages->texts().isEmpty());
 }
 
+// A purchase stored but never printed stays as it is when the screen, its
+// choice cleared, finishes again with nothing chosen: no sale is stored and
+// no print job goes out, not even for the sale left unprinted.
+TEST_F(WebSaleFinishing, FinishingWithNothingChosenPrintsNoJob)
+{
+    TPDVVendaCTR ctr;
+    test::Choose(ctr, {{1001, 2}}, 101);
+    ASSERT_EQ(ctr.Finalizar().size(), 2) << "stored without printing";
+    ctr.RemoverSelecaoDeIngressos();
+
+    ctr.FinalizarImprimirSincronizar();
+
+    EXPECT_TRUE(m_sale->Output().files().isEmpty()) << m_sale->Output().files().join(u' ').toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VENDA")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VEN_IMPRESSA = 'S'")), 0);
+    EXPECT_TRUE(ctr.UltimasVendas().isEmpty());
+}
+
 TEST_F(WebSaleFinishing, WithoutInternetNothingIsSentAndNothingShown)
 {
     m_internet.set(false);
@@ -165,7 +183,7 @@ protected:
     {
         FirebirdFixture::SetUp();
         SeedCatalogue();
-        Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID, POV_DESCRICAO, POV_BILHETERIA) VALUES (12, 'Parque', 1)"));
+        Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID) VALUES (12)"));
         m_folder = std::make_unique<test::TempProgramFolder>();
         m_sim.LoadSeedFile(test::CentralSimFixture::SeedFile());
         const int port = m_sim.Start();
