@@ -422,6 +422,7 @@ namespace {
 // brings a control character, as the cashier meets them on the payment page.
 TEST_F(BoxScreen, BuyerFieldsKeepToTheirColumnsAndRefuseControlCharacters)
 {
+    TPDVCaixaBC().OpenControle(PontoVenda, Evento, Currency::fromCents(10000), QStringLiteral("ANA"));
     Screen& s = open();
     s.chooseEvent(Evento);
     s.chooseBox(Lago);
