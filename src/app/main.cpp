@@ -10,10 +10,10 @@
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "ui/Tavo.Report.PrintService.h"
 #include "ui/Tavo.TestDriver.h"
+#include "ui/Tavo.WindowPlacement.h"
 
 #include <QLocale>
 #include <QMessageBox>
-#include <QScreen>
 
 int main(int argc, char* argv[])
 {
@@ -23,6 +23,8 @@ int main(int argc, char* argv[])
 
     // Set up while the program loads, before any window exists.
     tavo::ConfigureLogger();
+    // Qt's own dialogs and buttons speak the terminal's language too.
+    tavo::TTavoApplication::LoadQtTranslations();
     tavo::TPreloaderView::Instance();
     tavo::TPDVMessageAppender::Register();
     // Printouts go to the named printer (or a preview); the configuration
@@ -55,9 +57,8 @@ int main(int argc, char* argv[])
     // that runs listens.
     tavo::TTavoTestDriver::StartFromEnvironment(&app);
     tavo::TPDVPrincipalView window;
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        window.setGeometry(screen->availableGeometry()); // also without a window manager
-    window.showMaximized();
+    tavo::SetOpenMaximized(&window);  // the whole screen, also without a window manager
+    window.show();
     const int result = app.exec();
     tavo::TPDVCatracaManager::GetInstance()->Finalize();
     tavo::TServerConnection::Reset();
