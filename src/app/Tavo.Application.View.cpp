@@ -4,6 +4,10 @@
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.MessageContext.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace tavo {
 
 TTavoApplication::TTavoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -28,6 +32,26 @@ void TTavoApplication::ShowException(const QString& message)
     } catch (...) {
         // Without a message service the log line is all that can be done.
     }
+}
+
+bool TTavoApplication::LoadQtTranslations()
+{
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          folder)) {
+        delete translator;
+        Logger().Warning(QStringLiteral("TTavoApplication: as traduções do Qt para o português (qtbase_pt_BR.qm) não "
+                                        "foram encontradas em %1; as janelas padrão do Qt ficam em inglês.")
+                             .arg(folder));
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
 }
 
 } // namespace tavo

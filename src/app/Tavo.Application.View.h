@@ -15,6 +15,12 @@ public:
 
     // Shows the message of an uncaught failure.
     static void ShowException(const QString& message);
+
+    // Qt's own texts (standard buttons, the file dialog, the date picker) in
+    // Brazilian Portuguese, from the translations installed with Qt. False,
+    // with a log line, when they are not installed: those texts then stay in
+    // English.
+    static bool LoadQtTranslations();
 };
 
 } // namespace tavo

@@ -846,13 +846,17 @@ void TPDVPrincipalView::ActFaleConoscoExecute()
 
 void TPDVPrincipalView::ActAcessoRemotoExecute()
 {
-    const QString path = ProgramFolder::file(QStringLiteral("TeamViewerQS_pt.exe"));
-    if (!QFileInfo::exists(path)) {
+    // The remote-support program named by PDV.AcessoRemoto.
+    const QString path = TPDVConfig::Instance().AcessoRemotoPrograma();
+    if (!QFileInfo(path).isFile()) {
         TMessageContext::Show(QStringLiteral("O aplicativo ") + path + QStringLiteral(" não foi localizado!"),
                               TSeverity::Warning);
         return;
     }
-    TPlatform::StartProgram(path);
+    if (!TPlatform::StartProgram(path))
+        TMessageContext::Show(QStringLiteral("Não foi possível iniciar o aplicativo ") + path
+                                  + QStringLiteral(". Verifique se ele pode ser executado por este usuário."),
+                              TSeverity::Warning);
 }
 
 void TPDVPrincipalView::closeEvent(QCloseEvent* event)

@@ -15,10 +15,10 @@
 #ifdef TAVO_WITH_TEST_DRIVER
 #include "ui/Tavo.TestDriver.h"
 #endif
+#include "ui/Tavo.WindowPlacement.h"
 
 #include <QLocale>
 #include <QMessageBox>
-#include <QScreen>
 
 int main(int argc, char* argv[])
 {
@@ -35,6 +35,8 @@ int main(int argc, char* argv[])
     tavo::ConfigureLogger();
     tavo::Logger().Info(QStringLiteral("TavoPDV: fuso horário ") + zone);
     tavo::ProtectProgramFolder();
+    // Qt's own dialogs and buttons speak the terminal's language too.
+    tavo::TTavoApplication::LoadQtTranslations();
     tavo::TPreloaderView::Instance();
     tavo::TPDVMessageAppender::Register();
     // Printouts go to the named printer (or a preview); the configuration
@@ -70,13 +72,12 @@ int main(int argc, char* argv[])
     tavo::TTavoTestDriver::StartFromEnvironment(&app);
 #endif
     tavo::TPDVPrincipalView window;
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        window.setGeometry(screen->availableGeometry()); // also without a window manager
+    tavo::SetOpenMaximized(&window);  // the whole screen, also without a window manager
     // "--full-screen": a kiosk terminal started at login (docs/installing.md).
     if (QCoreApplication::arguments().contains(QStringLiteral("--full-screen")))
         window.showFullScreen();
     else
-        window.showMaximized();
+        window.show();
     const int result = app.exec();
     tavo::TPDVCatracaManager::GetInstance()->Finalize();
     tavo::TServerConnection::Reset();

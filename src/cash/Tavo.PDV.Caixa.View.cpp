@@ -10,6 +10,7 @@
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "sync/Tavo.PDV.Synchronize.h"
 #include "ui/Tavo.Buttons.h"
+#include "ui/Tavo.EventoList.h"
 #include "ui/Tavo.Grid.h"
 #include "ui/Tavo.Keypad.h"
 #include "ui/Tavo.UpperCase.h"
@@ -153,15 +154,10 @@ void TPDVCaixaView::BuildEventoPage()
     layout->addWidget(heading(QStringLiteral("Selecione o Evento..."), page));
     m_grdEventos = new TTavoGrid(page);
     m_grdEventos->setObjectName(QStringLiteral("GrdEventos"));
-    m_grdEventos->SetColumns({TTavoGridColumn::RemoveButton(QStringLiteral("BtnRemover")),
-                              TTavoGridColumn::Situation(QStringLiteral("EVE_SITUACAO"), QStringLiteral("Situação"), 130),
-                              TTavoGridColumn::Date(QStringLiteral("EVE_DT_INICIO"), QStringLiteral("Data"), 110),
-                              TTavoGridColumn::Text(QStringLiteral("EVE_NOME"), QStringLiteral("Evento"), 260),
-                              TTavoGridColumn::Text(QStringLiteral("EVE_LOCAL"), QStringLiteral("Local"), 180),
-                              TTavoGridColumn::Text(QStringLiteral("CAT_DESCRICAO"), QStringLiteral("Categoria"), 130),
-                              TTavoGridColumn::Text(QStringLiteral("ORG_NOME"), QStringLiteral("Organizador"), 160),
-                              TTavoGridColumn::Text(QStringLiteral("EVE_CIDADE"), QStringLiteral("Cidade"), 130),
-                              TTavoGridColumn::Text(QStringLiteral("EVE_UF"), QStringLiteral("UF"), 50)});
+    m_grdEventos->SetColumns(EventoListColumns());
+    // On a small screen category, organizer and city give way; a long name
+    // takes a second line.
+    m_grdEventos->setWordWrap(true);
     m_grdEventos->SetAutoWidth(true);
     m_grdEventos->SetRecordSet(&m_ctr->Evento());
     connect(m_grdEventos, &TTavoGrid::ButtonClicked, this, [this](const QString&, int row) { RemoverEvento(row); });

@@ -5,6 +5,7 @@
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,7 @@ const QList<QPair<QString, QString>>& TPDVConfig::Defaults()
         {key("OrdenacaoIngressos"), QStringLiteral("ING_VLR_NORMAL")},
         {key("TipoVenda"), QStringLiteral("Normal")},
         {key("CortesiaNominal"), QStringLiteral("Nao")},
+        {key("AcessoRemoto"), QLatin1String(TPDVConfig::AcessoRemotoPadrao)},
     };
     return defaults;
 }
@@ -125,6 +127,14 @@ void TPDVConfig::Map(const TPropertiesFile& file, const QString& fileName)
     m_ordenacaoIngressos = text("OrdenacaoIngressos");
     m_tipoVenda = text("TipoVenda");
     m_cortesiaNominal = text("CortesiaNominal");
+    m_acessoRemoto = text("AcessoRemoto");
+}
+
+QString TPDVConfig::AcessoRemotoPrograma() const
+{
+    const QString path = m_acessoRemoto.trimmed().isEmpty() ? QLatin1String(AcessoRemotoPadrao)
+                                                            : m_acessoRemoto.trimmed();
+    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : ProgramFolder::file(path);
 }
 
 bool TPDVConfig::CatracaIsAtiva() const { return IsSim(m_catracaAtiva); }

@@ -19,6 +19,9 @@ class TPropertiesFile;
 class TPDVConfig {
 public:
     static constexpr const char* FileName = "TavoPDV.properties";
+    // The remote-support program started by "Acesso Remoto" when
+    // PDV.AcessoRemoto does not name one: TeamViewer's Linux package.
+    static constexpr const char* AcessoRemotoPadrao = "/usr/bin/teamviewer";
 
     // The process-wide settings, created on the first call. Raises when the
     // file is missing, cannot be read, is larger than the limit of settings
@@ -63,6 +66,10 @@ public:
     const QString& OrdenacaoIngressos() const { return m_ordenacaoIngressos; }
     const QString& TipoVenda() const { return m_tipoVenda; }
     const QString& CortesiaNominal() const { return m_cortesiaNominal; }
+    const QString& AcessoRemoto() const { return m_acessoRemoto; }
+    // The full path of the remote-support program: PDV.AcessoRemoto (trimmed;
+    // empty means the default), a relative path taken in the program's folder.
+    QString AcessoRemotoPrograma() const;
 
     // --- switches ------------------------------------------------------------
     bool CatracaIsAtiva() const;
@@ -110,6 +117,7 @@ private:
     QString m_ordenacaoIngressos;
     QString m_tipoVenda;
     QString m_cortesiaNominal;
+    QString m_acessoRemoto;
 };
 
 } // namespace tavo

@@ -1,8 +1,6 @@
 #include "framework/Tavo.Base.Modal.View.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QStyle>
+#include "ui/Tavo.WindowPlacement.h"
 
 namespace tavo {
 
@@ -17,10 +15,13 @@ void TTavoBaseModalView::showEvent(QShowEvent* event)
 {
     if (!m_centred) {
         m_centred = true;
-        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        // At least as large as its content asks (or the size it was given),
+        // never larger than the screen.
+        if (testAttribute(Qt::WA_Resized))
+            resize(size().expandedTo(minimumSizeHint()));
+        else
             adjustSize();
-            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
-        }
+        setGeometry(CentredOnScreen(this, size()));
     }
     TTavoBaseView::showEvent(event);
 }

@@ -7,6 +7,7 @@
 #include "sales/Tavo.PDV.Senha.View.h"
 #include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.DateTimeEdit.h"
+#include "ui/Tavo.EventoList.h"
 #include "ui/Tavo.Grid.h"
 
 #include <QCheckBox>
@@ -69,16 +70,11 @@ QWidget* TPDVRelatorioView::BuildTabEvento()
 
     m_grdEventos = new TTavoGrid(tab);
     m_grdEventos->setObjectName(QStringLiteral("GrdEventos"));
-    m_grdEventos->SetColumns({TTavoGridColumn::RemoveButton(),
-                              TTavoGridColumn::Situation(QStringLiteral("EVE_SITUACAO"), QStringLiteral("Situação"), 150),
-                              TTavoGridColumn::Date(QStringLiteral("EVE_DT_INICIO"), QStringLiteral("Data"), 115),
-                              TTavoGridColumn::Text(QStringLiteral("EVE_NOME"), QStringLiteral("Evento"), 220),
-                              TTavoGridColumn::Text(QStringLiteral("EVE_LOCAL"), QStringLiteral("Local"), 150),
-                              TTavoGridColumn::Text(QStringLiteral("CAT_DESCRICAO"), QStringLiteral("Categoria"), 110),
-                              TTavoGridColumn::Text(QStringLiteral("ORG_NOME"), QStringLiteral("Organizador"), 140),
-                              TTavoGridColumn::Text(QStringLiteral("EVE_CIDADE"), QStringLiteral("Cidade"), 110),
-                              TTavoGridColumn::Text(QStringLiteral("EVE_UF"), QStringLiteral("UF"), 45)});
+    m_grdEventos->SetColumns(EventoListColumns());
+    // On a small screen category, organizer and city give way, so that date,
+    // name and venue stay readable; a long name takes a second line.
     m_grdEventos->SetAutoWidth(true);
+    m_grdEventos->setWordWrap(true);
     m_grdEventos->SetEmptyText(QStringLiteral("<Não existem dados para exibir>"));
     m_grdEventos->SetRecordSet(&m_ctr->Evento());
 
@@ -275,7 +271,8 @@ void TPDVRelatorioView::VisualizarRelatorio(TRelatorio relatorio)
         TMessageContext::Show(QStringLiteral("Não foi possível visualizar o relatório: ") + messageOf(e),
                               TSeverity::Error);
     }
-    close();
+    // The screen stays as it was (same tab, event and period), so that the
+    // next report, or a corrected period, needs no new start.
 }
 
 template <class Action>

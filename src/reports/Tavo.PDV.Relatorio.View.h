@@ -16,8 +16,9 @@ class TTavoDateTimeEdit;
 class TTavoGrid;
 
 // "Relatórios": the cashier chooses an event (or every event), optionally a
-// period, and one of the three reports, which opens in the print preview; the
-// screen closes after every attempt. Its pop-up menu (a right click, or a
+// period, and one of the three reports, which opens in the print preview;
+// closing the preview (or a message) comes back to the screen with the same
+// event and period chosen. Its pop-up menu (a right click, or a
 // finger held on the screen) decides, behind the release password, which cash
 // periods count in the reports.
 //
@@ -41,8 +42,8 @@ public:
     void CbEventosClick();
     void BtnProximoClick();
     void BtnAnteriorClick();
-    // Checks and completes the period, prints the report, shows why it could
-    // not, and closes the screen in every case.
+    // Checks and completes the period, prints the report or shows why it
+    // could not; the screen stays open on the report tab.
     void VisualizarRelatorio(TRelatorio relatorio);
     void RemoverEvento(int row);
     void MniRemoverCaixasFechadosClick();

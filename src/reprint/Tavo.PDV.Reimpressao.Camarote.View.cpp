@@ -15,7 +15,7 @@ TPDVReimpressaoCamaroteView::TPDVReimpressaoCamaroteView(QWidget* owner)
            QStringLiteral("CAM_VENDA_NOME"), QStringLiteral("CAM_VENDA_CPF"), QStringLiteral("CAM_VENDA_EMAIL"),
            QStringLiteral("CAM_VENDA_TELEFONE")},
           {TTavoGridColumn::DateTime(QStringLiteral("CAM_VENDA_DATAHORA"), QStringLiteral("Data e Hora"), 200),
-           TTavoGridColumn::Text(QStringLiteral("CAM_NUMERO"), QStringLiteral("Número"), 80).Aligned(Qt::AlignCenter),
+           TTavoGridColumn::Text(QStringLiteral("CAM_NUMERO"), QStringLiteral("Número"), 100).Aligned(Qt::AlignCenter),
            TTavoGridColumn::Text(QStringLiteral("CAM_DESCRICAO"), QStringLiteral("Descrição"), 250),
            TTavoGridColumn::Money(QStringLiteral("CAM_VALOR"), QStringLiteral("R$ Valor"), 125)
                .Aligned(Qt::AlignRight | Qt::AlignVCenter),

@@ -5,6 +5,7 @@
 #include "reportengine/Tavo.Report.Json.h"
 #include "reportengine/Tavo.Report.Renderer.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
+#include "ui/Tavo.WindowPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +31,7 @@ TPDVImpressaoEditorView::TPDVImpressaoEditorView(const QString& nome, const QStr
     setObjectName(QStringLiteral("TPDVImpressaoEditorView"));
     setWindowTitle(caption);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    setWindowState(Qt::WindowMaximized);
+    SetOpenMaximized(this);
 
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("EdtTemplate"));
@@ -73,6 +74,11 @@ TPDVImpressaoEditorView::TPDVImpressaoEditorView(const QString& nome, const QStr
     splitter->addWidget(fieldsPane);
     splitter->addWidget(m_text);
     splitter->addWidget(scroll);
+    // No pane can be dragged narrower than what it shows can be read in.
+    splitter->setChildrenCollapsible(false);
+    fieldsPane->setMinimumWidth(200);
+    m_text->setMinimumWidth(300);
+    scroll->setMinimumWidth(280);
     splitter->setStretchFactor(1, 3);
     splitter->setStretchFactor(2, 2);
     splitter->setSizes({180, 600, 440});  // the preview shows the whole 68 mm width

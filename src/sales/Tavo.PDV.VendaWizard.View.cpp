@@ -249,6 +249,7 @@ TPDVEventoPage::TPDVEventoPage(TPDVVendaCTR& ctr, QWidget* parent) : QWidget(par
     m_grdEventos->setObjectName(QStringLiteral("GrdEventos"));
     m_grdEventos->setFont(PixelFont(font(), 18));
     m_grdEventos->SetAutoWidth(true);
+    m_grdEventos->setWordWrap(true);  // a long event name takes a second line
     MostrarColunas(false);
     m_grdEventos->SetEmptyText(QStringLiteral("<Não existem dados para exibir>"));
     m_grdEventos->SetRecordSet(&m_ctr.Evento());

@@ -502,16 +502,34 @@ void TTavoGrid::SetAutoWidth(bool autoWidth)
 void TTavoGrid::ApplyColumnWidths()
 {
     const auto& columns = m_model->Columns();
+    const int available = viewport()->width();
+    // Which columns are shown: all of them, less the optional ones (from the
+    // last) while the shown ones are wider than the grid.
+    std::vector<bool> shown(columns.size(), true);
     int total = 0;
     for (const auto& column : columns)
         total += column.width;
-    const int available = viewport()->width();
+    if (m_autoWidth && available > 0) {
+        for (size_t i = columns.size(); i-- > 0 && total > available;) {
+            if (columns[i].optional) {
+                shown[i] = false;
+                total -= columns[i].width;
+            }
+        }
+    }
+    size_t last = 0;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (shown[i])
+            last = i;
     int used = 0;
     for (size_t i = 0; i < columns.size(); ++i) {
+        setColumnHidden(static_cast<int>(i), !shown[i]);
+        if (!shown[i])
+            continue;
         int width = columns[i].width;
         if (m_autoWidth && total > 0 && available > 0) {
-            width = i + 1 == columns.size() ? available - used
-                                            : static_cast<int>(static_cast<qint64>(columns[i].width) * available / total);
+            width = i == last ? available - used
+                              : static_cast<int>(static_cast<qint64>(columns[i].width) * available / total);
             used += width;
         }
         horizontalHeader()->resizeSection(static_cast<int>(i), std::max(width, 1));

@@ -56,9 +56,20 @@ struct TTavoGridColumn {
     static TTavoGridColumn EditButton(const QString& name = QStringLiteral("BtnEditar"), int width = 60);
     static TTavoGridColumn RemoveButton(const QString& name = QStringLiteral("BtnRemover"), int width = 60);
 
+    // With the grid's automatic width: a column that gives way (is hidden)
+    // when the grid is narrower than the widths of its columns, so that the
+    // others keep the room their contents need. Optional columns give way
+    // from the last to the first.
+    bool optional = false;
+
     TTavoGridColumn& Aligned(Qt::Alignment value)
     {
         alignment = value;
+        return *this;
+    }
+    TTavoGridColumn& Optional()
+    {
+        optional = true;
         return *this;
     }
 };
@@ -160,7 +171,8 @@ public:
     void SetRowHeight(int pixels);
     int RowHeight() const { return m_rowHeight; }
     // Columns share the grid's width in proportion to their widths, so only
-    // the vertical scroll bar is ever needed.
+    // the vertical scroll bar is ever needed; where the grid is narrower than
+    // their widths, optional columns are hidden first.
     void SetAutoWidth(bool autoWidth);
 
     int RowCount() const { return m_model->rowCount(); }

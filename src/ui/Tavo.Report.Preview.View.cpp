@@ -1,7 +1,9 @@
 #include "ui/Tavo.Report.Preview.View.h"
 
 #include "ui/Tavo.Report.PrintService.h"
+#include "ui/Tavo.WindowPlacement.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace tavo {
@@ -20,7 +23,8 @@ ReportPreviewView::ReportPreviewView(RenderedReport report, QString printerName,
     setObjectName(QStringLiteral("ReportPreviewView"));
     setWindowTitle(QStringLiteral("Visualização de Impressão - %1").arg(m_report.documentName()));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    setWindowState(Qt::WindowMaximized);
+    // The whole screen: an A4 page zoomed to the width is readable there.
+    SetOpenMaximized(this);
 
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -107,7 +111,9 @@ void ReportPreviewView::showEvent(QShowEvent* event)
 QString ReportPreviewView::printReport()
 {
     try {
-        const QString printer = m_printerName.trimmed().isEmpty() ? ReportPrintService::defaultPrinter() : m_printerName;
+        const QString printer = m_printerName.trimmed().isEmpty()
+                                    ? ReportPrintService::requireDefaultPrinter(m_report.documentName())
+                                    : m_printerName;
         ReportPrintService().print(m_report, printer);
         return {};
     } catch (const Exception& e) {
@@ -132,14 +138,24 @@ void ReportPreviewView::printAndTell()
         QMessageBox::critical(this, windowTitle(), error);
 }
 
+QString ReportPreviewView::defaultSaveFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists())
+        return documents;
+    return QDir::homePath();
+}
+
 void ReportPreviewView::askAndSavePdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"),
-                                                      m_report.documentName() + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
+    QFileDialog dialog(this, QStringLiteral("Salvar PDF"), defaultSaveFolder(), QStringLiteral("PDF (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("DlgSalvarPdf"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(m_report.documentName() + QStringLiteral(".pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString error = savePdf(path);
+    const QString error = savePdf(dialog.selectedFiles().constFirst());
     if (!error.isEmpty())
         QMessageBox::critical(this, windowTitle(), error);
 }

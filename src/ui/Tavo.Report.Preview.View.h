@@ -1,7 +1,8 @@
 #pragma once
 
-// Print preview: one page at a time, zoomed to the page width, maximized;
-// the operator pages through, prints on the report's printer or saves a PDF.
+// Print preview: one page at a time, zoomed to the page width, on the whole
+// screen; the operator pages through, prints on the report's printer or saves
+// a PDF (the file dialog starts in the user's documents folder).
 
 #include "reportengine/Tavo.Report.Renderer.h"
 
@@ -27,6 +28,10 @@ public:
     // The actions behind the buttons; each returns the error text, empty on success.
     QString printReport();
     QString savePdf(const QString& path);
+
+    // Where "Salvar PDF" starts: the user's documents folder, or the home
+    // folder when there is none (never the program's working folder).
+    static QString defaultSaveFolder();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

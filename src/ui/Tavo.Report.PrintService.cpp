@@ -311,6 +311,25 @@ QString ReportPrintService::defaultPrinter()
     return cups ? destinations(cups).defaultName : QString();
 }
 
+QString ReportPrintService::requireDefaultPrinter(const QString& document)
+{
+    SchedulerConnection cups;
+    if (!cups)
+        throw ETavoPrintException(
+            QStringLiteral("ATENÇÃO! Não foi possível imprimir \"%1\" na impressora padrão do sistema: o serviço de "
+                           "impressão (CUPS) não respondeu.")
+                .arg(document));
+    const QString name = destinations(cups).defaultName;
+    if (name.isEmpty())
+        throw ETavoPrintException(
+            QStringLiteral("ATENÇÃO! Nenhuma impressora padrão do sistema foi definida, e \"%1\" é impresso na "
+                           "impressora padrão do sistema. Defina a impressora padrão nas configurações de impressão "
+                           "do sistema (no CUPS: lpadmin -d NOME_DA_IMPRESSORA) e imprima de novo, ou use \"Salvar "
+                           "PDF\".")
+                .arg(document));
+    return name;
+}
+
 void ReportPrintService::print(const RenderedReport& report, const QString& printerName)
 {
     printWithJob(report, printerName, {});

@@ -32,6 +32,11 @@ public:
     // Names of the installed printers (CUPS queues), and the default one (may be empty).
     static QStringList printers();
     static QString defaultPrinter();
+    // The default printer, for the page documents that print there (A4
+    // reports, cash slips on a page printer). Raises ETavoPrintException when
+    // the scheduler does not answer, or when no default printer is set: that
+    // message names the missing setting and how to set it.
+    static QString requireDefaultPrinter(const QString& document);
 
     // One job on the named printer (matched ignoring case), no dialog, the
     // layout's paper. Returns once the job is completed. Raises

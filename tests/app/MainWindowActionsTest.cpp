@@ -1,4 +1,5 @@
 #include "app/Tavo.PDV.Principal.View.h"
+#include "config/Tavo.PDV.Config.h"
 #include "cash/Tavo.PDV.Caixa.View.h"
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.ProgramFolder.h"
@@ -12,6 +13,9 @@
 #include <QAction>
 #include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 
 using namespace tavo;
 
@@ -196,15 +200,62 @@ TEST_F(MainWindowActions, AddressesNeedInternetAndAConfiguredAddress)
     EXPECT_EQ(m_opened, QStringList{QStringLiteral("https://tavo.example/contato")});
 }
 
-TEST_F(MainWindowActions, RemoteSupportNeedsItsProgramInTheFolder)
+TEST_F(MainWindowActions, RemoteSupportStartsTheProgramItsSettingNames)
 {
+    // PDV.AcessoRemoto: absent means the Linux default, a relative path lives
+    // in the program's folder, an absolute one is taken as it stands.
+    QTemporaryDir elsewhere;
+    const QString absolute = elsewhere.filePath(QStringLiteral("anydesk"));
+    const struct {
+        QByteArray setting;
+        QString path;
+    } cases[] = {
+        {"", QStringLiteral("/usr/bin/teamviewer")},
+        {"PDV.AcessoRemoto=\n", QStringLiteral("/usr/bin/teamviewer")},
+        {"PDV.AcessoRemoto= suporte/teamviewer \n", ProgramFolder::file(QStringLiteral("suporte/teamviewer"))},
+        {"PDV.AcessoRemoto=" + absolute.toUtf8() + "\n", absolute},
+    };
     configure("");
-    const QString path = ProgramFolder::file(QStringLiteral("TeamViewerQS_pt.exe"));
-    EXPECT_EQ(trigger("ActAcessoRemoto"),
-              QStringList{QStringLiteral("O aplicativo ") + path + QStringLiteral(" não foi localizado!")});
+    const auto settings = [this](const QByteArray& text) {
+        programFolder().write(QStringLiteral("TavoPDV.properties"), text);
+        TPDVConfig::Reset();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        settings(c.setting);
+        m_opened.clear();
+        if (c.path != QStringLiteral("/usr/bin/teamviewer") || !QFileInfo::exists(c.path)) {
+            EXPECT_EQ(trigger("ActAcessoRemoto"),
+                      QStringList{QStringLiteral("O aplicativo ") + c.path + QStringLiteral(" não foi localizado!")});
+            EXPECT_TRUE(m_opened.isEmpty());
+        }
+        if (c.path.startsWith(QStringLiteral("/usr/")))
+            continue;
+        QDir().mkpath(QFileInfo(c.path).path());
+        QFile program(c.path);
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.close();
+        EXPECT_TRUE(trigger("ActAcessoRemoto").isEmpty());
+        EXPECT_EQ(m_opened, QStringList{c.path});
+    }
+    // The Windows tool in the program's folder is not what Linux starts.
     programFolder().write(QStringLiteral("TeamViewerQS_pt.exe"), "MZ");
-    EXPECT_TRUE(trigger("ActAcessoRemoto").isEmpty());
-    EXPECT_EQ(m_opened, QStringList{path});
+    settings("PDV.AcessoRemoto=nada/aqui\n");
+    m_opened.clear();
+    EXPECT_EQ(trigger("ActAcessoRemoto").size(), 1);
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
+TEST_F(MainWindowActions, RemoteSupportThatCannotStartIsReported)
+{
+    configure("PDV.AcessoRemoto=suporte\n");
+    programFolder().write(QStringLiteral("suporte"), "#!/bin/sh\n");
+    TPlatform::SetOverrides({[] { return QStringList{QStringLiteral("Termica68")}; }, {},
+                             [](const QString&, const QStringList&) { return false; }});
+    EXPECT_EQ(trigger("ActAcessoRemoto"),
+              QStringList{QStringLiteral("Não foi possível iniciar o aplicativo ") +
+                          ProgramFolder::file(QStringLiteral("suporte")) +
+                          QStringLiteral(". Verifique se ele pode ser executado por este usuário.")});
 }
 
 TEST_F(MainWindowActions, SynchronizingAnsweredNoDoesNothing)

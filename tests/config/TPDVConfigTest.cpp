@@ -50,7 +50,8 @@ const QByteArray AllDefaults =
     "PDV.EsconderValorViasCamarotes=Nao\n"
     "PDV.OrdenacaoIngressos=ING_VLR_NORMAL\n"
     "PDV.TipoVenda=Normal\n"
-    "PDV.CortesiaNominal=Nao\n";
+    "PDV.CortesiaNominal=Nao\n"
+    "PDV.AcessoRemoto=/usr/bin/teamviewer\n";
 
 TEST_F(TPDVConfigTest, FileWithOnlyThePrinterGetsTheDefaultsInOrderAndKeepsThePrinter)
 {

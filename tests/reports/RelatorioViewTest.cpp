@@ -6,14 +6,19 @@
 #include "sales/Tavo.PDV.Senha.View.h"
 #include "sales/Tavo.PDV.SenhaLiberacao.h"
 #include "store/Tavo.PDV.Database.h"
+#include "support/ModalDialogs.h"
 #include "support/ScriptedMessageAppender.h"
 #include "support/WaitUntil.h"
 #include "ui/Tavo.DateTimeEdit.h"
 #include "ui/Tavo.Grid.h"
+#include "ui/Tavo.Report.Preview.View.h"
+#include "ui/Tavo.Report.PrintService.h"
+#include "ui/Tavo.WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -89,6 +94,15 @@ protected:
     }
 
     bool closed() { return test::waitUntil([this] { return m_view.isNull(); }); }
+
+    // After a report (or the message why not) the cashier is back on the
+    // report tab of the same screen.
+    bool backOnTheReportTab()
+    {
+        QApplication::processEvents();
+        return !m_view.isNull() && m_view->isVisible()
+               && child<QTabWidget>("PgcRelatorio")->currentWidget() == child("TabRelatorio");
+    }
 
     // Answers the next release-password dialog: types `typed` and confirms;
     // when the dialog is still open after that, cancels it.
@@ -185,7 +199,7 @@ TEST_F(ReportsScreen, AllEventsCheckBoxClosesTheListAndReportsEveryEvent)
     QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(10, all->height() / 2));
     tap("BtnProximo");
     tap("BtnVisualizarVendas");
-    EXPECT_TRUE(closed());
+    EXPECT_TRUE(backOnTheReportTab());
     EXPECT_THAT(lastReportText().simplified().toStdString(), HasSubstr("Geral: 2 30,00"));
 }
 
@@ -238,7 +252,7 @@ TEST_F(ReportsScreen, PeriodRulesAndTheChosenEvent)
         EXPECT_EQ(m_messages->texts(),
                   QStringList{QStringLiteral("Não foi possível visualizar o relatório: ") + QString::fromUtf8(h.message)});
         EXPECT_EQ(m_messages->messages().back().Severity, TSeverity::Error);
-        EXPECT_TRUE(closed());
+        EXPECT_TRUE(backOnTheReportTab());
     }
     EXPECT_TRUE(reports().isEmpty());
 
@@ -249,14 +263,14 @@ TEST_F(ReportsScreen, PeriodRulesAndTheChosenEvent)
     type("EdtInicial", QStringLiteral("09/12/2026"));
     type("EdtFinal", QStringLiteral("09/12/2026"));
     tap("BtnVisualizarVendas");
-    EXPECT_TRUE(closed());
+    EXPECT_TRUE(backOnTheReportTab());
     const QString text = lastReportText().simplified();
     EXPECT_THAT(text.toStdString(), HasSubstr("Período: 09/12/2026 00:00:01 até 09/12/2026 23:59:59"));
     EXPECT_THAT(text.toStdString(), HasSubstr("Geral: 2 60,00"));
     EXPECT_THAT(text.toStdString(), Not(HasSubstr("Rock na Praça")));
 }
 
-TEST_F(ReportsScreen, EachReportButtonShowsItsReportOrWhyNotAndClosesTheScreen)
+TEST_F(ReportsScreen, EachReportButtonShowsItsReportOrWhyNotAndComesBackToTheScreen)
 {
     venda(1, 20, 200, QStringLiteral("Normal"), Currency::fromCents(1000), at(9, 10));
     lancamento(1, 20, 0, 1, Currency::fromCents(1000), QStringLiteral("SUPRIMENTO"), at(9, 10));
@@ -277,7 +291,7 @@ TEST_F(ReportsScreen, EachReportButtonShowsItsReportOrWhyNotAndClosesTheScreen)
         open();
         tap("BtnProximo");
         tap(c.button);
-        EXPECT_TRUE(closed());
+        EXPECT_TRUE(backOnTheReportTab());
         if (c.report) {
             ASSERT_EQ(reports().size(), before + 1);
             EXPECT_THAT(lastReportText().toStdString(), HasSubstr(c.shown));
@@ -287,6 +301,56 @@ TEST_F(ReportsScreen, EachReportButtonShowsItsReportOrWhyNotAndClosesTheScreen)
             EXPECT_EQ(m_messages->texts(), QStringList{QString::fromUtf8(c.shown)});
         }
     }
+}
+
+TEST_F(ReportsScreen, ClosingThePreviewComesBackWithTheEventStillChosen)
+{
+    venda(1, 10, 100, QStringLiteral("Normal"), Currency::fromCents(1000), at(9, 10));
+    venda(2, 20, 200, QStringLiteral("Normal"), Currency::fromCents(2000), at(9, 11));
+    controle(1, 10, at(9, 10), {});
+    lancamento(1, 10, 1, 1, Currency::fromCents(2000), QStringLiteral("SUPRIMENTO"), at(9, 11));
+    // The program's own output: the preview window, closed with its button.
+    ReportPrintService screen;
+    ReportOutput::install(&screen);
+    open();
+    tapGrid(QStringLiteral("EVE_NOME"), 1);  // Festival de Verão
+    tap("BtnProximo");
+    type("EdtInicial", QStringLiteral("09/12/2026"));
+    type("EdtFinal", QStringLiteral("09/12/2026"));
+
+    const struct {
+        const char* button;
+        const char* title;
+    } reports[] = {{"BtnVisualizarVendas", "Relatório de Vendas"}, {"BtnVisualizarCaixa", "Relatório de Caixa"}};
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.button);
+        QString title;
+        QRect opened;
+        QRect area;
+        int pageWidth = 0;
+        auto seen = test::OnModal<ReportPreviewView>([&](ReportPreviewView& preview) {
+            title = preview.windowTitle();
+            // Its own size, the one it keeps where no window manager maximizes it.
+            opened = preview.normalGeometry();
+            area = AvailableArea(&preview);
+            pageWidth = preview.findChild<QLabel*>(QStringLiteral("ImgPagina"))->pixmap().width();
+            preview.findChild<QPushButton*>(QStringLiteral("BtnFechar"))->click();
+        });
+        tap(r.button);
+        ASSERT_TRUE(*seen) << m_messages->texts().join(u'|').toStdString();
+        EXPECT_THAT(title.toStdString(), HasSubstr(r.title));
+        EXPECT_EQ(opened, area);
+        EXPECT_GT(pageWidth, area.width() * 9 / 10);  // the A4 page zoomed to the screen's width
+        EXPECT_TRUE(m_messages->texts().isEmpty());
+        // Back on the same screen, the same event and period still chosen.
+        ASSERT_TRUE(backOnTheReportTab());
+        EXPECT_EQ(m_view->Controller().Evento().Current().AsString(QStringLiteral("EVE_NOME")),
+                  QStringLiteral("Festival de Verão"));
+        EXPECT_EQ(child<TTavoDateTimeEdit>("EdtInicial")->Value(), at(9, 0, 0, 0));
+    }
+    tap("BtnAnterior");
+    EXPECT_EQ(child<TTavoGrid>("GrdEventos")->CurrentRow(), 1);
+    ReportOutput::install(m_output.get());
 }
 
 TEST_F(ReportsScreen, FlagActionsAskThenNeedTheReleasePassword)

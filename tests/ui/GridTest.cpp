@@ -241,3 +241,39 @@ TEST_F(Grid, AFingerDragScrollsTheRowsAndATapPresses)
 }
 
 } // namespace
+
+namespace {
+
+// With the automatic width, optional columns give way from the last one while
+// the grid is narrower than its columns; the shown ones share the whole width.
+TEST(GridAutoWidth, OptionalColumnsGiveWayFromTheLastWhileTheGridIsTooNarrow)
+{
+    std::vector<TTavoRow> rows = {Row({{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}})};
+    TTavoGrid grid;
+    grid.SetColumns({TTavoGridColumn::Text("A", "A", 100), TTavoGridColumn::Text("B", "B", 100).Optional(),
+                     TTavoGridColumn::Text("C", "C", 100).Optional(), TTavoGridColumn::Text("D", "D", 100)});
+    grid.SetRows(&rows);
+    grid.SetAutoWidth(true);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const struct {
+        int viewport;
+        const char* hidden;  // B and C: '1' hidden
+    } cases[] = {{500, "00"}, {400, "00"}, {399, "01"}, {300, "01"}, {299, "11"}, {150, "11"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewport);
+        grid.resize(c.viewport + (grid.width() - grid.viewport()->width()), 200);
+        QApplication::processEvents();
+        ASSERT_EQ(grid.viewport()->width(), c.viewport);
+        const QString hidden = QString(grid.isColumnHidden(1) ? u'1' : u'0') + (grid.isColumnHidden(2) ? u'1' : u'0');
+        EXPECT_EQ(hidden, QLatin1String(c.hidden));
+        EXPECT_FALSE(grid.isColumnHidden(0));
+        EXPECT_FALSE(grid.isColumnHidden(3));
+        int shownWidth = 0;
+        for (int i = 0; i < 4; ++i)
+            shownWidth += grid.isColumnHidden(i) ? 0 : grid.columnWidth(i);
+        EXPECT_EQ(shownWidth, c.viewport);
+    }
+}
+
+} // namespace

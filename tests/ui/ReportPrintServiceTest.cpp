@@ -1,3 +1,4 @@
+#include "app/Tavo.Application.View.h"
 #include "reportengine/Tavo.Report.Output.h"
 #include "ui/Tavo.Report.Preview.View.h"
 #include "ui/Tavo.Report.PrintService.h"
@@ -5,9 +6,14 @@
 #include "reportengine/PdfProbe.h"
 #include "support/CupsPdfQueue.h"
 #include "support/LoopbackPort.h"
+#include "support/ModalDialogs.h"
 #include "support/QtPrinting.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -21,6 +27,7 @@
 using namespace tavo;
 using namespace tavo::test;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -274,6 +281,87 @@ TEST(ReportPreview, SavesAPdfAndReportsAPrinterProblemAsText)
     EXPECT_THAT(view.printReport().toStdString(), HasSubstr("\"Impressora Que Nao Existe\""));
     EXPECT_THAT(view.savePdf(dir.filePath(QStringLiteral("nao/existe/x.pdf"))).toStdString(),
                 HasSubstr("Não foi possível gravar"));
+}
+
+// Page documents without a printer of their own print on the system's default
+// printer; without one the message says which setting is missing. The default
+// is chosen here through LPDEST, which CUPS honours before every other source.
+TEST(ReportPreview, PrintsOnTheSystemDefaultPrinterAndNamesThatSettingWhenItIsMissing)
+{
+    CupsPdfQueue queue;
+    TAVO_REQUIRE_PRINT_QUEUE(queue);
+    const QByteArray saved = qgetenv("LPDEST");
+    const bool hadSaved = qEnvironmentVariableIsSet("LPDEST");
+    ReportPreviewView view(receipt(1), QString());
+
+    qputenv("LPDEST", queue.name().toUtf8());
+    EXPECT_EQ(ReportPrintService::requireDefaultPrinter(QStringLiteral("Relatório")), queue.name());
+    EXPECT_EQ(view.printReport(), QString());
+    EXPECT_EQ(queue.waitForPdfs(1).size(), 1);
+
+    qputenv("LPDEST", "TavoFilaQueNaoExiste");
+    const QString message = view.printReport();
+    EXPECT_EQ(message,
+              QStringLiteral("ATENÇÃO! Nenhuma impressora padrão do sistema foi definida, e \"Comprovante\" é impresso "
+                             "na impressora padrão do sistema. Defina a impressora padrão nas configurações de "
+                             "impressão do sistema (no CUPS: lpadmin -d NOME_DA_IMPRESSORA) e imprima de novo, ou use "
+                             "\"Salvar PDF\"."));
+    EXPECT_EQ(queue.pdfs().size(), 1);
+
+    if (hadSaved)
+        qputenv("LPDEST", saved);
+    else
+        qunsetenv("LPDEST");
+}
+
+// Qt's own dialogs speak Portuguese, and "Salvar PDF" starts in the user's
+// documents folder (or home), never in the program's working folder.
+TEST(ReportPreview, SavePdfDialogSpeaksPortugueseAndStartsInTheUsersFolder)
+{
+    ASSERT_TRUE(TTavoApplication::LoadQtTranslations());
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    const struct {
+        bool documentsExists;
+        QString expected;
+    } cases[] = {{false, home.path()}, {true, documents}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        if (c.documentsExists)
+            ASSERT_TRUE(QDir().mkpath(documents));
+        ReportPreviewView view(receipt(1), QString());
+        QString folder;
+        QString objectName;
+        QStringList buttons;
+        auto seen = test::OnModal<QFileDialog>([&](QFileDialog& dialog) {
+            objectName = dialog.objectName();
+            folder = QDir(dialog.directory()).absolutePath();
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                if (button->isVisible() && !button->text().isEmpty())
+                    buttons << button->text().remove(u'&');
+            dialog.reject();
+        });
+        view.findChild<QPushButton*>(QStringLiteral("BtnSalvarPdf"))->click();
+        ASSERT_TRUE(*seen);
+        EXPECT_EQ(objectName, QStringLiteral("DlgSalvarPdf"));
+        EXPECT_EQ(folder, QDir(c.expected).absolutePath());
+        EXPECT_NE(folder, QDir::currentPath());
+        EXPECT_THAT(buttons.join(u'|').toStdString(), HasSubstr("Salvar"));
+        EXPECT_THAT(buttons.join(u'|').toStdString(), HasSubstr("Cancelar"));
+        EXPECT_THAT(buttons.join(u'|').toStdString(), Not(HasSubstr("Cancel|")));
+    }
+    // The standard buttons of the message boxes, too.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("x"), QStringLiteral("y"), QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Sim"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Não"));
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    if (savedConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(ReportOutputSeam, InstalledOutputReceivesEveryJob)
