@@ -85,10 +85,11 @@ ReportLayout BuildCaixaRBComprovante(const QString& webAddress)
                         QStringLiteral("Comprovante de Caixa")),
         ReportSystemVariableItem(QStringLiteral("SysDataHora"), {30.4, 1.1, 45.6, 4.2}, Roll.sized(9),
                                  ReportSystemVariable::PrintDateTime),
-        ReportDataTextItem(QStringLiteral("DBEveNome"), {35.1, 1.1, 45.5, 4.5}, Roll.sized(9),
-                           QStringLiteral("EVE_NOME")),
-        ReportDataTextItem(QStringLiteral("DBOrgNome"), {40.0, 1.1, 45.5, 4.5}, Roll.sized(9),
-                           QStringLiteral("ORG_NOME")),
+        // Long names wrap; what stands below moves down with them.
+        wrapping(ReportDataTextItem(QStringLiteral("DBEveNome"), {35.1, 1.1, 45.5, 4.5}, Roll.sized(9),
+                                    QStringLiteral("EVE_NOME"))),
+        wrapping(ReportDataTextItem(QStringLiteral("DBOrgNome"), {40.0, 1.1, 45.5, 4.5}, Roll.sized(9),
+                                    QStringLiteral("ORG_NOME"))),
     };
 
     // The description may take more than one line; the amount follows it in
@@ -136,7 +137,7 @@ ReportLayout BuildCaixaRBFechamentoNaoFiscal(const QString& webAddress)
     ReportComponent pontoVenda =
         ReportTextItem(ReportComponentType::RichText, QStringLiteral("LblPontoVenda"), {45.2, 0.5, 49.3, 7.5}, t9);
     pontoVenda.paragraphs = {ReportParagraph{QString(), 9, true, ReportAlign::Left}};
-    pontoVenda.grows = false;
+    pontoVenda.grows = true;  // a long description takes more lines, pushing the event down
 
     ReportBand& title = l.title;
     title.name = QStringLiteral("TitleBand1");
@@ -149,14 +150,15 @@ ReportLayout BuildCaixaRBFechamentoNaoFiscal(const QString& webAddress)
         ReportLabelItem(QStringLiteral("LblFechamento"), {35.5, 0.5, 49.3, 4.2}, t9, QStringLiteral("Fechamento do Caixa")),
         ReportLabelItem(QStringLiteral("LblDataHoraFechamento"), {40.5, 0.5, 49.3, 4.2}, t9, QString()),
         pontoVenda,
-        centredVertically(
-            ReportDataTextItem(QStringLiteral("DBEveNome"), {53.2, 0.5, 49.3, 4.5}, t9, QStringLiteral("EVE_NOME"))),
-        centredVertically(
-            ReportDataTextItem(QStringLiteral("DBEveLocal"), {58.5, 0.5, 49.3, 4.5}, t9, QStringLiteral("EVE_LOCAL"))),
+        wrapping(centredVertically(
+            ReportDataTextItem(QStringLiteral("DBEveNome"), {53.2, 0.5, 49.3, 4.5}, t9, QStringLiteral("EVE_NOME")))),
+        wrapping(centredVertically(
+            ReportDataTextItem(QStringLiteral("DBEveLocal"), {58.5, 0.5, 49.3, 4.5}, t9, QStringLiteral("EVE_LOCAL")))),
         ReportLabelItem(QStringLiteral("LblColHistorico"), {64.0, 0.0, 21.2, 4.2}, t9, QStringLiteral("Histórico")),
         ReportLabelItem(QStringLiteral("LblColTipo"), {64.0, 21.8, 3.7, 4.2}, t9, QStringLiteral("+-")),
         ReportLabelItem(QStringLiteral("LblColQtde"), {64.0, 26.1, 6.5, 4.2}, t9, QStringLiteral("Qtd")),
-        ReportLabelItem(QStringLiteral("LblColValor"), {64.0, 32.8, 17.1, 4.2}, t9.aligned(ReportAlign::Right),
+        // The amount column reaches the roll's edge: a seven-digit amount fits.
+        ReportLabelItem(QStringLiteral("LblColValor"), {64.0, 32.8, 23.7, 4.2}, t9.aligned(ReportAlign::Right),
                         QStringLiteral("Valor")),
         ReportLineItem(QStringLiteral("LineCabecalho"), {68.6, 0.0, 49.9, 1.1}),
     };
@@ -172,7 +174,7 @@ ReportLayout BuildCaixaRBFechamentoNaoFiscal(const QString& webAddress)
         ReportDataTextItem(QStringLiteral("DBTipo"), {0.0, 21.8, 3.7, 3.9}, d8.aligned(ReportAlign::Center),
                            QStringLiteral("TIPO")),
         ReportDataTextItem(QStringLiteral("DBQtde"), {0.0, 26.1, 6.5, 3.9}, d8, QStringLiteral("QTDE")),
-        ReportDataTextItem(QStringLiteral("DBValor"), {0.0, 32.9, 16.9, 3.9}, t9.aligned(ReportAlign::Right),
+        ReportDataTextItem(QStringLiteral("DBValor"), {0.0, 32.8, 23.7, 3.9}, t9.aligned(ReportAlign::Right),
                            QStringLiteral("VALOR"), Amount),
     };
 
@@ -184,9 +186,9 @@ ReportLayout BuildCaixaRBFechamentoNaoFiscal(const QString& webAddress)
               {{"R$ Créditos:", "LblCreditosTitulo", "LblCreditos", 1.2},
                {"R$ Débitos:", "LblDebitosTitulo", "LblDebitos", 5.7},
                {"R$ Saldo:", "LblSaldoTitulo", "LblSaldo", 10.2}},
-              {0.6, 22.2, t9.aligned(ReportAlign::Right)}, {23.1, 25.7, t9});
-    summary.components.push_back(ReportLabelItem(QStringLiteral("LblUsuario"), {15.6, 0.5, 49.3, 4.2},
-                                                 t9.aligned(ReportAlign::Center), QString()));
+              {0.0, 22.9, t9.aligned(ReportAlign::Right)}, {23.1, 25.7, t9});
+    summary.components.push_back(wrapping(ReportLabelItem(QStringLiteral("LblUsuario"), {15.6, 0.5, 49.3, 4.2},
+                                                          t9.aligned(ReportAlign::Center), QString())));
     return l;
 }
 
@@ -207,7 +209,7 @@ ReportLayout BuildCaixaRBFechamentoJatoTinta(const QString& webAddress)
     ReportBand& header = l.pageHeader;
     header.name = QStringLiteral("HeaderBand1");
     header.height = 43.1;
-    header.grows = false;
+    header.grows = true;  // long names take a second line and push the captions down
     header.components = {
         ReportPictureItem(QStringLiteral("ImgLogo"), {0, 0, 45.0, 20.1}, DefaultHeaderLogo()),
         ReportLabelItem(QStringLiteral("LblWebSite"), {1.1, 46.3, 105.0, 3.7},
@@ -224,12 +226,12 @@ ReportLayout BuildCaixaRBFechamentoJatoTinta(const QString& webAddress)
                         QStringLiteral("Fechamento do Caixa")),
         ReportLabelItem(QStringLiteral("LblDtHrFechamento"), {20.4, 46.3, 105.0, 4.2},
                         n10.aligned(ReportAlign::Center), QString()),
-        ReportLabelItem(QStringLiteral("LblPontoVenda2"), {26.2, 0.8, 112.7, 4.2}, b10, QString()),
-        ReportLabelItem(QStringLiteral("LblUsuarioJT"), {26.2, 114.8, 80.4, 4.2}, n10, QString()),
+        wrapping(ReportLabelItem(QStringLiteral("LblPontoVenda2"), {26.2, 0.8, 112.7, 4.2}, b10, QString())),
+        wrapping(ReportLabelItem(QStringLiteral("LblUsuarioJT"), {26.2, 114.8, 80.4, 4.2}, n10, QString())),
         ReportShapeItem(QStringLiteral("ShpEvento"), {31.0, 0, 197.1, 6.9}, ButtonFace, false),
         ReportLabelItem(QStringLiteral("LblEvento"), {32.3, 0.8, 14.5, 4.2}, b10, QStringLiteral("Evento:")),
-        ReportDataTextItem(QStringLiteral("DBEveNome"), {32.3, 15.6, 97.9, 4.2}, n10, QStringLiteral("EVE_NOME")),
-        ReportDataTextItem(QStringLiteral("DBEveLocal"), {32.3, 114.8, 80.7, 4.2}, n10, QStringLiteral("EVE_LOCAL")),
+        wrapping(ReportDataTextItem(QStringLiteral("DBEveNome"), {32.3, 15.6, 97.9, 4.2}, n10, QStringLiteral("EVE_NOME"))),
+        wrapping(ReportDataTextItem(QStringLiteral("DBEveLocal"), {32.3, 114.8, 80.7, 4.2}, n10, QStringLiteral("EVE_LOCAL"))),
         ReportShapeItem(QStringLiteral("ShpColunas"), {37.6, 0, 197.1, 5.6}, QColor(), true),
         ReportLabelItem(QStringLiteral("LblColHistorico"), {38.6, 1.1, 100.0, 3.7}, b8, QStringLiteral("Histórico")),
         ReportLabelItem(QStringLiteral("LblColTipo"), {38.6, 148.7, 7.4, 3.7}, b8, QStringLiteral("Tipo")),

@@ -64,6 +64,7 @@ namespace {
 struct LaidBand {
     double height = 0;
     std::vector<RenderedItem> items;
+    QStringList cutTexts;  // components whose text was cut at their box
 };
 
 struct TextLine {
@@ -244,7 +245,7 @@ private:
             const double height = measureGroup(k, range);
             const double fresh = m_bottom - pageBodyStart(r);
             if (height > m_bottom - m_y + Epsilon && height <= fresh + Epsilon)
-                newPage(r);
+                newPage(r, true);
         }
         if (g.header.visible)
             place(layoutBand(g.header, r, range), r);
@@ -312,26 +313,33 @@ private:
         }
     }
 
-    void finishPage(int row)
+    void finishPage(int row, bool forSpace = false)
     {
+        RenderedPage& page = m_report.pages.back();
+        page.endedForSpace = forSpace;
+        page.bodyBottom = m_y;
+        page.bodyLimit = m_bottom;
         if (!m_layout.pageFooter.visible || m_layout.pageFooter.isEmpty())
             return;
         LaidBand footer = layoutBand(m_layout.pageFooter, row, Range{0, m_data.rowCount()});
         const double y = m_layout.page.paperHeight() - m_layout.page.margins.bottom - m_footerHeight;
-        append(footer.items, y);
+        append(footer.items, y, footer.height);
     }
 
-    void newPage(int row)
+    void newPage(int row, bool forSpace = false)
     {
-        finishPage(row);
+        finishPage(row, forSpace);
         startPage(row);
     }
 
-    void append(std::vector<RenderedItem>& items, double y)
+    // Places a band's items at `y`; `height` is how much of the band this page holds.
+    void append(std::vector<RenderedItem>& items, double y, double height)
     {
         auto& page = m_report.pages.back().items;
+        const QRectF area(m_left, y, m_report.page.bodyWidth(), height);
         for (auto& item : items) {
             item.rect.translate(m_left, y);
+            item.bandRect = area;
             page.push_back(std::move(item));
         }
         items.clear();
@@ -340,7 +348,8 @@ private:
     // Page header and reprinted group headers: placed without breaking pages.
     void put(LaidBand band)
     {
-        append(band.items, m_y);
+        append(band.items, m_y, band.height);
+        m_report.pages.back().cutTexts << band.cutTexts;
         m_y += band.height;
     }
 
@@ -353,13 +362,14 @@ private:
         for (int guard = 0; guard < 10000; ++guard) {
             const double available = m_bottom - m_y;
             if (band.height <= available + Epsilon) {
-                append(band.items, m_y);
+                m_report.pages.back().cutTexts << band.cutTexts;
+                append(band.items, m_y, band.height);
                 m_y += band.height;
                 m_pageHasBody = true;
                 return;
             }
             if (m_pageHasBody) {
-                newPage(row);
+                newPage(row, true);
                 continue;
             }
             // Fresh page and still too tall: cut at the lowest point no item crosses.
@@ -387,13 +397,14 @@ private:
                     rest.items.push_back(std::move(item));
                 }
             }
-            append(here, m_y);
+            append(here, m_y, cut);
+            m_report.pages.back().cutTexts << band.cutTexts;
             m_y += cut;
             m_pageHasBody = true;
             band = std::move(rest);
             if (band.height <= Epsilon && band.items.empty())
                 return;
-            newPage(row);
+            newPage(row, true);
         }
         throw ETavoReportException(QStringLiteral("O relatório não pôde ser paginado."));
     }
@@ -502,6 +513,7 @@ private:
     double addRichText(LaidBand& out, const ReportComponent& c, int row) const
     {
         double top = 0;
+        bool cut = false;
         for (const ReportParagraph& para : c.paragraphs) {
             ReportFont font = c.font;
             font.size = para.size;
@@ -510,8 +522,10 @@ private:
             const std::vector<TextLine> lines = breakLines(text, reportQFont(font), c.rect.width(), true, top);
             for (const TextLine& line : lines) {
                 top = line.top + line.height;
-                if (!c.grows && top > c.rect.height() + Epsilon)
+                if (!c.grows && top > c.rect.height() + Epsilon) {
+                    cut = cut || !line.text.isEmpty();
                     break;
+                }
                 if (line.text.isEmpty())
                     continue;
                 RenderedItem item;
@@ -525,6 +539,8 @@ private:
                 out.items.push_back(std::move(item));
             }
         }
+        if (cut)
+            out.cutTexts << c.name;
         return c.grows ? std::max(top, c.rect.height()) : c.rect.height();
     }
 
@@ -557,91 +573,132 @@ private:
         out.items.push_back(std::move(item));
     }
 
+    // Lays one component out into `out`; returns the height its box takes.
+    double layoutComponent(LaidBand& out, const ReportComponent& c, int row, Range range) const
+    {
+        double grown = c.rect.height();
+        switch (c.type) {
+        case ReportComponentType::Label:
+            addText(out, c, c.text, grown);
+            break;
+        case ReportComponentType::DataText:
+            addText(out, c, dataText(c, row, range), grown);
+            break;
+        case ReportComponentType::Computed:
+            addText(out, c, computedText(c, row), grown);
+            break;
+        case ReportComponentType::SystemVariable:
+            if (isPageVariable(c.variable)) {
+                // Measured with a wide placeholder; the text is written in the second pass.
+                const auto before = out.items.size();
+                addText(out, c, c.text + QStringLiteral("0"), grown);
+                for (auto i = before; i < out.items.size(); ++i) {
+                    out.items[i].pageVariable = true;
+                    out.items[i].variable = c.variable;
+                    out.items[i].prefix = c.text;
+                }
+            } else {
+                addText(out, c, c.text + variableText(c.variable, m_printedAt, 0, 0), grown);
+            }
+            break;
+        case ReportComponentType::RichText:
+            grown = addRichText(out, c, row);
+            break;
+        case ReportComponentType::Picture:
+            addPicture(out, c);
+            break;
+        case ReportComponentType::Line: {
+            RenderedItem item;
+            item.kind = RenderedItem::Kind::Line;
+            item.component = c.name;
+            item.weight = c.weight;
+            item.lineStyle = c.lineStyle;
+            item.font.color = c.font.color;
+            const double half = c.weight * MmPerPoint / 2;
+            if (c.lineOrientation == ReportLineOrientation::Horizontal)
+                item.rect = QRectF(QPointF(c.rect.left(), c.rect.top() + half), QPointF(c.rect.right(), c.rect.top() + half));
+            else
+                item.rect = QRectF(QPointF(c.rect.left() + half, c.rect.top()), QPointF(c.rect.left() + half, c.rect.bottom()));
+            out.items.push_back(std::move(item));
+            break;
+        }
+        case ReportComponentType::Shape: {
+            RenderedItem item;
+            item.kind = RenderedItem::Kind::Box;
+            item.component = c.name;
+            item.rect = c.rect;
+            item.fill = c.fill;
+            item.border = c.border;
+            item.weight = c.weight;
+            item.font.color = c.font.color;
+            out.items.push_back(std::move(item));
+            break;
+        }
+        case ReportComponentType::Barcode: {
+            QImage modules = qrCodeModules(formatValue(fieldValue(c.field, row), c.format));
+            if (modules.isNull())
+                break;
+            RenderedItem item;
+            item.kind = RenderedItem::Kind::Modules;
+            item.component = c.name;
+            const double side = std::min(c.rect.width(), c.rect.height());
+            item.rect = QRectF(0, 0, side, side);
+            item.rect.moveCenter(c.rect.center());
+            if (!c.centred)
+                item.rect.moveTopLeft(c.rect.topLeft());
+            item.image = std::move(modules);
+            out.items.push_back(std::move(item));
+            break;
+        }
+        }
+        return grown;
+    }
+
+    // A component that grows pushes down what stands below it (within its
+    // width), as far as it grew: a header text of three lines moves the
+    // lines under it instead of printing over them. Components are laid out
+    // from the top and keep the band's order for painting.
     LaidBand layoutBand(const ReportBand& band, int row, Range range) const
     {
         LaidBand out;
         out.height = band.height;
-        for (const ReportComponent& c : band.components) {
+        const size_t n = band.components.size();
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&band](size_t a, size_t b) {
+            return band.components[a].rect.top() < band.components[b].rect.top();
+        });
+        std::vector<double> down(n, 0);    // how far each component moved
+        std::vector<double> pushes(n, 0);  // how far it moves what stands below it
+        std::vector<std::vector<RenderedItem>> placed(n);
+        std::vector<size_t> done;
+        for (const size_t i : order) {
+            const ReportComponent& c = band.components[i];
             if (!c.visible)
                 continue;
-            double grown = c.rect.height();
-            switch (c.type) {
-            case ReportComponentType::Label:
-                addText(out, c, c.text, grown);
-                break;
-            case ReportComponentType::DataText:
-                addText(out, c, dataText(c, row, range), grown);
-                break;
-            case ReportComponentType::Computed:
-                addText(out, c, computedText(c, row), grown);
-                break;
-            case ReportComponentType::SystemVariable:
-                if (isPageVariable(c.variable)) {
-                    // Measured with a wide placeholder; the text is written in the second pass.
-                    const auto before = out.items.size();
-                    addText(out, c, c.text + QStringLiteral("0"), grown);
-                    for (auto i = before; i < out.items.size(); ++i) {
-                        out.items[i].pageVariable = true;
-                        out.items[i].variable = c.variable;
-                        out.items[i].prefix = c.text;
-                    }
-                } else {
-                    addText(out, c, c.text + variableText(c.variable, m_printedAt, 0, 0), grown);
-                }
-                break;
-            case ReportComponentType::RichText:
-                grown = addRichText(out, c, row);
-                break;
-            case ReportComponentType::Picture:
-                addPicture(out, c);
-                break;
-            case ReportComponentType::Line: {
-                RenderedItem item;
-                item.kind = RenderedItem::Kind::Line;
-                item.component = c.name;
-                item.weight = c.weight;
-                item.lineStyle = c.lineStyle;
-                item.font.color = c.font.color;
-                const double half = c.weight * MmPerPoint / 2;
-                if (c.lineOrientation == ReportLineOrientation::Horizontal)
-                    item.rect = QRectF(QPointF(c.rect.left(), c.rect.top() + half), QPointF(c.rect.right(), c.rect.top() + half));
-                else
-                    item.rect = QRectF(QPointF(c.rect.left() + half, c.rect.top()), QPointF(c.rect.left() + half, c.rect.bottom()));
-                out.items.push_back(std::move(item));
-                break;
+            for (const size_t j : done) {
+                const QRectF above = band.components[j].rect;
+                if (pushes[j] > Epsilon && above.bottom() <= c.rect.top() + Epsilon
+                    && above.left() < c.rect.right() - Epsilon && c.rect.left() < above.right() - Epsilon)
+                    down[i] = std::max(down[i], pushes[j]);
             }
-            case ReportComponentType::Shape: {
-                RenderedItem item;
-                item.kind = RenderedItem::Kind::Box;
-                item.component = c.name;
-                item.rect = c.rect;
-                item.fill = c.fill;
-                item.border = c.border;
-                item.weight = c.weight;
-                item.font.color = c.font.color;
-                out.items.push_back(std::move(item));
-                break;
-            }
-            case ReportComponentType::Barcode: {
-                QImage modules = qrCodeModules(formatValue(fieldValue(c.field, row), c.format));
-                if (modules.isNull())
-                    break;
-                RenderedItem item;
-                item.kind = RenderedItem::Kind::Modules;
-                item.component = c.name;
-                const double side = std::min(c.rect.width(), c.rect.height());
-                item.rect = QRectF(0, 0, side, side);
-                item.rect.moveCenter(c.rect.center());
-                if (!c.centred)
-                    item.rect.moveTopLeft(c.rect.topLeft());
-                item.image = std::move(modules);
-                out.items.push_back(std::move(item));
-                break;
-            }
-            }
-            if (band.grows && c.rect.top() + grown > out.height)
-                out.height = c.rect.top() + grown;
+            LaidBand piece;
+            const double grown = layoutComponent(piece, c, row, range);
+            pushes[i] = down[i] + std::max(0.0, grown - c.rect.height());
+            for (auto& item : piece.items)
+                item.rect.translate(0, down[i]);
+            placed[i] = std::move(piece.items);
+            out.cutTexts << piece.cutTexts;
+            done.push_back(i);
+            if (band.grows && c.rect.top() + down[i] + grown > out.height)
+                out.height = c.rect.top() + down[i] + grown;
         }
+        for (auto& items : placed)
+            for (auto& item : items) {
+                item.band = band.name;
+                out.items.push_back(std::move(item));
+            }
         return out;
     }
 
@@ -695,6 +752,30 @@ RenderedReport ReportRenderer::render(const ReportLayout& layout, const ReportDa
 {
     layout.validate();
     return Engine(layout, data, printedAt).run();
+}
+
+QRectF RenderedItem::inkRect() const
+{
+    if (kind != Kind::Text)
+        return rect.normalized();
+    const double width = QFontMetricsF(reportQFont(font)).horizontalAdvance(text) / UnitsPerMm;
+    double left = rect.left();
+    if (align == ReportAlign::Center)
+        left += (rect.width() - width) / 2;
+    else if (align == ReportAlign::Right)
+        left += rect.width() - width;
+    return QRectF(left, rect.top(), width, rect.height());
+}
+
+void RenderedReport::cutAtContent(double shortest)
+{
+    double bottom = 0;
+    for (const RenderedPage& p : pages)
+        for (const RenderedItem& item : p.items)
+            bottom = std::max(bottom, item.rect.normalized().bottom());
+    const double height = std::max(std::ceil(bottom + page.margins.bottom), shortest);
+    if (height > 0 && height < page.height)
+        page.height = height;
 }
 
 QStringList RenderedReport::texts(int pageIndex) const

@@ -40,10 +40,26 @@ struct RenderedItem {
     ReportSystemVariable variable = ReportSystemVariable::PageNumber;
     QString prefix;
     QString component;    // name of the component the item comes from
+    QString band;         // name of the band it was laid out in
+    QRectF bandRect;      // that band's part of this page: the column's width, the band's laid height
+
+    // Where a text's characters actually stand: its line box narrowed to the
+    // width the text takes at its alignment (which may pass the component's
+    // box when the text does not fit it). Other items: their rectangle.
+    QRectF inkRect() const;
 };
 
 struct RenderedPage {
     std::vector<RenderedItem> items;
+    // The page ended because the next band did not fit on it (not because a
+    // group starts on a new page, nor because the report ended).
+    bool endedForSpace = false;
+    // How far down (mm from the paper's top) the bands above the page footer
+    // reached, and how far they could have reached.
+    double bodyBottom = 0;
+    double bodyLimit = 0;
+    // Components whose text did not fit their fixed box: the lines below it were left out.
+    QStringList cutTexts;
 };
 
 class RenderedReport {
@@ -60,6 +76,11 @@ public:
     QString allText() const;
     // Names of the components that placed something on the page.
     QStringList componentsOn(int pageIndex) const;
+    // A roll printout is cut after its content instead of after a fixed
+    // length of paper: the paper becomes as long as the longest page's
+    // content and its bottom margin (never longer than laid out, never
+    // shorter than `shortest`).
+    void cutAtContent(double shortest = 0);
 
     // Paints one page. The painter's origin must be the paper's top-left
     // corner; the scale is `dotsPerMm`, or the device's resolution when 0.

@@ -101,17 +101,11 @@ void TPDVRelatorioCTR::Mostrar(const TPDVRelatorioTextos& relatorio, bool semLin
             throw EPDVRelatorioCTRException(QString::fromUtf8(relatorio.falha));
         const TPDVConfig& config = TPDVConfig::Instance();
         const bool termica = config.RelatoriosNaTermica();
-        ReportLayout report = layout(termica);
-        AjustarPeriodo(report, inicio, fim);
-        QString printer;  // the A4 layouts print on the default printer
-        if (termica) {
-            report.page.margins = ImpressaoMargins();
-            printer = config.Printer();
-        }
-        RenderedReport rendered = ReportRenderer::render(report, data, Clock::now());
-        if (termica)
-            CortarNoConteudo(rendered);
-        ReportOutput::current().preview(rendered, printer);
+        // The A4 layouts print on the default printer.
+        const QString printer = termica ? config.Printer() : QString();
+        const ReportMargins margins = termica ? ImpressaoMargins() : ReportMargins{};
+        ReportOutput::current().preview(
+            RenderRelatorio(layout(termica), data, termica, inicio, fim, margins, Clock::now()), printer);
     } catch (const std::exception& e) {
         esvaziar();
         Logger().Error(QString::fromUtf8(relatorio.prefixo) + messageOf(e));

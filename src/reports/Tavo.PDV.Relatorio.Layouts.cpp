@@ -12,8 +12,6 @@ namespace {
 
 constexpr double A4Width = 210 - 2 * 6.35;  // between the margins
 constexpr double RollWidth = 57;           // the printable column of the 68 mm roll
-// Pages of the roll are this long while being laid out, then cut at their content.
-constexpr double RollLayoutHeight = 297;
 
 const QString Amount = QStringLiteral("#,0.00");
 const QString Count = QStringLiteral("#,0");
@@ -212,16 +210,16 @@ ReportLayout a4Layout(const QString& name, const QString& title)
 // "Evento:" with name and place, then the shaded row of column captions.
 ReportBand a4EventHeader(const QString& name, const std::vector<Column>& columns)
 {
+    // A long name and venue take a second line; the captions move down with it.
     ReportBand b = band(name, 13,
                         {label(QStringLiteral("LblEvento"), {0, 1, 16, 5}, a4(10, true), QStringLiteral("Evento:")),
                          merged(QStringLiteral("RtEvento"), {16, 1, A4Width - 16, 5}, a4(10, true),
-                                QStringLiteral("<<EVE_NOME>> - <<EVE_LOCAL>>"), false),
+                                QStringLiteral("<<EVE_NOME>> - <<EVE_LOCAL>>"), true),
                          shade(QStringLiteral("ShpColunas"), {0, 6.8, A4Width, 5.4})});
     int n = 0;
     for (const Column& c : columns)
         b.components.push_back(label(QStringLiteral("LblColuna%1").arg(++n), {c.left, 7, c.width, 5},
                                      a4(9, true).aligned(c.align), QString::fromUtf8(c.caption)));
-    b.grows = false;
     return b;
 }
 
@@ -275,12 +273,12 @@ ReportLayout rollLayout(const QString& name, const QString& documentName, const 
     return l;
 }
 
-// A rule, "Evento" and the event's name (two lines at most), the column captions.
+// A rule, "Evento" and the event's name (as many lines as it takes, the
+// captions moving down with it), the column captions.
 ReportBand rollEventHeader(const QString& name, const std::vector<Column>& columns)
 {
     ReportComponent eventName =
-        field(QStringLiteral("DBEveNome"), {0, 5.5, RollWidth, 7.5}, roll(9), QStringLiteral("EVE_NOME"));
-    eventName.wordWrap = true;
+        wrapped(field(QStringLiteral("DBEveNome"), {0, 5.5, RollWidth, 7.5}, roll(9), QStringLiteral("EVE_NOME")));
     ReportBand b = band(name, 19,
                         {line(QStringLiteral("LineEvento"), 0, 0.5, RollWidth),
                          label(QStringLiteral("LblEvento"), {0, 1.5, RollWidth, 4}, roll(9), QStringLiteral("Evento")),
@@ -289,7 +287,6 @@ ReportBand rollEventHeader(const QString& name, const std::vector<Column>& colum
     for (const Column& c : columns)
         b.components.push_back(label(QStringLiteral("LblColuna%1").arg(++n), {c.left, 13.8, c.width, 4},
                                      roll(8).aligned(c.align), QString::fromUtf8(c.caption)));
-    b.grows = false;
     return b;
 }
 
@@ -302,6 +299,22 @@ ReportBand rollTotals(const QString& name, const QString& caption, const std::ve
         b.components.push_back(sum(QString::fromLatin1(t.name), {t.column.left, 1, t.column.width, 4}, roll(8).right(),
                                    QString::fromLatin1(t.fieldName), t.format));
     return b;
+}
+
+// A caption of the promoter group's bands that depends on the group: the
+// sales of no promoter read `without` (e.g. "Sem promoter") instead of the
+// caption over an empty name.
+void captionByPromoter(ReportLayout& l, ReportBand& b, const QString& name, const QString& without)
+{
+    for (ReportComponent& c : b.components)
+        if (c.name == name) {
+            const QString rule = QStringLiteral("Rotulo") + name;
+            l.rules.insert(rule, ReportRule{{{QString(), without}}, c.text});
+            c.type = ReportComponentType::Computed;
+            c.field = QStringLiteral("VEN_PROMOTER_NOME");
+            c.rule = rule;
+            c.text.clear();
+        }
 }
 
 QString periodText(const QDateTime& moment)
@@ -346,39 +359,49 @@ QStringList RelCamarotesFields()
 ReportLayout BuildRBRelVendas()
 {
     ReportLayout l = a4Layout(QStringLiteral("RBRelVendas"), QStringLiteral("Relatório de Vendas do Ponto de Venda"));
-    const Column ingresso{"Ingresso", 1, 98};
-    const Column tipo{"Tipo", 100, 28};
+    // The ticket type, its kind, and the price it was sold at (Normal, Meia...).
+    const Column ingresso{"Ingresso", 1, 67};
+    const Column tipoIngresso{"Tipo", 69, 30};
+    const Column tipo{"Preço", 100, 28};
     const Column qtde{"Qtde.", 129, 16, ReportAlign::Right};
     const Column valor{"R$ Valor", 146, 24, ReportAlign::Right};
     const Column total{"R$ Total", 171, A4Width - 171, ReportAlign::Right};
     const std::vector<Total> totals{{"DBCalcQtde", "VEN_QDTE", qtde, Count}, {"DBCalcTotal", "VEN_TOTAL", total, Amount}};
 
     ReportGroup promoter = group(QStringLiteral("GrupoPromoter"), QStringLiteral("VEN_PROMOTER_NOME"), true, false, true);
-    promoter.header = band(promoter.header.name, 8,
-                           {shade(QStringLiteral("ShpPromoter"), {0, 0.8, A4Width, 6}),
+    // The promoter's name on a line of its own (a long name fits), CPF and phone below it.
+    promoter.header = band(promoter.header.name, 13,
+                           {shade(QStringLiteral("ShpPromoter"), {0, 0.8, A4Width, 11.5}),
                             label(QStringLiteral("LblPromoter"), {1, 1.3, 20, 5}, a4(10, true), QStringLiteral("Promoter:")),
-                            field(QStringLiteral("DBPromoterNome"), {21, 1.3, 90, 5}, a4(10, true), QStringLiteral("VEN_PROMOTER_NOME")),
-                            label(QStringLiteral("LblPromoterCpf"), {112, 1.3, 10, 5}, a4(9, true), QStringLiteral("CPF:")),
-                            field(QStringLiteral("DBPromoterCpf"), {122, 1.3, 35, 5}, a4(9), QStringLiteral("VEN_PROMOTER_CPF")),
-                            label(QStringLiteral("LblPromoterFone"), {157, 1.3, 11, 5}, a4(9, true), QStringLiteral("Fone:")),
-                            field(QStringLiteral("DBPromoterFone"), {168, 1.3, A4Width - 168, 5}, a4(9),
+                            field(QStringLiteral("DBPromoterNome"), {21, 1.3, A4Width - 22, 5}, a4(10, true),
+                                  QStringLiteral("VEN_PROMOTER_NOME")),
+                            label(QStringLiteral("LblPromoterCpf"), {1, 6.8, 10, 5}, a4(9, true), QStringLiteral("CPF:")),
+                            field(QStringLiteral("DBPromoterCpf"), {11, 6.8, 40, 5}, a4(9), QStringLiteral("VEN_PROMOTER_CPF")),
+                            label(QStringLiteral("LblPromoterFone"), {55, 6.8, 11, 5}, a4(9, true), QStringLiteral("Fone:")),
+                            field(QStringLiteral("DBPromoterFone"), {66, 6.8, 50, 5}, a4(9),
                                   QStringLiteral("VEN_PROMOTER_FONE"))});
     promoter.header.grows = false;
     promoter.footer = a4Totals(promoter.footer.name, QStringLiteral("Promoter:"),
                                {{"DBCalcPromoterQtde", "VEN_QDTE", qtde, Count},
                                 {"DBCalcPromoterTotal", "VEN_TOTAL", total, Amount}});
     promoter.footer.height = 10;
+    captionByPromoter(l, promoter.header, QStringLiteral("LblPromoter"), QStringLiteral("Sem promoter"));
+    captionByPromoter(l, promoter.header, QStringLiteral("LblPromoterCpf"), QString());
+    captionByPromoter(l, promoter.header, QStringLiteral("LblPromoterFone"), QString());
+    captionByPromoter(l, promoter.footer, QStringLiteral("Lbl") + promoter.footer.name, QStringLiteral("Sem promoter:"));
 
     ReportGroup evento = group(QStringLiteral("GrupoEvento"), QStringLiteral("EVE_NOME"), true, false, true);
-    evento.header = a4EventHeader(evento.header.name, {ingresso, tipo, qtde, valor, total});
+    evento.header = a4EventHeader(evento.header.name, {ingresso, tipoIngresso, tipo, qtde, valor, total});
     evento.footer = a4Totals(evento.footer.name, QStringLiteral("Evento:"),
                              {{"DBCalcEventoQtde", "VEN_QDTE", qtde, Count},
                               {"DBCalcEventoTotal", "VEN_TOTAL", total, Amount}});
     l.groups = {promoter, evento};
 
     l.detail = band(QStringLiteral("DetailBand1"), 5,
-                    {field(QStringLiteral("DBIngDescricao"), {1, 0.3, 67, 4.5}, a4(9), QStringLiteral("ING_DESCRICAO")),
-                     field(QStringLiteral("DBIngTipo"), {69, 0.3, 30, 4.5}, a4(9), QStringLiteral("ING_TIPO")),
+                    {wrapped(field(QStringLiteral("DBIngDescricao"), {ingresso.left, 0.3, ingresso.width, 4.5}, a4(9),
+                                   QStringLiteral("ING_DESCRICAO"))),
+                     wrapped(field(QStringLiteral("DBIngTipo"), {tipoIngresso.left, 0.3, tipoIngresso.width, 4.5}, a4(9),
+                                   QStringLiteral("ING_TIPO"))),
                      field(QStringLiteral("DBVenTipo"), {tipo.left, 0.3, tipo.width, 4.5}, a4(9, true), QStringLiteral("VEN_TIPO")),
                      field(QStringLiteral("DBVenQdte"), {qtde.left, 0.3, qtde.width, 4.5}, a4(9).right(),
                            QStringLiteral("VEN_QDTE"), Count),
@@ -395,9 +418,10 @@ ReportLayout BuildRBRelVendasTermica(const QString& webAddress)
 {
     ReportLayout l = rollLayout(QStringLiteral("RBRelVendasTermica"), QStringLiteral("Relatorio de Vendas"), webAddress,
                                 QStringLiteral("Relatório de Vendas"));
-    const Column ingresso{"Ingresso", 0, 31};
-    const Column qtde{"Qtd.", 31, 7, ReportAlign::Right};
-    const Column total{"Total", 38, RollWidth - 38, ReportAlign::Right};
+    // The amount column takes a seven-digit total ("1.234.567,89").
+    const Column ingresso{"Ingresso", 0, 27};
+    const Column qtde{"Qtd.", 27.5, 7, ReportAlign::Right};
+    const Column total{"Total", 35, RollWidth - 35, ReportAlign::Right};
 
     ReportGroup promoter = group(QStringLiteral("GrupoPromoter"), QStringLiteral("VEN_PROMOTER_NOME"), false, false);
     promoter.header = band(promoter.header.name, 9.5,
@@ -408,6 +432,8 @@ ReportLayout BuildRBRelVendasTermica(const QString& webAddress)
     promoter.footer = rollTotals(promoter.footer.name, QStringLiteral("Promoter:"),
                                  {{"DBCalcPromoterQtde", "VEN_QDTE", qtde, Count},
                                   {"DBCalcPromoterTotal", "VEN_TOTAL", total, Amount}});
+    captionByPromoter(l, promoter.header, QStringLiteral("LblPromoter"), QStringLiteral("Sem promoter"));
+    captionByPromoter(l, promoter.footer, QStringLiteral("Lbl") + promoter.footer.name, QStringLiteral("Sem promoter:"));
 
     ReportGroup evento = group(QStringLiteral("GrupoEvento"), QStringLiteral("EVE_NOME"), false, false);
     evento.header = rollEventHeader(evento.header.name, {ingresso, qtde, total});
@@ -462,8 +488,8 @@ ReportLayout BuildRBRelCaixa()
                             label(QStringLiteral("LblFechamento"), {60, 1, 23, 5}, a4(9, true), QStringLiteral("Fechamento:")),
                             field(QStringLiteral("DBFechamento"), {83, 1, 38, 5}, a4(9), QStringLiteral("CAC_DTHR_FECHAMENTO")),
                             label(QStringLiteral("LblUsuario"), {123, 1, 17, 5}, a4(9, true), QStringLiteral("Usuário:")),
-                            field(QStringLiteral("DBUsuario"), {140, 1, A4Width - 140, 5}, a4(9), QStringLiteral("CAC_USUARIO"))});
-    controle.header.grows = false;
+                            wrapped(field(QStringLiteral("DBUsuario"), {140, 1, A4Width - 140, 5}, a4(9),
+                                          QStringLiteral("CAC_USUARIO")))});
     controle.footer = band(controle.footer.name, 9,
                            {line(QStringLiteral("LineControle"), 0, 0.5, A4Width),
                             label(QStringLiteral("LblCreditos"), {1, 2, 20, 5}, a4(9, true), QStringLiteral("Créditos:")),
@@ -492,10 +518,10 @@ ReportLayout BuildRBRelCaixaTermica(const QString& webAddress)
     ReportLayout l = rollLayout(QStringLiteral("RBRelCaixaTermica"), QStringLiteral("Relatorio de Caixa"), webAddress,
                                 QStringLiteral("Relatório de Caixa"));
     l.rules.insert(QStringLiteral("Sinal"), ReportRule{{{QStringLiteral("1"), QStringLiteral("+")}}, QStringLiteral("-")});
-    const Column historico{"Histórico", 0, 30};
-    const Column sinal{"+-", 30.5, 4, ReportAlign::Center};
-    const Column qtde{"Qtd", 35, 6, ReportAlign::Right};
-    const Column total{"Total", 41.5, RollWidth - 41.5, ReportAlign::Right};
+    const Column historico{"Histórico", 0, 24};
+    const Column sinal{"+-", 24.5, 4, ReportAlign::Center};
+    const Column qtde{"Qtd", 28.5, 6, ReportAlign::Right};
+    const Column total{"Total", 35, RollWidth - 35, ReportAlign::Right};
 
     // The event and its captions head every cash control's cut.
     ReportGroup evento = group(QStringLiteral("GrupoEvento"), QStringLiteral("EVE_NOME"), false, false, true);
@@ -511,8 +537,8 @@ ReportLayout BuildRBRelCaixaTermica(const QString& webAddress)
                             field(QStringLiteral("DBFechamento"), {19, 4.5, RollWidth - 19, 4}, t8,
                                   QStringLiteral("CAC_DTHR_FECHAMENTO")),
                             label(QStringLiteral("LblUsuario"), {0, 8.5, 15, 4}, t8, QStringLiteral("Usuário:")),
-                            field(QStringLiteral("DBUsuario"), {15, 8.5, RollWidth - 15, 4}, t8, QStringLiteral("CAC_USUARIO"))});
-    controle.header.grows = false;
+                            wrapped(field(QStringLiteral("DBUsuario"), {15, 8.5, RollWidth - 15, 4}, t8,
+                                          QStringLiteral("CAC_USUARIO")))});
     const Column valor{"", 19, RollWidth - 19, ReportAlign::Right};
     controle.footer = band(controle.footer.name, 13.5,
                            {line(QStringLiteral("LineControle"), 0, 0.3, RollWidth),
@@ -559,10 +585,11 @@ ReportLayout BuildRBRelCamarotes()
 
     l.detail = band(QStringLiteral("DetailBand1"), 5,
                     {field(QStringLiteral("DBCamNumero"), {camarote.left, 0.3, 9, 4.5}, a4(9), QStringLiteral("CAM_NUMERO")),
-                     field(QStringLiteral("DBCamDescricao"), {camarote.left + 10, 0.3, camarote.width - 10, 4.5}, a4(9),
-                           QStringLiteral("CAM_DESCRICAO")),
-                     field(QStringLiteral("DBCamVendaNome"), {nome.left, 0.3, nome.width, 4.5}, a4(9),
-                           QStringLiteral("CAM_VENDA_NOME")),
+                     // A long box name or buyer's name wraps inside its column.
+                     wrapped(field(QStringLiteral("DBCamDescricao"), {camarote.left + 10, 0.3, camarote.width - 10, 4.5},
+                                   a4(9), QStringLiteral("CAM_DESCRICAO"))),
+                     wrapped(field(QStringLiteral("DBCamVendaNome"), {nome.left, 0.3, nome.width, 4.5}, a4(9),
+                                   QStringLiteral("CAM_VENDA_NOME"))),
                      field(QStringLiteral("DBCamVendaCpf"), {cpf.left, 0.3, cpf.width, 4.5}, a4(9),
                            QStringLiteral("CAM_VENDA_CPF")),
                      field(QStringLiteral("DBCamVendaTelefone"), {telefone.left, 0.3, telefone.width, 4.5}, a4(9),
@@ -581,8 +608,8 @@ ReportLayout BuildRBRelCamarotesTermica(const QString& webAddress)
 {
     ReportLayout l = rollLayout(QStringLiteral("RBRelCamarotesTermica"), QStringLiteral("Relatorio de Camarotes"),
                                 webAddress, QStringLiteral("Relatório de Camarotes"));
-    const Column camarote{"Camarote", 0, 38};
-    const Column total{"Total", 38, RollWidth - 38, ReportAlign::Right};
+    const Column camarote{"Camarote", 0, 34.5};
+    const Column total{"Total", 35, RollWidth - 35, ReportAlign::Right};
 
     ReportGroup evento = group(QStringLiteral("GrupoEvento"), QStringLiteral("EVE_NOME"), false, false);
     evento.header = rollEventHeader(evento.header.name, {camarote, total});
@@ -610,19 +637,22 @@ void AjustarPeriodo(ReportLayout& layout, const QDateTime& inicio, const QDateTi
                                                          : QString());
     layout.setText(RelatorioDtHrInicialLabel, comPeriodo ? periodText(inicio) : QString());
     layout.setText(RelatorioDtHrFinalLabel, comPeriodo ? periodText(fim) : QString());
-    for (const QString& name : {RelatorioPeriodoLabel, RelatorioDtHrInicialLabel, RelatorioDtHrFinalLabel})
+    // Without a period the receipt's "De :" and "Até:" captions go too.
+    for (const QString& name : {RelatorioPeriodoLabel, RelatorioDtHrInicialLabel, RelatorioDtHrFinalLabel,
+                                QStringLiteral("LblDe"), QStringLiteral("LblAte")})
         layout.setVisible(name, comPeriodo);
 }
 
-void CortarNoConteudo(RenderedReport& report)
+RenderedReport RenderRelatorio(ReportLayout layout, const ReportData& data, bool termica, const QDateTime& inicio,
+                               const QDateTime& fim, const ReportMargins& margins, const QDateTime& printedAt)
 {
-    double bottom = 0;
-    for (const RenderedPage& page : report.pages)
-        for (const RenderedItem& item : page.items)
-            bottom = std::max(bottom, item.rect.normalized().bottom());
-    const double height = std::ceil(bottom + report.page.margins.bottom);
-    if (height > 0 && height < report.page.height)
-        report.page.height = height;
+    AjustarPeriodo(layout, inicio, fim);
+    if (termica)
+        layout.page.margins = margins;
+    RenderedReport rendered = ReportRenderer::render(layout, data, printedAt);
+    if (termica)
+        rendered.cutAtContent();
+    return rendered;
 }
 
 } // namespace tavo

@@ -42,11 +42,14 @@ void MostrarBandasPromoter(ReportLayout& layout, bool visible);
 // The period of a report, written as this system writes a date and time:
 // with a period, the A4 label reads "Período: <start> até <end>" and the
 // receipt's "De :"/"Até:" values show start and end; without one (either
-// moment invalid) the three are emptied and hidden.
+// moment invalid) the three are emptied and hidden, and the receipt's
+// "De :"/"Até:" captions with them.
 void AjustarPeriodo(ReportLayout& layout, const QDateTime& inicio, const QDateTime& fim);
 
-// A receipt report is cut after its last line instead of after a fixed length
-// of paper: every page is made as long as the longest page's content.
-void CortarNoConteudo(RenderedReport& report);
+// A report as it is shown and printed: the period set, and on the receipt
+// printer (`termica`) the printer's margins with the roll cut after the
+// last line.
+RenderedReport RenderRelatorio(ReportLayout layout, const ReportData& data, bool termica, const QDateTime& inicio,
+                               const QDateTime& fim, const ReportMargins& margins, const QDateTime& printedAt);
 
 } // namespace tavo

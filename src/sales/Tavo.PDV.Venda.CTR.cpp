@@ -179,7 +179,7 @@ std::vector<TTavoField> ingressoVendidoFields()
     std::vector<TTavoField> list = named({"ING_ID", "ING_EVE_ID", "ING_DESCRICAO", "ING_TIPO", "ING_VLR_NORMAL",
                                           "ING_VLR_MEIA", "ING_VLR_OUTRO", "ING_SITUACAO", "ING_HR_INICIO",
                                           "ING_DT_INICIO", "ING_DT_FIM", "ING_BILHETERIA", "ING_HR_FIM", "ING_QTDE",
-                                          "ING_SELECIONADO"});
+                                          "ING_SELECIONADO", "ING_VLR_VENDA"});
     return list;
 }
 
@@ -215,8 +215,7 @@ void PrintReceipt(const TTavoMemTable& table, const QString& idField, const QStr
         values.insert(valueField, line.AsCurrency(valueField).roundedToCents().toPlainText());
         data.addRow(values);
     }
-    layout.page.margins = margins;
-    ReportOutput::current().print(ReportRenderer::render(layout, data, Clock::now()), printer);
+    ReportOutput::current().print(RenderComprovante(std::move(layout), data, margins, Clock::now()), printer);
 }
 
 // An exception of the controller's class with the caught message.
@@ -350,12 +349,35 @@ bool TPDVVendaCTR::LocateEvento(qint64 eveId)
     return false;
 }
 
+TPDVPrecoVenda PrecoDeVenda(Currency normal, Currency meia, Currency outro)
+{
+    // A ticket type offers one price: the first positive one.
+    if (normal > Currency())
+        return {QStringLiteral("Normal"), normal};
+    if (meia > Currency())
+        return {QStringLiteral("Meia"), meia};
+    if (outro > Currency())
+        return {QStringLiteral("Outro"), outro};
+    return {QStringLiteral("Cortesia"), Currency()};
+}
+
+TPDVPrecoVenda PrecoDeVenda(const TTavoRow& ingresso)
+{
+    return PrecoDeVenda(ingresso.AsCurrency(QStringLiteral("ING_VLR_NORMAL")),
+                        ingresso.AsCurrency(QStringLiteral("ING_VLR_MEIA")),
+                        ingresso.AsCurrency(QStringLiteral("ING_VLR_OUTRO")));
+}
+
 void TPDVVendaCTR::RefreshIngressosVendidos()
 {
     m_ingressoVendido.EmptyDataSet();
     TTavoRecordSet& ingresso = *m_data->m_ingresso;
-    for (const TTavoRow& row : ingresso.Rows())
-        m_ingressoVendido.CopyFields(row, m_ingressoVendido.Append());
+    for (const TTavoRow& row : ingresso.Rows()) {
+        TTavoRow& oferecido = m_ingressoVendido.Append();
+        m_ingressoVendido.CopyFields(row, oferecido);
+        // What the screens show as the ticket type's price is what the sale charges.
+        oferecido.Set(QStringLiteral("ING_VLR_VENDA"), money(PrecoDeVenda(row).valor));
+    }
     ingresso.First();
     m_ingressoVendido.First();
 }
@@ -394,19 +416,7 @@ void TPDVVendaCTR::CarregarItensDaVenda()
         const Currency normal = ingresso.AsCurrency(QStringLiteral("ING_VLR_NORMAL"));
         const Currency meia = ingresso.AsCurrency(QStringLiteral("ING_VLR_MEIA"));
         const Currency outro = ingresso.AsCurrency(QStringLiteral("ING_VLR_OUTRO"));
-        // A ticket type offers one price: the first positive one.
-        QString tipo = QStringLiteral("Cortesia");
-        Currency venda;
-        if (normal > Currency()) {
-            tipo = QStringLiteral("Normal");
-            venda = normal;
-        } else if (meia > Currency()) {
-            tipo = QStringLiteral("Meia");
-            venda = meia;
-        } else if (outro > Currency()) {
-            tipo = QStringLiteral("Outro");
-            venda = outro;
-        }
+        const auto [tipo, venda] = PrecoDeVenda(normal, meia, outro);
         TTavoRow& item = m_vendaItem.Append();
         item.Set(QStringLiteral("VEI_ING_ID"), ingresso.AsInt64(QStringLiteral("ING_ID")));
         item.Set(QStringLiteral("VEI_DESCRICAO"), ingresso.AsString(QStringLiteral("ING_DESCRICAO")));
@@ -1183,6 +1193,12 @@ void TPDVVendaCTR::FinalizarImprimirSincronizar()
             QStringLiteral("Finalizando e Imprimindo..."));
     }
     Synchronize();
+}
+
+bool TPDVVendaCTR::UltimasVendasImpressas()
+{
+    return !FUltimasVendas.isEmpty()
+           && FVendaBC->GetPersistence().CountVendasImpressasByIds(FUltimasVendas) == FUltimasVendas.size();
 }
 
 void TPDVVendaCTR::Synchronize()

@@ -56,6 +56,18 @@ private:
     bool m_podeTentarNovamente = false;
 };
 
+// The price a ticket type is sold at: the first positive of its normal,
+// half and other prices, with its kind ("Normal", "Meia", "Outro"), or a
+// courtesy ("Cortesia") at 0 when none is positive. The sale charges it and
+// every screen shows it.
+struct TPDVPrecoVenda {
+    QString tipo;
+    Currency valor;
+};
+TPDVPrecoVenda PrecoDeVenda(Currency normal, Currency meia, Currency outro);
+// The same from a ticket type's row (ING_VLR_NORMAL, ING_VLR_MEIA, ING_VLR_OUTRO).
+TPDVPrecoVenda PrecoDeVenda(const TTavoRow& ingresso);
+
 // How the box sale screen goes on after "Finalizar e Imprimir".
 enum class TPDVCamaroteFinalizacao {
     Encerrada,     // finished (or reported); the screen closes
@@ -251,6 +263,9 @@ public:
     // finish stored nothing), also when printing them failed afterwards: the
     // screen then knows the purchase must not be repeated.
     const QList<qint64>& UltimasVendas() const { return FUltimasVendas; }
+    // Whether every sale of the last purchase is marked printed (its tickets
+    // all went to the printer); false when it stored nothing.
+    bool UltimasVendasImpressas();
 
 private:
     void ImpressaoInterna(bool reimpressao, const QList<qint64>& ids);

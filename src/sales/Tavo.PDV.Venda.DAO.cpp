@@ -207,6 +207,17 @@ std::vector<TTavoRow> TPDVVendaDAO::FindUltimasVendasByIds(const QList<qint64>& 
                  values);
 }
 
+int TPDVVendaDAO::CountVendasImpressasByIds(const QList<qint64>& ids)
+{
+    if (ids.isEmpty())
+        return 0;
+    QVariantList values;
+    const QString in = placeholders(ids, values);
+    return Connection()
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VEN_IMPRESSA = 'S' AND VEN_ID IN (%1)").arg(in), values)
+        .toInt();
+}
+
 std::vector<TTavoRow> TPDVVendaDAO::FindVendasNaoImpressas()
 {
     return Query(printForm(true) + QStringLiteral("WHERE VEN_IMPRESSA = 'N' ORDER BY VEN_ID, IVI_NUMERO"));

@@ -47,6 +47,8 @@ public:
 
     // Print form: one row per printed copy of each ticket.
     std::vector<TTavoRow> FindUltimasVendasByIds(const QList<qint64>& ids);
+    // How many of these sales are marked printed.
+    int CountVendasImpressasByIds(const QList<qint64>& ids);
     std::vector<TTavoRow> FindVendasNaoImpressas();
     std::vector<TTavoRow> FindVendasByPeriodo(const QDateTime& inicio, const QDateTime& fim);
     // Report form: reportable tickets, printed or not yet printed (their cash

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace tavo {
 
@@ -82,6 +83,19 @@ ReportComponent line(const QString& name, double left, double top, double width,
 // The cut mark between tickets: dotted, three designer pixels wide (2.25 points).
 constexpr double CutLineWeight = 2.25;
 
+// A text that wraps inside its box and makes its band taller.
+ReportComponent wrapped(ReportComponent c)
+{
+    c.wordWrap = true;
+    c.grows = true;
+    return c;
+}
+
+// The receipts' amount column: right-aligned up to the column's edge, wide
+// enough for a seven-digit amount ("1.234.567,89").
+constexpr double ReceiptAmountLeft = 33.5;
+constexpr double ReceiptAmountWidth = 23.0;
+
 ReportParagraph para(const QString& textWithFields, double size, ReportAlign align = ReportAlign::Left)
 {
     return ReportParagraph{textWithFields, size, true, align};
@@ -101,9 +115,10 @@ void addTicketHeader(ReportBand& band, const QString& webAddress, const QString&
     picture.picture = DefaultHeaderLogo();
     band.components.push_back(picture);
 
+    // A long header text wraps whole, pushing the lines below it down.
     ReportComponent header = text(ReportComponentType::RichText, richTextName, 0, 1.588, 41.926, 16.933, 18);
     header.paragraphs = {para(QStringLiteral("<<ORG_CABECALHO>>"), 18, ReportAlign::Center)};
-    header.grows = false;
+    header.grows = true;
     band.components.push_back(header);
 
     band.components.push_back(label(QStringLiteral("Label1"), 0, 19.844, 43.758, 3.704, 8, webAddress, ReportAlign::Center));
@@ -171,8 +186,9 @@ ReportLayout receiptShell(const QString& name, const QString& webAddress, double
                                    11.906, 45.590, 4.234, 9);
     printed.variable = ReportSystemVariable::PrintDateTime;
     l.title.components.push_back(printed);
-    l.title.components.push_back(
-        dataText(QStringLiteral("DBText5"), eventLeft, eventTop, 45.508, 4.498, 9, QStringLiteral("EVE_NOME")));
+    // A long event name wraps; the column captions move down with it.
+    l.title.components.push_back(wrapped(
+        dataText(QStringLiteral("DBText5"), eventLeft, eventTop, 45.508, 4.498, 9, QStringLiteral("EVE_NOME"))));
     l.detail.name = QStringLiteral("DetailBand1");
     l.detail.height = 5.027;
     l.summary.name = QStringLiteral("SummaryBand1");
@@ -185,25 +201,34 @@ void addReceiptTotal(ReportLayout& l, const QString& field)
         line(QStringLiteral("LineTotal"), 0, 0.848, 57.150, 1.058, ReportLineStyle::Solid, 0.75));
     l.summary.components.push_back(label(QStringLiteral("LblValorTotal"), 0.529, 1.642, 29.104, 4.233, 9,
                                          QStringLiteral("R$ Valor Total:"), ReportAlign::Right));
-    ReportComponent sum = dataText(QStringLiteral("DBCalcTotal"), 30.163, 1.642, 23.548, 4.498, 9, field,
-                                   QStringLiteral("#,0.00"));
+    ReportComponent sum = dataText(QStringLiteral("DBCalcTotal"), 30.163, 1.642, ReceiptAmountLeft + ReceiptAmountWidth - 30.163,
+                                   4.498, 9, field, QStringLiteral("#,0.00"));
     sum.aggregate = ReportAggregate::Sum;
+    sum.align = ReportAlign::Right;
     l.summary.components.push_back(sum);
 }
 
 ReportLayout ticketReceipt(const QString& name, const QString& webAddress, double eventLeft, double eventTop)
 {
     ReportLayout l = receiptShell(name, webAddress, eventLeft, eventTop);
-    l.title.components.push_back(label(QStringLiteral("Label3"), 0.529, 21.879, 29.104, 4.233, 9, QStringLiteral("Ingresso")));
-    l.title.components.push_back(label(QStringLiteral("Label4"), 30.642, 21.893, 5.495, 4.234, 9, QStringLiteral("Qtd")));
-    l.title.components.push_back(label(QStringLiteral("Label5"), 40.222, 21.960, 11.642, 4.234, 9, QStringLiteral("R$")));
+    // Columns: the ticket type (wrapping), the quantity and the amount, both
+    // right-aligned, so that a long name or a seven-digit amount never runs
+    // into the next column.
+    l.title.components.push_back(label(QStringLiteral("Label3"), 0.529, 21.879, 26.5, 4.233, 9, QStringLiteral("Ingresso")));
+    l.title.components.push_back(
+        label(QStringLiteral("Label4"), 27.4, 21.893, 5.6, 4.234, 9, QStringLiteral("Qtd"), ReportAlign::Right));
+    l.title.components.push_back(label(QStringLiteral("Label5"), ReceiptAmountLeft, 21.960, ReceiptAmountWidth, 4.234, 9,
+                                       QStringLiteral("R$"), ReportAlign::Right));
     l.title.components.push_back(line(QStringLiteral("Line1"), 0.529, 26.392, 56.621, 1.058, ReportLineStyle::Solid, 0.75));
     l.detail.components.push_back(
-        dataText(QStringLiteral("DBText2"), 0.679, 0.106, 29.104, 3.969, 8, QStringLiteral("ING_DESCRICAO")));
-    l.detail.components.push_back(
-        dataText(QStringLiteral("DBText3"), 30.692, 0.106, 5.503, 3.969, 8, QStringLiteral("ING_QTDE")));
-    l.detail.components.push_back(dataText(QStringLiteral("DBText4"), 37.092, 0.106, 16.616, 3.969, 9,
-                                           QStringLiteral("ING_VALOR"), QStringLiteral("#,0.00")));
+        wrapped(dataText(QStringLiteral("DBText2"), 0.679, 0.106, 26.3, 3.969, 8, QStringLiteral("ING_DESCRICAO"))));
+    ReportComponent qtde = dataText(QStringLiteral("DBText3"), 27.4, 0.106, 5.6, 3.969, 8, QStringLiteral("ING_QTDE"));
+    qtde.align = ReportAlign::Right;
+    l.detail.components.push_back(qtde);
+    ReportComponent valor = dataText(QStringLiteral("DBText4"), ReceiptAmountLeft, 0.106, ReceiptAmountWidth, 3.969, 9,
+                                     QStringLiteral("ING_VALOR"), QStringLiteral("#,0.00"));
+    valor.align = ReportAlign::Right;
+    l.detail.components.push_back(valor);
     addReceiptTotal(l, QStringLiteral("ING_VALOR"));
     return l;
 }
@@ -434,8 +459,10 @@ ReportLayout BuildRBComprovantePromoter(const QString& webAddress)
                     {"DBPromoterCpf", "VEN_PROMOTER_CPF", 28.091},
                     {"DBPromoterFone", "VEN_PROMOTER_FONE", 32.384},
                     {"DBPromoterEmail", "VEN_PROMOTER_EMAIL", 36.618}};
+    // A long name or e-mail wraps, pushing the lines below it down.
     for (const auto& p : promoter) {
-        ReportComponent c = dataText(QString::fromLatin1(p.name), 0.529, p.top, 53.181, 3.969, 8, QString::fromLatin1(p.field));
+        ReportComponent c = wrapped(
+            dataText(QString::fromLatin1(p.name), 0.529, p.top, 53.181, 3.969, 8, QString::fromLatin1(p.field)));
         c.align = ReportAlign::Center;
         l.summary.components.push_back(c);
     }
@@ -470,18 +497,18 @@ ReportLayout BuildRBCamaroteImpressao(const QString& webAddress)
 ReportLayout BuildRBComprovanteCamarote(const QString& webAddress)
 {
     ReportLayout l = receiptShell(QStringLiteral("RBComprovanteCamarote"), webAddress, 0.622, 16.609);
-    l.title.components.push_back(label(QStringLiteral("Label3"), 0.529, 21.960, 33.193, 4.234, 9, QStringLiteral("Camarote")));
-    l.title.components.push_back(label(QStringLiteral("Label5"), 35.117, 21.960, 18.521, 4.234, 9, QStringLiteral("R$")));
+    l.title.components.push_back(label(QStringLiteral("Label3"), 0.529, 21.960, 31.5, 4.234, 9, QStringLiteral("Camarote")));
+    l.title.components.push_back(label(QStringLiteral("Label5"), ReceiptAmountLeft, 21.960, ReceiptAmountWidth, 4.234, 9,
+                                       QStringLiteral("R$"), ReportAlign::Right));
     l.title.components.push_back(line(QStringLiteral("Line1"), 0.529, 26.392, 56.621, 1.058, ReportLineStyle::Solid, 0.75));
     // A box's name longer than its column wraps below itself instead of
     // running over the amount.
-    ReportComponent descricao =
-        dataText(QStringLiteral("DBText2"), 0.679, 0.106, 33.193, 3.969, 8, QStringLiteral("CAM_DESCRICAO"));
-    descricao.wordWrap = true;
-    descricao.grows = true;
-    l.detail.components.push_back(descricao);
-    l.detail.components.push_back(dataText(QStringLiteral("DBText4"), 35.119, 0.106, 18.521, 3.969, 9,
-                                           QStringLiteral("CAM_VALOR"), QStringLiteral("#,0.00")));
+    l.detail.components.push_back(
+        wrapped(dataText(QStringLiteral("DBText2"), 0.679, 0.106, 31.3, 3.969, 8, QStringLiteral("CAM_DESCRICAO"))));
+    ReportComponent valor = dataText(QStringLiteral("DBText4"), ReceiptAmountLeft, 0.106, ReceiptAmountWidth, 3.969, 9,
+                                     QStringLiteral("CAM_VALOR"), QStringLiteral("#,0.00"));
+    valor.align = ReportAlign::Right;
+    l.detail.components.push_back(valor);
     addReceiptTotal(l, QStringLiteral("CAM_VALOR"));
     l.summary.height = 7.144;
     return l;
@@ -608,6 +635,9 @@ void AjustarCabecalho(ReportLayout& layout, const QByteArray& logo, const QStrin
     } else {
         layout.setVisible(richTextName, true);
         layout.setVisible(pictureName, false);
+        // Templates stored before the header grew print it whole as well.
+        if (ReportComponent* header = layout.component(richTextName))
+            header->grows = true;
     }
 }
 
@@ -633,6 +663,19 @@ RenderedReport RenderImpressaoCopy(const ReportData& impressao, Currency valor, 
     AjustarCortesia(layout, cortesiaNominal, valor);
     layout.page.margins = margins;
     return ReportRenderer::render(layout, impressao, printedAt);
+}
+
+RenderedReport RenderComprovante(ReportLayout layout, const ReportData& lines, const ReportMargins& margins,
+                                 const QDateTime& printedAt)
+{
+    // Laid out on a long piece of roll, then cut after the total, never
+    // shorter than the receipt's own paper.
+    const double paper = layout.page.height;
+    layout.page.margins = margins;
+    layout.page.height = std::max(paper, RollLayoutHeight);
+    RenderedReport receipt = ReportRenderer::render(layout, lines, printedAt);
+    receipt.cutAtContent(paper);
+    return receipt;
 }
 
 RenderedReport RenderImpressaoCopy(const QVariantMap& printRow, bool cortesiaNominal, const ReportMargins& margins,

@@ -26,6 +26,9 @@ inline const QString ImpressaoIngressoTemplate = QStringLiteral("INGRESSO_IMPRES
 inline const QString ImpressaoCamaroteTemplate = QStringLiteral("CAMAROTE_IMPRESSAO");
 // File the organizer's header logo is written to before it is printed.
 inline const QString LogoOrganizadorFile = QStringLiteral("LogoOrganizador.png");
+// Roll printouts whose length follows their content (receipts, receipt-printer
+// reports) are laid out on pages this long, then cut after their content.
+inline constexpr double RollLayoutHeight = 297;
 // Web address printed under the header when the configuration gives none.
 inline const QString DefaultWebAddress = QStringLiteral("www.tavo.com.br");
 
@@ -75,7 +78,8 @@ ReportData SampleImpressaoData();
 ReportData SampleImpressaoCamaroteData();
 
 // Header rule of a ticket or box copy: with no logo, the header text when
-// there is one (rich text shown, picture hidden), else the template's default
+// there is one (rich text shown, whole: it grows to as many lines as it
+// takes, moving what stands below it), else the template's default
 // picture; with a logo, the logo is written to "LogoOrganizador.png" in the
 // program's folder (replacing the previous one) and printed in the picture.
 // Components missing from the template are left alone. A logo that is not a
@@ -99,6 +103,11 @@ ReportMargins ImpressaoMargins();
 // ETavoReportException when the logo cannot be written.
 RenderedReport RenderImpressaoCopy(const QVariantMap& printRow, bool cortesiaNominal, const ReportMargins& margins,
                                    const QDateTime& printedAt);
+// A receipt as it prints: its lines on the layout with the printer's margins,
+// on one piece of roll cut after the total (however many lines it has), at
+// least as long as the layout's paper.
+RenderedReport RenderComprovante(ReportLayout layout, const ReportData& lines, const ReportMargins& margins,
+                                 const QDateTime& printedAt);
 // The same from an Impressao row already built, with the copy's value.
 RenderedReport RenderImpressaoCopy(const ReportData& impressao, Currency valor, bool cortesiaNominal,
                                    const ReportMargins& margins, const QDateTime& printedAt);

@@ -124,7 +124,7 @@ QWidget* TPDVVendaView::BuildTabIngresso()
         m_cardIngressos->SetColumns(
             {TTavoGridColumn::Situation(QStringLiteral("ING_SITUACAO"), QStringLiteral("Situação"), 130),
              TTavoGridColumn::Text(QStringLiteral("ING_DESCRICAO"), QStringLiteral("Ingresso"), 340),
-             TTavoGridColumn::Money(QStringLiteral("ING_VLR_NORMAL"), QStringLiteral("R$ Valor"), 150)});
+             TTavoGridColumn::Money(QStringLiteral("ING_VLR_VENDA"), QStringLiteral("R$ Valor"), 150)});
         m_cardIngressos->SetChosenField(QStringLiteral("ING_SELECIONADO"));
         m_cardIngressos->SetMoneyFontPixels(27);
         m_cardIngressos->SetEmptyText(vazio);
@@ -140,7 +140,7 @@ QWidget* TPDVVendaView::BuildTabIngresso()
             {TTavoGridColumn::Situation(QStringLiteral("ING_SITUACAO"), QStringLiteral("Situação"), 130),
              TTavoGridColumn::Text(QStringLiteral("ING_DESCRICAO"), QStringLiteral("Ingresso"), 356),
              TTavoGridColumn::Text(QStringLiteral("ING_TIPO"), QStringLiteral("Tipo"), 207),
-             TTavoGridColumn::Money(QStringLiteral("ING_VLR_NORMAL"), QStringLiteral("R$ Valor"), 150)
+             TTavoGridColumn::Money(QStringLiteral("ING_VLR_VENDA"), QStringLiteral("R$ Valor"), 150)
                  .Aligned(Qt::AlignCenter),
              TTavoGridColumn::SelectButton(QStringLiteral("BtnSelecionar"), 140)});
         m_grdIngressos->SetChosenField(QStringLiteral("ING_SELECIONADO"), TChosenPaint::ButtonCells);
@@ -504,6 +504,17 @@ void TPDVVendaView::Finalizar()
                                                  "venda. Erro: ") +
                                       messageOf(e),
                                   TSeverity::Error);
+        } else if (!TPDVConfig::Instance().CatracaIsAtiva() && TPDVConfig::Instance().ImprimeComprovante() &&
+                   FVendaCTR->UltimasVendasImpressas()) {
+            // Every ticket went to the printer; only the receipt after them
+            // failed. Reprinting would hand out each ticket twice.
+            TMessageContext::Show(QStringLiteral("ATENÇÃO! A venda foi gravada e todos os ingressos foram impressos (") +
+                                      IngressosDaCompra() +
+                                      QStringLiteral("); somente o comprovante não foi impresso. Não repita a venda "
+                                                     "nem reimprima os ingressos. Erro: ") +
+                                      messageOf(e),
+                                  TSeverity::Error);
+            TPDVVendaCTR::Synchronize();
         } else {
             // The purchase is stored and credited: selling it again would sell
             // every ticket twice. What is missing is the handing out.
@@ -524,6 +535,15 @@ void TPDVVendaView::Finalizar()
         VoltarParaIngressos();
     else
         close();
+}
+
+QString TPDVVendaView::IngressosDaCompra()
+{
+    QStringList linhas;
+    for (const TTavoRow& item : FVendaCTR->VendaItem().Rows())
+        linhas << QStringLiteral("%1 x %2").arg(item.AsInteger(QStringLiteral("VEI_QTDE")))
+                      .arg(item.AsString(QStringLiteral("VEI_DESCRICAO")));
+    return linhas.join(QStringLiteral(", "));
 }
 
 void TPDVVendaView::VoltarParaIngressos()

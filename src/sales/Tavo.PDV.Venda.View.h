@@ -73,6 +73,8 @@ private:
     void PromoterEscolhido(int index);
     void Finalizar();
     void VoltarParaIngressos();
+    // The purchase lines as "2 x PISTA, 1 x VIP", for messages about its tickets.
+    QString IngressosDaCompra();
 
     std::unique_ptr<TPDVVendaCTR> FVendaCTR;
     std::function<void()> m_notificarCaixa;

@@ -225,6 +225,75 @@ TEST_F(TicketLayouts, HeaderShowsDefaultPictureHeaderTextOrTheOrganizersLogo)
     EXPECT_EQ(written.readAll(), png(Qt::blue));
 }
 
+TEST_F(TicketLayouts, ALongHeaderTextPrintsWholeAndPushesTheTicketDown)
+{
+    // A template stored before the header grew must print it whole as well.
+    ReportLayout stored = BuildRBImpressao();
+    stored.component(QStringLiteral("RtLogo"))->grows = false;
+    const struct {
+        const char* caso;
+        ReportLayout layout;
+    } cases[] = {{"built-in", BuildRBImpressao()}, {"stored before", layoutFromJson(layoutToJson(stored))}};
+    QVariantMap row = saleRow(10.0);
+    row[QStringLiteral("ORG_CABECALHO")] = QStringLiteral("Casa de Shows Ipê Amarelo");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caso);
+        const RenderedReport report = ticketCopy(c.layout, row, false);
+        ASSERT_EQ(report.pageCount(), 1);
+        QStringList header;
+        double headerBottom = 0;
+        for (const RenderedItem& item : report.pages[0].items)
+            if (item.component == QStringLiteral("RtLogo")) {
+                header << item.text;
+                headerBottom = std::max(headerBottom, item.rect.bottom());
+            }
+        EXPECT_EQ(header.join(u' '), QStringLiteral("Casa de Shows Ipê Amarelo"));
+        EXPECT_TRUE(report.pages[0].cutTexts.isEmpty());
+        // The web address and the kind of document stand below the whole header.
+        for (const char* below : {"Label1", "Label21", "RichText1"}) {
+            const RenderedItem* item = itemOf(report, QString::fromLatin1(below));
+            ASSERT_NE(item, nullptr) << below;
+            EXPECT_GE(item->rect.top(), headerBottom - 1e-6) << below;
+        }
+        const std::string pdf = flat(test::PdfProbe::of(report).text).toStdString();
+        EXPECT_THAT(pdf, testing::ContainsRegex("Casa de\\s*Shows Ipê\\s*Amarelo"));
+    }
+}
+
+TEST_F(TicketLayouts, AReceiptPrintsOnOnePieceOfRollWhateverItsLines)
+{
+    const struct {
+        const char* caso;
+        ReportLayout layout;
+        int lines;
+        double height;  // 0: longer than the receipt's own paper
+    } cases[] = {{"one line", BuildRBComprovante(), 1, 80},
+                 {"one line with promoter", BuildRBComprovantePromoter(), 1, 80},
+                 {"four lines with promoter", BuildRBComprovantePromoter(), 4, 0},
+                 {"twelve lines", BuildRBComprovante(), 12, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caso);
+        ReportData lines(ComprovanteFields());
+        for (int i = 1; i <= c.lines; ++i)
+            lines.addRow(QVariantMap{{QStringLiteral("EVE_NOME"), QStringLiteral("Rock na Praça")},
+                                     {QStringLiteral("ING_ID"), qlonglong(i)},
+                                     {QStringLiteral("ING_DESCRICAO"), QStringLiteral("Tipo %1").arg(i)},
+                                     {QStringLiteral("ING_QTDE"), 1},
+                                     {QStringLiteral("ING_VALOR"), QStringLiteral("10.00")},
+                                     {QStringLiteral("VEN_PROMOTER_NOME"), QStringLiteral("Ana Promoter")},
+                                     {QStringLiteral("VEN_PROMOTER_CPF"), QStringLiteral("123.456.789-09")}});
+        const auto probe = test::PdfProbe::of(RenderComprovante(c.layout, lines, {1, 1, 5, 6}, PrintedAt));
+        ASSERT_EQ(probe.pageSizes.size(), 1u);
+        if (c.height > 0)
+            EXPECT_NEAR(probe.pageSizes[0].height(), c.height, 0.1);
+        else
+            EXPECT_GT(probe.pageSizes[0].height(), 80.0);
+        EXPECT_THAT(probe.text.toStdString(), HasSubstr("Tipo " + std::to_string(c.lines)));
+        EXPECT_THAT(probe.text.toStdString(),
+                    testing::ContainsRegex("R\\$ Valor Total: +" + std::to_string(c.lines * 10) + ",00"));
+    }
+}
+
 TEST_F(TicketLayouts, BrokenLogoPrintsTheTicketWithTheHeaderText)
 {
     QVariantMap row = saleRow(10.0);

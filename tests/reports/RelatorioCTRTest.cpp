@@ -1,4 +1,5 @@
 #include "reports/Tavo.PDV.Relatorio.CTR.h"
+#include "reports/Tavo.PDV.Relatorio.Layouts.h"
 
 #include "ReportsFixture.h"
 #include "framework/Tavo.Clock.h"
@@ -131,7 +132,7 @@ TEST_F(Reports, LongSalesReportNumbersEveryPageAndKeepsAnEventOnOnePage)
         EXPECT_EQ(pages[i].count(QStringLiteral("Página %1 de %2").arg(i + 1).arg(pages.size())), 2) << i;
     // The event continued on the next page is named again above its captions.
     EXPECT_THAT(pages[1].toStdString(),
-                HasSubstr("Evento: Festival de Verão - Arena Tavo\nIngresso Tipo Qtde. R$ Valor R$ Total"));
+                HasSubstr("Evento: Festival de Verão - Arena Tavo\nIngresso Tipo Preço Qtde. R$ Valor R$ Total"));
     // The small event starts and ends on the same page.
     for (const QString& page : pages) {
         if (page.contains(QStringLiteral("Rock na Praça"))) {
@@ -168,6 +169,92 @@ TEST_F(Reports, PromoterBandsOnlyOnAPromoterPointWithASaleOfAPromoterWithCpfAndN
             EXPECT_THAT(text, HasSubstr("111.222.333-44"));
         } else {
             EXPECT_THAT(text, Not(HasSubstr("Promoter")));
+        }
+    }
+}
+
+TEST_F(Reports, SalesOfNoPromoterAreCaptionedSoAndAnEmptyPeriodPrintsNoCaptions)
+{
+    makePromoterPoint(true);
+    venda(1, 10, 100, QStringLiteral("Normal"), reais(30), at(3, 10), QStringLiteral("111.222.333-44"),
+          QStringLiteral("CARLOS PROMOTER"));
+    venda(2, 10, 100, QStringLiteral("Normal"), reais(20), at(3, 11));
+    const struct {
+        const char* layout;
+        const char* settings;
+        const char* promoterHeader;  // the line that opens the promoter's group
+    } cases[] = {{"A4", "PDV.Printer=TermicaTavo\n", "Promoter: CARLOS PROMOTER"},
+                 {"receipt printer", "PDV.Printer=TermicaTavo\nPDV.RelatoriosImpressaoTermica=Sim\n", "Promoter"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        settings(c.settings);
+        const QString text = print([](TPDVRelatorioCTR& ctr) { ctr.PrintVendasImpressasByEvento({}, {}, 0); });
+        const QStringList lines = text.split(u'\n');
+        EXPECT_TRUE(lines.contains(QStringLiteral("Sem promoter"))) << text.toStdString();
+        EXPECT_EQ(lineWith(text, QStringLiteral("Sem promoter:")), QStringLiteral("Sem promoter: 1 20,00"));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.promoterHeader))) << text.toStdString();
+        EXPECT_EQ(lineWith(text, QStringLiteral("Promoter: 1")), QStringLiteral("Promoter: 1 30,00"));
+        // Without a period neither the dates nor their captions print.
+        EXPECT_THAT(text.toStdString(), Not(HasSubstr("De :")));
+        EXPECT_THAT(text.toStdString(), Not(HasSubstr("Até:")));
+        EXPECT_THAT(text.toStdString(), Not(HasSubstr("Período")));
+    }
+}
+
+TEST_F(Reports, EverySalesColumnHasItsOwnCaption)
+{
+    ReportData data(RelVendasFields());
+    QVariantMap row;
+    for (const QString& field : RelVendasFields())
+        row.insert(field, QStringLiteral("1"));
+    data.addRow(row);
+    const struct {
+        const char* layout;
+        ReportLayout built;
+        std::vector<std::pair<const char*, const char*>> columns;  // detail field -> its caption
+    } cases[] = {{"A4",
+                  BuildRBRelVendas(),
+                  {{"DBIngDescricao", "Ingresso"},
+                   {"DBIngTipo", "Tipo"},
+                   {"DBVenTipo", "Preço"},
+                   {"DBVenQdte", "Qtde."},
+                   {"DBVenValor", "R$ Valor"},
+                   {"DBVenTotal", "R$ Total"}}},
+                 {"receipt printer",
+                  BuildRBRelVendasTermica(QStringLiteral("www.exemplo.com.br")),
+                  {{"DBIngDescricao", "Ingresso"}, {"DBVenQdte", "Qtd."}, {"DBVenTotal", "Total"}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const RenderedReport report = RenderRelatorio(c.built, data, false, {}, {}, {}, at(1, 10));
+        std::vector<const RenderedItem*> captions;
+        std::vector<const RenderedItem*> details;
+        for (const RenderedItem& item : report.pages.at(0).items) {
+            if (item.component.startsWith(QStringLiteral("LblColuna")))
+                captions.push_back(&item);
+            if (item.band == QStringLiteral("DetailBand1") && item.kind == RenderedItem::Kind::Text)
+                details.push_back(&item);
+        }
+        ASSERT_EQ(details.size(), c.columns.size());
+        // A caption stands over one column: its box spans that column's and no other's.
+        auto spans = [](const RenderedItem* caption, const RenderedItem* column) {
+            return caption->rect.left() <= column->rect.left() + 0.1 &&
+                   caption->rect.right() >= column->rect.right() - 0.1;
+        };
+        for (const auto& [field, caption] : c.columns) {
+            const auto column = std::find_if(details.begin(), details.end(), [field = field](const RenderedItem* d) {
+                return d->component == QLatin1String(field);
+            });
+            ASSERT_NE(column, details.end()) << field;
+            QStringList over;
+            for (const RenderedItem* cap : captions)
+                if (spans(cap, *column))
+                    over << cap->text;
+            EXPECT_EQ(over, QStringList{QString::fromUtf8(caption)}) << field;
+        }
+        for (const RenderedItem* cap : captions) {
+            const auto under = std::count_if(details.begin(), details.end(),
+                                             [&](const RenderedItem* d) { return spans(cap, d); });
+            EXPECT_EQ(under, 1) << cap->text.toStdString();
         }
     }
 }

@@ -709,6 +709,72 @@ TEST_F(SaleScreenRules, AFailedFinishIsShownAndASaleStoredIsNotToBeRepeated)
         << "the second ticket was printed first and marked";
 }
 
+TEST_F(SaleScreenRules, WhenOnlyTheReceiptFailsTheScreenNamesThePrintedTicketsAndAsksForNoReprint)
+{
+    Settings();  // receipts on: five tickets, then the receipt
+    test::RefusingOutput receiptRefused(Output(), 6);
+    ReportOutput::install(&receiptRefused);
+    Screen& s = toPayment({45, 46});
+    s.line(45, "BtnAdicionarQtde");
+    s.line(46, "BtnAdicionarQtde");
+    s.line(46, "BtnAdicionarQtde");
+    m_messages->answerYes();
+    s.tap({"BtnFinalizar"});
+    ReportOutput::install(&Output());
+
+    EXPECT_TRUE(s.closed());
+    ASSERT_EQ(m_messages->messages().size(), 1u);
+    EXPECT_EQ(m_messages->messages()[0].Severity, TSeverity::Error);
+    EXPECT_EQ(m_messages->lastText(),
+              QStringLiteral("ATENÇÃO! A venda foi gravada e todos os ingressos foram impressos (2 x Pista, 3 x "
+                             "Camarote); somente o comprovante não foi impresso. Não repita a venda nem reimprima os "
+                             "ingressos. Erro: A impressora \"Termica\" recusou a impressão de \"Comprovante\"."));
+    EXPECT_EQ(Column(QStringLiteral("SELECT VEN_IMPRESSA FROM VENDA")), QStringList(5, QStringLiteral("S")));
+    EXPECT_EQ(Output().files().size(), 5) << "every ticket printed once, no receipt";
+}
+
+TEST_F(SaleScreenRules, EveryTicketListShowsThePriceTheSaleCharges)
+{
+    // Only a half price, only another price, and a courtesy.
+    test::SeedTipo(47, 30, QStringLiteral("Meia Estudante"), Currency(), test::Reais(15), Currency());
+    test::SeedTipo(48, 30, QStringLiteral("Promocional"), Currency(), Currency(), test::Reais(8));
+    test::SeedTipo(49, 30, QStringLiteral("Convite"), Currency(), Currency(), Currency());
+    const struct {
+        qint64 tipo;
+        const char* shown;
+    } prices[] = {{45, "R$ 10,00"}, {47, "R$ 15,00"}, {48, "R$ 8,00"}, {49, "R$ 0,00"}};
+    for (const char* mode : {"Normal", "Rapida"}) {
+        SCOPED_TRACE(mode);
+        Settings(QStringLiteral("PDV.Comprovante=Nao\nPDV.TipoVenda=%1\n").arg(QLatin1String(mode)));
+        Screen& s = open();
+        s.chooseEvent(30);
+        ASSERT_EQ(s.page(), QStringLiteral("TabIngresso"));
+        QWidget* list = s.child<QWidget>("GrdIngressos");
+        TTavoGridModel* model = nullptr;
+        if (auto* cards = qobject_cast<TTavoCardView*>(list))
+            model = cards->GridModel();
+        else if (auto* table = qobject_cast<TTavoGrid*>(list))
+            model = table->GridModel();
+        ASSERT_NE(model, nullptr);
+        int valor = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->Columns()[static_cast<size_t>(c)].caption == QStringLiteral("R$ Valor"))
+                valor = c;
+        ASSERT_GE(valor, 0);
+        for (const auto& p : prices) {
+            const int row = RowOf(*model, "ING_ID", p.tipo);
+            ASSERT_GE(row, 0) << p.tipo;
+            EXPECT_EQ(model->data(model->index(row, valor)).toString(), QString::fromUtf8(p.shown)) << p.tipo;
+        }
+        // What the list shows is what the purchase totals.
+        s.toggleTicket(47);
+        s.toggleTicket(48);
+        s.tap({"BtnProximoIngresso"});
+        EXPECT_EQ(s.text("EdtValorTotal"), QStringLiteral("R$ 23,00"));
+        m_screen.reset();
+    }
+}
+
 TEST_F(SaleScreenRules, ASecondTapWhileThePurchaseIsFinishingSellsNothingMore)
 {
     Screen& s = toPayment({45});
