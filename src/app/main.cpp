@@ -15,7 +15,7 @@
 #ifdef TAVO_WITH_TEST_DRIVER
 #include "ui/Tavo.TestDriver.h"
 #endif
-#include "ui/Tavo.WindowPlacement.h"
+#include "framework/Tavo.WindowPlacement.View.h"
 
 #include <QLocale>
 #include <QMessageBox>

@@ -9,7 +9,7 @@
 #include "sales/Tavo.PDV.VendaWizard.View.h"
 #include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.Grid.h"
-#include "ui/Tavo.UpperCase.h"
+#include "framework/Tavo.UpperCase.View.h"
 
 #include <QEvent>
 #include <QFormLayout>

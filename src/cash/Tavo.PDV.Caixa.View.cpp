@@ -13,7 +13,7 @@
 #include "ui/Tavo.EventoList.h"
 #include "ui/Tavo.Grid.h"
 #include "ui/Tavo.Keypad.h"
-#include "ui/Tavo.UpperCase.h"
+#include "framework/Tavo.UpperCase.View.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

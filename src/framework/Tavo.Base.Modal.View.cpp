@@ -1,6 +1,6 @@
 #include "framework/Tavo.Base.Modal.View.h"
 
-#include "ui/Tavo.WindowPlacement.h"
+#include "framework/Tavo.WindowPlacement.View.h"
 
 namespace tavo {
 

@@ -5,7 +5,7 @@
 #include "reportengine/Tavo.Report.Json.h"
 #include "reportengine/Tavo.Report.Renderer.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
-#include "ui/Tavo.WindowPlacement.h"
+#include "framework/Tavo.WindowPlacement.View.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "sales/Tavo.PDV.Promoter.BC.h"
 #include "sales/Tavo.PDV.Promoter.View.h"
 #include "ui/Tavo.Buttons.h"
-#include "ui/Tavo.UpperCase.h"
+#include "framework/Tavo.UpperCase.View.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -3,7 +3,7 @@
 #include "framework/Tavo.MessageContext.h"
 #include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.Keypad.h"
-#include "ui/Tavo.UpperCase.h"
+#include "framework/Tavo.UpperCase.View.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.Termination.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
-#include "ui/Tavo.UpperCase.h"
+#include "framework/Tavo.UpperCase.View.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/Tavo.Report.Preview.View.h"
 
 #include "ui/Tavo.Report.PrintService.h"
-#include "ui/Tavo.WindowPlacement.h"
+#include "framework/Tavo.WindowPlacement.View.h"
 
 #include <QDir>
 #include <QFileDialog>

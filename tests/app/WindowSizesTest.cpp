@@ -30,7 +30,7 @@
 #include "support/ScriptedMessageAppender.h"
 #include "ui/Tavo.Platform.h"
 #include "ui/Tavo.Report.Preview.View.h"
-#include "ui/Tavo.WindowPlacement.h"
+#include "framework/Tavo.WindowPlacement.View.h"
 #include "reportengine/Tavo.Report.Renderer.h"
 #include "framework/Tavo.Clock.h"
 

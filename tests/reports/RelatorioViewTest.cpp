@@ -13,7 +13,7 @@
 #include "ui/Tavo.Grid.h"
 #include "ui/Tavo.Report.Preview.View.h"
 #include "ui/Tavo.Report.PrintService.h"
-#include "ui/Tavo.WindowPlacement.h"
+#include "framework/Tavo.WindowPlacement.View.h"
 
 #include <QApplication>
 #include <QCheckBox>

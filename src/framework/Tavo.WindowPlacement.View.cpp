@@ -1,4 +1,4 @@
-#include "ui/Tavo.WindowPlacement.h"
+#include "framework/Tavo.WindowPlacement.View.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "ui/Tavo.UpperCase.h"
+#include "framework/Tavo.UpperCase.View.h"
 
 #include "framework/Tavo.Text.h"
 
