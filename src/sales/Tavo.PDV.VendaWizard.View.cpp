@@ -332,7 +332,12 @@ TPDVCaixaPage::TPDVCaixaPage(std::function<void()> notificar, QWidget* parent)
     m_grupo = new QGroupBox(QStringLiteral("Caixa do Evento "), this);
     m_grupo->setObjectName(QStringLiteral("cxGroupBox2"));
     m_grupo->setFont(PixelFont(font(), 21, true));
-    m_btnAbertura = NewButton(m_grupo, "BtnAberturaCaixa", QStringLiteral("Abertura de Caixa "));
+    // The event's name may be long: the title gives way (it is not what
+    // the cashier taps) and the button's caption takes a second line.
+    m_grupo->setMinimumWidth(300);
+    m_btnAbertura = new TTavoWrapButton(QStringLiteral("Abertura de Caixa "), m_grupo);
+    m_btnAbertura->setObjectName(QStringLiteral("BtnAberturaCaixa"));
+    m_btnAbertura->setAutoDefault(false);
     m_btnAbertura->setFocusPolicy(Qt::NoFocus);
     m_btnAbertura->setFont(PixelFont(font(), 24, true));
     m_btnAbertura->setMinimumHeight(160);

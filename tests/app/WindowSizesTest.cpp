@@ -28,6 +28,8 @@
 #include "support/LocalDatabaseFixture.h"
 #include "support/LocalSeed.h"
 #include "support/ScriptedMessageAppender.h"
+#include "ui/Tavo.Buttons.h"
+#include "ui/Tavo.Grid.h"
 #include "ui/Tavo.Platform.h"
 #include "ui/Tavo.Report.Preview.View.h"
 #include "framework/Tavo.WindowPlacement.View.h"
@@ -39,7 +41,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
@@ -95,6 +101,19 @@ QStringList CutTexts(QWidget* root)
         if (!visible(button) || button->text().isEmpty())
             continue;
         const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        // A wrapping button needs room for its longest word, and the height
+        // of its lines.
+        if (auto* wrapping = qobject_cast<TTavoWrapButton*>(button)) {
+            if (wrapping->width() < wrapping->minimumSizeHint().width() ||
+                wrapping->height() < wrapping->heightForWidth(wrapping->width()))
+                cut << QStringLiteral("button %1 \"%2\" needs %3×%4 px, has %5×%6")
+                           .arg(button->objectName(), button->text())
+                           .arg(wrapping->minimumSizeHint().width())
+                           .arg(wrapping->heightForWidth(wrapping->width()))
+                           .arg(button->width())
+                           .arg(button->height());
+            continue;
+        }
         const int needed = TextWidth(button->font(), Plain(button->text())) + icon + 8;
         if (needed > button->width())
             cut << QStringLiteral("button %1 \"%2\" needs %3 px, has %4")
@@ -274,6 +293,21 @@ TEST_F(Windows, EveryWindowOpensReadableOnTheSmallestScreen)
         {"TPDVPrincipalView", true, [&]() -> QWidget* { return &main; }},
         {"TPDVVendaView", true, [&]() -> QWidget* { return main.OpenMDIChild<TPDVVendaView>(); }},
         {"TPDVCamaroteView", true, [&]() -> QWidget* { return main.OpenMDIChild<TPDVCamaroteView>(); }},
+        // The cash page names the event (the longest one here) in its title
+        // and on its large button.
+        {"TPDVVendaView.TabCaixa", true,
+         [&]() -> QWidget* {
+             auto* venda = main.OpenMDIChild<TPDVVendaView>();
+             auto* grid = venda->findChild<TTavoGrid*>(QStringLiteral("GrdEventos"));
+             venda->window()->show();
+             QApplication::processEvents();
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellCenter(QStringLiteral("EVE_NOME"), 0));
+             venda->findChild<QPushButton*>(QStringLiteral("BtnProximoEvento"))->click();
+             return venda->findChild<QTabWidget*>(QStringLiteral("PcVenda"))->currentWidget() ==
+                            venda->findChild<QWidget*>(QStringLiteral("TabCaixa"))
+                        ? venda
+                        : nullptr;
+         }},
         {"TPDVCaixaView", true, [&]() -> QWidget* { return main.OpenMDIChild<TPDVCaixaView>(); }},
         {"TPDVRelatorioView", true, [&]() -> QWidget* { return main.OpenMDIChild<TPDVRelatorioView>(); }},
         {"TPDVPromoterView", true, [&]() -> QWidget* { return main.OpenMDIChild<TPDVPromoterView>(); }},
@@ -316,6 +350,14 @@ TEST_F(Windows, EveryWindowOpensReadableOnTheSmallestScreen)
 
         EXPECT_EQ(PlacementProblems(window, w.wholeScreen), QStringList()) << w.name;
         EXPECT_EQ(CutTexts(content), QStringList()) << w.name;
+        // A working screen lies inside the main window's working area: a
+        // sub-window wider than it hides its right edge (buttons, columns).
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(content->parentWidget())) {
+            const QRect area = sub->mdiArea()->viewport()->rect();
+            EXPECT_TRUE(area.contains(sub->geometry()))
+                << w.name << ": " << sub->width() << "×" << sub->height() << " in a working area of "
+                << area.width() << "×" << area.height();
+        }
         const QString file = QStringLiteral("%1/%2.png").arg(pictures, QLatin1String(w.name));
         QFile::remove(file);
         EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
