@@ -8,9 +8,13 @@
 #include "framework/Tavo.PropertiesFile.h"
 #include "server/Tavo.Server.Schema.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace tavo {
 namespace {
@@ -39,7 +43,109 @@ QString ErrorText(const QSqlError& error)
     return text.isEmpty() ? QStringLiteral("Falha desconhecida no banco de dados do servidor local.") : text;
 }
 
+// A statement refused because another transaction wrote the same key first
+// (SQLCODE -803); inside the route only the delivery key meets it.
+TAVO_DECLARE_EXCEPTION(EServerDuplicateKey, EServerDatabaseException);
+
+// Firebird's SQLCODE (the driver's native code) tells a conflict with another
+// transaction (-913: update conflict or deadlock; -901: lock conflict or lock
+// time-out) and a lost connection (-902) from other failures.
+[[noreturn]] void ThrowStatementFailure(const QSqlError& error, const TServerLocation& location)
+{
+    const QString code = error.nativeErrorCode();
+    const QString text = ErrorText(error);
+    if (code == QLatin1String("-913") ||
+        (code == QLatin1String("-901") && (text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive) ||
+                                          text.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive))))
+        throw EServerConflictException(text);
+    if (code == QLatin1String("-803"))
+        throw EServerDuplicateKey(text);
+    if (code == QLatin1String("-902") && location.IsRemote())
+        throw EServerDatabaseException(
+            QStringLiteral("Falha na comunicação com o servidor do banco de dados do local (%1): %2")
+                .arg(location.ServerName(), text));
+    throw EServerDatabaseException(text);
+}
+
 } // namespace
+
+void ServerConflictBackOff(int attempt)
+{
+    const int base = 20 << std::min(attempt - 1, 5); // 20, 40, 80 ... ms
+    const int pause = base + static_cast<int>(QRandomGenerator::global()->bounded(base));
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+}
+
+QString ServerConflictPersisted(const QString& message)
+{
+    return QStringLiteral("O banco de dados do servidor local continuou ocupado por outra transação (outro terminal "
+                          "ou o aplicativo de coleta) depois de %1 tentativas; nada desta entrega foi gravado e ela "
+                          "será feita de novo. Detalhe: %2")
+        .arg(ServerConflictAttempts)
+        .arg(message);
+}
+
+// ------------------------------------------------------------ TServerLocation
+
+QString TServerLocation::ServerName() const
+{
+    return port > 0 ? QStringLiteral("%1/%2").arg(host).arg(port) : host;
+}
+
+TServerLocation TServerLocation::Parse(const QString& text)
+{
+    auto refuse = [&](const QString& reason) {
+        return EServerDatabaseException(
+            QStringLiteral("O endereço do banco de dados do servidor local (Server.Database) não é válido: \"%1\" "
+                           "(%2). Informe o caminho do arquivo, servidor:caminho ou servidor/porta:caminho.")
+                .arg(text, reason));
+    };
+    TServerLocation location;
+    location.path = text;
+    if (text.isEmpty())
+        return location;
+    // Paths of this machine, and Windows paths with a drive letter or a
+    // share: never a server name.
+    static const QRegularExpression plainStart(QStringLiteral("^(?:[/.\\\\]|[A-Za-z]:)"));
+    if (plainStart.match(text).hasMatch())
+        return location;
+    static const QRegularExpression url(QStringLiteral("^[A-Za-z][A-Za-z0-9]*://"));
+    if (url.match(text).hasMatch())
+        throw refuse(QStringLiteral("a forma protocolo:// não é aceita"));
+
+    qsizetype separator = -1;
+    if (text.startsWith(QLatin1Char('['))) { // an IPv6 address: [::1]:path
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            throw refuse(QStringLiteral("falta o \"]\" do endereço do servidor"));
+        separator = text.indexOf(QLatin1Char(':'), close);
+    } else {
+        separator = text.indexOf(QLatin1Char(':'));
+    }
+    if (separator < 0)
+        return location; // a file name of this machine
+    QString server = text.left(separator);
+    location.path = text.mid(separator + 1);
+    const qsizetype slash = server.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        bool number = false;
+        const int port = server.mid(slash + 1).toInt(&number);
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        if (!number || !digits.match(server.mid(slash + 1)).hasMatch() || port < 1 || port > 65535)
+            throw refuse(QStringLiteral("a porta deve ser um número de 1 a 65535"));
+        location.port = port;
+        server.truncate(slash);
+    }
+    static const QRegularExpression hostName(QStringLiteral("^(?:\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9._-]+)$"));
+    if (server.isEmpty())
+        throw refuse(QStringLiteral("falta o nome do servidor"));
+    if (!hostName.match(server).hasMatch())
+        throw refuse(QStringLiteral("o nome do servidor só pode ter letras, números, \".\", \"-\" e \"_\""));
+    if (location.path.trimmed().isEmpty())
+        throw refuse(QStringLiteral("falta o caminho do banco de dados no servidor"));
+    location.host = server;
+    return location;
+}
 
 QString ServerErrorText(const QSqlQuery& query) { return ErrorText(query.lastError()); }
 
@@ -96,7 +202,7 @@ void TServerDatabase::Configures(const QString& database)
     TLoggingAspect::Invoke(this, "Configures", {}, [&] {
         try {
             Close();
-            // Local protocol: no server name, the file path only.
+            m_location = TServerLocation::Parse(database);
             m_database = database;
             if (AutoConnect())
                 Open();
@@ -134,15 +240,19 @@ void TServerDatabase::Open()
                                     : QSqlDatabase::addDatabase(QLatin1String(DriverName), name);
         if (database.isOpen())
             return;
-        database.setHostName(QString());
-        database.setPort(-1);
-        database.setDatabaseName(m_database);
+        // No host: the local protocol, the file path only.
+        database.setHostName(m_location.host);
+        database.setPort(m_location.port);
+        database.setDatabaseName(m_location.path);
         database.setUserName(m_credentials.userName);
         database.setPassword(m_credentials.password);
         database.setConnectOptions(QLatin1String(ConnectOptions));
         if (database.open())
             return;
         failure = ServerErrorText(database);
+        if (m_location.IsRemote())
+            failure = QStringLiteral("Não foi possível abrir o banco de dados do servidor local em %1: %2")
+                          .arg(m_location.ServerName(), failure);
     }
     QSqlDatabase::removeDatabase(name);
     throw EServerDatabaseException(failure);
@@ -242,11 +352,11 @@ QSqlQuery TServerConnection::Execute(const QString& text, const QVariantList& va
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     query.setForwardOnly(true);
     if (!query.prepare(text))
-        throw EServerDatabaseException(ServerErrorText(query));
+        ThrowStatementFailure(query.lastError(), m_database->Location());
     for (const QVariant& value : values)
         query.addBindValue(boundValue(value));
     if (!query.exec())
-        throw EServerDatabaseException(ServerErrorText(query));
+        ThrowStatementFailure(query.lastError(), m_database->Location());
     return query;
 }
 
@@ -260,13 +370,14 @@ void TServerConnection::EnsureDeliveryKeys()
 {
     if (m_deliveryKeysReady)
         return;
-    const bool exists =
-        Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PDV_ENTREGA'")).toLongLong() > 0;
-    if (!exists)
-        RunInServerTransaction<EServerDatabaseException>(*this, [this] {
-            Execute(QStringLiteral("CREATE TABLE PDV_ENTREGA ( PEN_CHAVE VARCHAR(36) NOT NULL, PEN_DATA_HORA "
-                                   "TIMESTAMP NOT NULL, CONSTRAINT PK_PDV_ENTREGA PRIMARY KEY (PEN_CHAVE) )"));
-        });
+    EnsureServerObject(
+        *this,
+        [this] {
+            return Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PDV_ENTREGA'"))
+                       .toLongLong() > 0;
+        },
+        {QStringLiteral("CREATE TABLE PDV_ENTREGA ( PEN_CHAVE VARCHAR(36) NOT NULL, PEN_DATA_HORA TIMESTAMP NOT NULL, "
+                        "CONSTRAINT PK_PDV_ENTREGA PRIMARY KEY (PEN_CHAVE) )")});
     m_deliveryKeysReady = true;
 }
 
@@ -275,8 +386,16 @@ bool TServerConnection::ClaimDeliveryKey(const QString& key)
     if (Scalar(QStringLiteral("SELECT COUNT(*) FROM PDV_ENTREGA WHERE PEN_CHAVE = ?"), {key}).toLongLong() > 0)
         return false;
     // The key goes in first: another terminal process delivering the same
-    // page at the same moment stops at the key's primary key.
-    Execute(QStringLiteral("INSERT INTO PDV_ENTREGA (PEN_CHAVE, PEN_DATA_HORA) VALUES (?, ?)"), {key, Clock::now()});
+    // page at the same moment stops at the key's primary key. Firebird makes
+    // the second wait for the first; when the first committed, its page is
+    // in and this delivery writes nothing (when it rolled back, this one goes
+    // on with the key).
+    try {
+        Execute(QStringLiteral("INSERT INTO PDV_ENTREGA (PEN_CHAVE, PEN_DATA_HORA) VALUES (?, ?)"),
+                {key, Clock::now()});
+    } catch (const EServerDuplicateKey&) {
+        return false;
+    }
     return true;
 }
 

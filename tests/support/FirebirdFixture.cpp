@@ -210,6 +210,20 @@ void VenueQueries::Disconnect()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+void VenueQueries::Begin()
+{
+    QSqlDatabase database = FixtureConnection();
+    if (!database.transaction())
+        throw std::runtime_error("fixture transaction: " + database.lastError().text().toStdString());
+}
+
+void VenueQueries::Commit()
+{
+    QSqlDatabase database = FixtureConnection();
+    if (!database.commit())
+        throw std::runtime_error("fixture commit: " + database.lastError().text().toStdString());
+}
+
 QSqlDatabase VenueQueries::FixtureConnection()
 {
     if (!QSqlDatabase::contains(m_connectionName)) {

@@ -45,6 +45,11 @@ public:
     // Closes the connection; the next statement opens it again.
     void Disconnect();
 
+    // Until Commit, the statements run in one transaction (the collecting
+    // application holding rows it changed).
+    void Begin();
+    void Commit();
+
 protected:
     VenueQueries() = default;
     void SetTarget(QString databaseName, QString hostName, int port, QString userName, QString password);
