@@ -8,12 +8,16 @@
 #include "framework/Tavo.PropertiesFile.h"
 #include "server/Tavo.Server.Schema.h"
 
+#include <QLibrary>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <map>
 #include <thread>
 
 namespace tavo {
@@ -65,6 +69,131 @@ TAVO_DECLARE_EXCEPTION(EServerDuplicateKey, EServerDatabaseException);
             QStringLiteral("Falha na comunicação com o servidor do banco de dados do local (%1): %2")
                 .arg(location.ServerName(), text));
     throw EServerDatabaseException(text);
+}
+
+std::atomic<qint64> g_lockWaitLimitMs{10000};
+
+// Cancels statements that wait too long. Firebird's transactions here wait
+// without end for rows and names another transaction holds, and the driver
+// cannot give them a lock time-out; a statement is watched while it runs and,
+// past its deadline, cancelled through the client library
+// (fb_cancel_operation), which makes it fail at once.
+class StatementWatch {
+public:
+    static StatementWatch& Instance()
+    {
+        static StatementWatch watch;
+        return watch;
+    }
+
+    ~StatementWatch()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Watches the statement running on `attachment` until Finish.
+    quint64 Start(unsigned int attachment, std::chrono::milliseconds limit)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        const quint64 ticket = ++m_lastTicket;
+        m_entries[ticket] = {attachment, std::chrono::steady_clock::now() + limit, false};
+        m_wake.notify_all();
+        return ticket;
+    }
+
+    // Stops watching; answers whether the statement was cancelled.
+    bool Finish(quint64 ticket)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto entry = m_entries.find(ticket);
+        const bool cancelled = entry != m_entries.end() && entry->second.cancelled;
+        if (entry != m_entries.end())
+            m_entries.erase(entry);
+        return cancelled;
+    }
+
+private:
+    struct Entry {
+        unsigned int attachment;
+        std::chrono::steady_clock::time_point deadline;
+        bool cancelled;
+    };
+    // ISC_STATUS fb_cancel_operation(ISC_STATUS*, isc_db_handle*, USHORT)
+    using CancelOperation = intptr_t (*)(intptr_t*, unsigned int*, unsigned short);
+    static constexpr unsigned short CancelRaise = 3; // fb_cancel_raise
+
+    static CancelOperation Cancel()
+    {
+        // The client library the QIBASE driver already loaded.
+        static const CancelOperation cancel = reinterpret_cast<CancelOperation>(
+            QLibrary::resolve(QStringLiteral("fbclient"), 2, "fb_cancel_operation"));
+        return cancel;
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            auto next = std::chrono::steady_clock::time_point::max();
+            const auto now = std::chrono::steady_clock::now();
+            for (auto& [ticket, entry] : m_entries) {
+                if (entry.cancelled)
+                    continue;
+                if (entry.deadline <= now) {
+                    // Under the lock: the statement's connection cannot be
+                    // closed before Finish, so the handle is still its own.
+                    if (CancelOperation cancel = Cancel()) {
+                        intptr_t status[20] = {};
+                        unsigned int attachment = entry.attachment;
+                        cancel(status, &attachment, CancelRaise);
+                    }
+                    entry.cancelled = true;
+                } else {
+                    next = std::min(next, entry.deadline);
+                }
+            }
+            if (next == std::chrono::steady_clock::time_point::max())
+                m_wake.wait(lock);
+            else
+                m_wake.wait_until(lock, next);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<quint64, Entry> m_entries;
+    quint64 m_lastTicket = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+// Runs `query` watched by StatementWatch; answers exec's result and raises
+// when the statement was cancelled for waiting too long.
+bool ExecWatched(QSqlQuery& query, const QSqlDatabase& database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    bool number = false;
+    const unsigned int attachment = handle.toUInt(&number);
+    if (!number || attachment == 0)
+        return query.exec();
+    const auto limit = TServerConnection::LockWaitLimit();
+    const quint64 ticket = StatementWatch::Instance().Start(attachment, limit);
+    const bool done = query.exec();
+    if (StatementWatch::Instance().Finish(ticket))
+        throw EServerDatabaseException(
+            QStringLiteral("O banco de dados do servidor local ficou preso por outra transação (outro terminal ou o "
+                           "aplicativo de coleta) por mais de %1 s; a operação foi cancelada, nada desta entrega foi "
+                           "gravado e ela será feita de novo.")
+                .arg(QString::number(limit.count() / 1000.0, 'f', limit.count() % 1000 ? 1 : 0)));
+    return done;
 }
 
 } // namespace
@@ -343,11 +472,19 @@ void TServerConnection::SetSettingsProvider(std::function<TServerSettings()> pro
     g_settingsProvider = std::move(provider);
 }
 
+void TServerConnection::SetLockWaitLimit(std::chrono::milliseconds limit) { g_lockWaitLimitMs.store(limit.count()); }
+
+std::chrono::milliseconds TServerConnection::LockWaitLimit()
+{
+    return std::chrono::milliseconds(g_lockWaitLimitMs.load());
+}
+
 QSqlQuery TServerConnection::Execute(const QString& text, const QVariantList& values)
 {
     if (m_observer)
         m_observer(text);
-    QSqlQuery query(Connection());
+    const QSqlDatabase database = Connection();
+    QSqlQuery query(database);
     // NUMERIC columns arrive as exact text, 64-bit integers as integers.
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     query.setForwardOnly(true);
@@ -355,7 +492,7 @@ QSqlQuery TServerConnection::Execute(const QString& text, const QVariantList& va
         ThrowStatementFailure(query.lastError(), m_database->Location());
     for (const QVariant& value : values)
         query.addBindValue(boundValue(value));
-    if (!query.exec())
+    if (!ExecWatched(query, database))
         ThrowStatementFailure(query.lastError(), m_database->Location());
     return query;
 }

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -138,6 +139,13 @@ public:
     // test replaces it (an empty function returns to the file).
     static void SetSettingsProvider(std::function<TServerSettings()> provider);
 
+    // How long one statement may wait for rows or names another transaction
+    // holds (Firebird waits without end otherwise): past it the statement is
+    // cancelled and fails with a message saying so. 10 s unless a test sets
+    // another.
+    static void SetLockWaitLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds LockWaitLimit();
+
     TServerDatabase& Database() { return *m_database; }
 
     // The calling thread's connection, opened when it is closed.
@@ -147,7 +155,9 @@ public:
 
     // Runs one statement with `values` bound in order and answers the query,
     // positioned before its first row. Failures raise EServerDatabaseException
-    // with the driver's message.
+    // with the driver's message (EServerConflictException for a conflict with
+    // another transaction); a statement cancelled after waiting longer than
+    // LockWaitLimit raises EServerDatabaseException saying so.
     QSqlQuery Execute(const QString& text, const QVariantList& values = {});
     // First column of the first row; an invalid value when there is no row.
     QVariant Scalar(const QString& text, const QVariantList& values = {});

@@ -52,7 +52,11 @@ protected:
         TAVO_REQUIRE_FIREBIRD_SERVER(*m_server);
         ASSERT_NO_THROW(venue().SeedCatalogue());
     }
-    void TearDown() override { m_server.reset(); }
+    void TearDown() override
+    {
+        TServerConnection::SetLockWaitLimit(std::chrono::seconds(10));
+        m_server.reset();
+    }
 
     VenueQueries& venue() { return m_server->venue(); }
     qint64 Count(const QString& text, const QVariantList& values = {})
@@ -195,6 +199,31 @@ TEST_F(VenueServerTest, RowHeldByTheCollectingApplicationIsWrittenOnceItLetsGo)
     EXPECT_GE(updates.load(), 2) << "the conflicting update was run again";
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VENDA")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT VEN_ONLINE FROM VENDA")), 0) << "the terminal's delivery went in";
+}
+
+TEST_F(VenueServerTest, RowHeldWithoutEndIsGivenUpWithAClearMessageAndWrittenLater)
+{
+    const TVendaDTO sale = Sale(QStringLiteral("5100101000000000043"));
+    auto route = m_server->BuildRoute();
+    DeliverPage(*route, QStringLiteral("first"), {sale});
+
+    // The collecting application changed the sale's row and does not commit.
+    TServerConnection::SetLockWaitLimit(std::chrono::milliseconds(1500));
+    venue().Begin();
+    venue().Exec(QStringLiteral("UPDATE VENDA SET VEN_ONLINE = 1 WHERE VEN_EAN = ?"), {sale.ean});
+    try {
+        DeliverPage(*route, QStringLiteral("second"), {sale, Sale(QStringLiteral("5100101000000000044"))});
+        FAIL() << "the delivery succeeded";
+    } catch (const EServerVendaBCException& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("por mais de 1.5 s"))) << e.what();
+    }
+    venue().Commit();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VENDA")), 1) << "nothing of the page";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PDV_ENTREGA WHERE PEN_CHAVE = 'second'")), 0);
+
+    DeliverPage(*route, QStringLiteral("second"), {sale, Sale(QStringLiteral("5100101000000000044"))});
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VENDA")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT VEN_ONLINE FROM VENDA WHERE VEN_EAN = ?"), {sale.ean}), 0);
 }
 
 TEST_F(VenueServerTest, ConflictThatPersistsIsReportedAndWritesNothing)
