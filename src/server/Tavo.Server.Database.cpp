@@ -357,6 +357,17 @@ void TServerDatabase::Open()
         throw EServerDatabaseException(
             QStringLiteral("O acesso ao Firebird (driver QIBASE do Qt) não está instalado neste computador."));
 
+    // Firebird's client library takes everything before a colon for a server
+    // name, so a path of this machine with one (a Windows drive letter, a
+    // folder named so) cannot be handed to it: say so rather than let it
+    // look for a server named "C".
+    if (!m_location.IsRemote() && m_location.path.contains(QLatin1Char(':')))
+        throw EServerDatabaseException(
+            QStringLiteral("O banco de dados do servidor local \"%1\" (Server.Database) não pode ser aberto neste "
+                           "computador: o Firebird não aceita um caminho local com \":\" (como a letra de unidade "
+                           "do Windows). Informe o caminho do arquivo neste computador ou servidor:caminho.")
+                .arg(m_location.path));
+
     const QString name = ConnectionName();
     // A connection left by an ended thread whose id this one reuses belongs
     // to no live thread: it is replaced.

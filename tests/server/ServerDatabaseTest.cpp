@@ -318,6 +318,21 @@ TEST(ServerLocationTest, FirebirdConnectionStringFormsAreSplitIntoServerAndDatab
         EXPECT_EQ(location.IsRemote(), *c.host != '\0');
     }
 
+    // On this machine a plain path with a colon cannot reach the engine (the
+    // client library would look for a server "C"): refused with a clear message.
+    for (const char* text : {"C:\\Tavo\\SERVIDOR.FDB", "/dados/caixa:2/SERVIDOR.FDB"}) {
+        SCOPED_TRACE(text);
+        TServerDatabase::SetAutoConnect(true);
+        TServerDatabase database;
+        try {
+            database.Configures(QString::fromUtf8(text));
+            ADD_FAILURE() << "opened";
+        } catch (const EServerDatabaseException& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("o Firebird não aceita um caminho local com \":\""))) << e.what();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("host"))) << e.what();
+        }
+    }
+
     struct Bad {
         const char* text;
         const char* reason;
