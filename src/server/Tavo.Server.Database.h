@@ -39,7 +39,9 @@ TAVO_DECLARE_EXCEPTION(EServerConflictException, EServerDatabaseException);
 //   host:/path/SERVIDOR.FDB         the file on the Firebird server at `host`
 //   host/3051:/path/SERVIDOR.FDB    the same on another port
 // A Windows drive letter ("C:\x.fdb", "C:/x.fdb") is a plain path, not a
-// server named "C"; so is any text starting with "/", "." or "\".
+// server named "C"; so is any text starting with "/", "." or "\". (Firebird's
+// client library on this machine cannot open a plain path with a colon:
+// TServerDatabase::Open refuses it with a clear message.)
 struct TServerLocation {
     QString host;  // empty: a file on this machine
     int port = -1; // -1: the server's standard port (3050)
