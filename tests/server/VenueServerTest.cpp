@@ -161,6 +161,25 @@ TEST_F(VenueServerTest, DifferentPagesFromSeveralTerminalsAtOnceAreEachWrittenOn
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PDV_ENTREGA")), 4 * 5);
 }
 
+TEST_F(VenueServerTest, SalesAtTheVenueUpdatedByTerminalsAtOnceAreUpdatedInPlace)
+{
+    // The same sales, already at the venue, delivered again by four terminal
+    // processes at the same time under keys of their own: their updates of
+    // the same rows collide, and each is run again until it goes in.
+    PrepareSchema();
+    const std::vector<TVendaDTO> sales = Sales(QStringLiteral("52"), 10);
+    {
+        auto route = m_server->BuildRoute();
+        DeliverPage(*route, QStringLiteral("first"), sales);
+    }
+    const QStringList failures = RunTerminals(
+        4, [&](int t, TServerConnection& route) { DeliverPage(route, QStringLiteral("again-%1").arg(t), sales); });
+
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VENDA")), 10);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PDV_ENTREGA")), 5);
+}
+
 TEST_F(VenueServerTest, RowHeldByTheCollectingApplicationIsWrittenOnceItLetsGo)
 {
     const TVendaDTO sale = Sale(QStringLiteral("5100101000000000042"));
