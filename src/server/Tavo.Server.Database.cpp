@@ -51,10 +51,12 @@ QString ErrorText(const QSqlError& error)
 // (SQLCODE -803); inside the route only the delivery key meets it.
 TAVO_DECLARE_EXCEPTION(EServerDuplicateKey, EServerDatabaseException);
 
+} // namespace
+
 // Firebird's SQLCODE (the driver's native code) tells a conflict with another
 // transaction (-913: update conflict or deadlock; -901: lock conflict or lock
 // time-out) and a lost connection (-902) from other failures.
-[[noreturn]] void ThrowStatementFailure(const QSqlError& error, const TServerLocation& location)
+void ThrowServerFailure(const QSqlError& error, const TServerLocation& location)
 {
     const QString code = error.nativeErrorCode();
     const QString text = ErrorText(error);
@@ -70,6 +72,8 @@ TAVO_DECLARE_EXCEPTION(EServerDuplicateKey, EServerDatabaseException);
                 .arg(location.ServerName(), text));
     throw EServerDatabaseException(text);
 }
+
+namespace {
 
 std::atomic<qint64> g_lockWaitLimitMs{10000};
 
@@ -500,11 +504,11 @@ QSqlQuery TServerConnection::Execute(const QString& text, const QVariantList& va
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     query.setForwardOnly(true);
     if (!query.prepare(text))
-        ThrowStatementFailure(query.lastError(), m_database->Location());
+        ThrowServerFailure(query.lastError(), m_database->Location());
     for (const QVariant& value : values)
         query.addBindValue(boundValue(value));
     if (!ExecWatched(query, database))
-        ThrowStatementFailure(query.lastError(), m_database->Location());
+        ThrowServerFailure(query.lastError(), m_database->Location());
     return query;
 }
 

@@ -4,6 +4,7 @@
 #include "framework/Tavo.Exceptions.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -200,6 +201,12 @@ private:
 QString ServerErrorText(const QSqlQuery& query);
 QString ServerErrorText(const QSqlDatabase& database);
 
+// Raises the failure the driver reported on the venue database:
+// EServerConflictException for a conflict with another transaction, a
+// message naming the server for a lost connection to it, otherwise
+// EServerDatabaseException with the driver's message.
+[[noreturn]] void ThrowServerFailure(const QSqlError& error, const TServerLocation& location);
+
 // How often a transaction that met a conflict (EServerConflictException) is
 // run in all, and the pause before the next run (short, growing, with a
 // random part so that terminals that collided do not collide again).
@@ -224,7 +231,7 @@ void RunInServerTransaction(TServerConnection& connection, Work&& work)
         try {
             work();
             if (!database.commit())
-                throw E(ServerErrorText(database));
+                ThrowServerFailure(database.lastError(), connection.Database().Location());
             return;
         } catch (const EServerConflictException& e) {
             database.rollback();
