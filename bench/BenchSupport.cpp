@@ -5,6 +5,7 @@
 #include "web/Tavo.Web.ServiceKey.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -69,6 +70,16 @@ void FloorDatabase::exec(const char* sql)
     }
 }
 
+qint64 FloorReadAll(FloorStatement& statement)
+{
+    qint64 bytes = 0;
+    while (statement.step())
+        for (int c = 0; c < sqlite3_column_count(statement.get()); ++c)
+            bytes += sqlite3_column_bytes(statement.get(), c);
+    statement.reset();
+    return bytes;
+}
+
 namespace {
 
 size_t Append(char* data, size_t size, size_t count, void* target)
@@ -118,6 +129,13 @@ long FloorPost(const std::string& url, const QByteArray& body)
 {
     QByteArray answer;
     return Transfer(url, &body, answer);
+}
+
+QJsonObject RepositorySeed()
+{
+    QFile file(QStringLiteral(TAVO_SEED_FILE));
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 Terminal::Terminal(int port) : m_folder(std::make_unique<tavo::test::TempProgramFolder>()), m_port(port)

@@ -9,7 +9,8 @@
 namespace bench {
 
 // Benchmarks are registered in pairs named "<work>|floor" and
-// "<work>|project"; a counter "peak_MiB" adds a memory line for the work.
+// "<work>|project"; a counter "peak_MiB" adds a memory line for the work, a
+// counter "resident_MiB" a line of the idle program's resident memory.
 inline std::string FloorName(const std::string& work) { return work + "|floor"; }
 inline std::string ProjectName(const std::string& work) { return work + "|project"; }
 
@@ -32,6 +33,7 @@ private:
     struct Side {
         double seconds = -1;
         double peakMiB = -1;
+        double residentMiB = -1;
     };
     struct Work {
         Side floor;
