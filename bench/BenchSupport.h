@@ -69,6 +69,8 @@ public:
     // The program folder (settings, database, logs).
     QString Folder() const { return m_folder->path(); }
     int Port() const { return m_port; }
+    // The terminal prints on `printer`, without the purchase receipt.
+    void UsePrinter(const char* printer) const;
     std::string Url(const std::string& path) const;
     static QString ApiKey() { return QStringLiteral("LOJACENTRO0000000000000000000011"); }
     static constexpr qint64 PontoVendaId = 11;
@@ -85,6 +87,8 @@ public:
     SimulatorProcess();
     ~SimulatorProcess();
     int Port() const { return m_port; }
+    // The terminal prints on `printer`, without the purchase receipt.
+    void UsePrinter(const char* printer) const;
 
 private:
     QProcess m_process;
@@ -126,6 +130,17 @@ void FillCash(const QString& databasePath, int rows, bool sent);
 constexpr int kHistory = 1000000;
 QString HistoryTemplate();
 void UseHistory(const Terminal& terminal);
+
+// The bench's CUPS-PDF print queue, made or repaired by scripts/print-queue:
+// its folder, or empty with `problem` set.
+constexpr const char* kBenchQueue = "TavoBench";
+QString BenchQueueFolder(std::string& problem);
+// Until CUPS has no active job of `id` on the bench's queue.
+void AwaitBenchJob(int id);
+// The newest PDF file of `folder`, or empty.
+QString NewestPdf(const QString& folder);
+// Removes the PDF files of `folder` (the printed jobs of a run).
+void RemovePdfs(const QString& folder);
 
 // Floor mode of this program (ProgramBench): a bare main window and the
 // database file opened, idle until killed; "ready" on the output once shown.

@@ -20,6 +20,17 @@ inline void Repeated(benchmark::internal::Benchmark* benchmark)
     benchmark->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
+// Registers the pair of `work` as `run(state, floor)`, each iteration timed by
+// the run itself; the program's side first when the floor needs its output.
+inline void RegisterTimedPair(const std::string& work, void (*run)(benchmark::State&, bool), int iterations,
+                              bool projectFirst = false)
+{
+    for (const bool floor : {!projectFirst, projectFirst})
+        benchmark::RegisterBenchmark((floor ? FloorName(work) : ProjectName(work)).c_str(),
+                                     [run, floor](benchmark::State& s) { run(s, floor); })
+            ->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
+}
+
 // Collects the runs and prints, at the end, one table: work, floor, project,
 // ratio (project / floor); of repeated runs, the median. Progress goes to the
 // error stream.

@@ -14,6 +14,9 @@
 #include "support/DrivenProgram.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cups/cups.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -81,46 +84,65 @@ bool MainWindowReady(tavo::test::DrivenProgram& program)
            program.get(QStringLiteral("TmrPendencias")).value(QStringLiteral("active")).toBool();
 }
 
-Run ProjectRun(const Terminal& terminal, const QString& program)
+// The program started in the terminal's folder, driven, once its main window
+// is ready.
+std::unique_ptr<tavo::test::DrivenProgram> StartProgram(const Terminal& terminal, const QString& program)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("TAVO_PDV_HOME"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        QStringLiteral("offscreen:configfile=") + terminal.Folder() + QStringLiteral("/screen.json"));
     environment.insert(QStringLiteral("TAVO_INTERNET_TARGET"), QStringLiteral("127.0.0.1:%1").arg(terminal.Port()));
+    auto driven = std::make_unique<tavo::test::DrivenProgram>(program, terminal.Folder(), environment);
+    driven->setPollInterval(kAskEveryMs);
+    if (!driven->connect())
+        throw std::runtime_error(driven->problem().toStdString());
+    if (!driven->waitUntil([&] { return MainWindowReady(*driven); }))
+        throw std::runtime_error("the main window did not come: " + driven->snapshot().toStdString());
+    return driven;
+}
+
+Run ProjectRun(const Terminal& terminal, const QString& program)
+{
     QElapsedTimer timer;
     timer.start();
-    tavo::test::DrivenProgram driven(program, terminal.Folder(), environment);
-    driven.setPollInterval(kAskEveryMs);
-    if (!driven.connect())
-        throw std::runtime_error(driven.problem().toStdString());
-    while (!MainWindowReady(driven)) {
-        if (timer.elapsed() > 60000)
-            throw std::runtime_error("the main window did not come: " + driven.snapshot().toStdString());
-        QThread::msleep(kAskEveryMs);
-    }
+    const auto driven = StartProgram(terminal, program);
     Run run;
     run.startSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     QThread::msleep(kSettleMs);
-    run.idleMiB = ResidentMiB(driven.processId());
+    run.idleMiB = ResidentMiB(driven->processId());
     return run;
 }
 
+// A bound terminal with the 200-event catalogue stored, its screen, and a
+// copy of the program in its folder (a copied program keeps its settings and
+// database beside itself).
+struct ProgramFolder {
+    centralsim::CentralSim sim;
+    std::unique_ptr<Terminal> terminal;
+    QString program;
+
+    ProgramFolder()
+    {
+        sim.LoadSeed(centralsim::GenerateSeed(RepositorySeed(), centralsim::CatalogueSize()));
+        terminal = std::make_unique<Terminal>(sim.Start());
+        tavo::TPDVEventoBC().Download(); // the catalogue stored by an earlier run
+        tavo::TPDVDatabase::Reset();
+        // A box-office touch screen, as the terminals have.
+        QFile screen(terminal->Folder() + QStringLiteral("/screen.json"));
+        screen.open(QIODevice::WriteOnly);
+        screen.write(R"({"screens": [{"name": "tela", "x": 0, "y": 0, "width": 1280, "height": 800, "dpi": 96}]})");
+        screen.close();
+        program = terminal->Folder() + QStringLiteral("/tavo-pdv");
+        QFile::copy(QStringLiteral(TAVO_PDV_PROGRAM), program);
+    }
+};
+
 void ProgramStart(benchmark::State& state, bool floor)
 {
-    centralsim::CentralSim sim;
-    sim.LoadSeed(centralsim::GenerateSeed(RepositorySeed(), centralsim::CatalogueSize()));
-    Terminal terminal(sim.Start());
-    tavo::TPDVEventoBC().Download(); // the catalogue stored by an earlier run
-    tavo::TPDVDatabase::Reset();
-    // A box-office touch screen, as the terminals have.
-    QFile screen(terminal.Folder() + QStringLiteral("/screen.json"));
-    screen.open(QIODevice::WriteOnly);
-    screen.write(R"({"screens": [{"name": "tela", "x": 0, "y": 0, "width": 1280, "height": 800, "dpi": 96}]})");
-    screen.close();
-    // A copied program keeps its settings and database in its own folder.
-    const QString program = terminal.Folder() + QStringLiteral("/tavo-pdv");
-    QFile::copy(QStringLiteral(TAVO_PDV_PROGRAM), program);
+    ProgramFolder folder;
+    const Terminal& terminal = *folder.terminal;
+    const QString& program = folder.program;
     double resident = 0;
     for (auto _ : state) {
         const Run run = floor ? FloorRun(terminal) : ProjectRun(terminal, program);
@@ -130,13 +152,97 @@ void ProgramStart(benchmark::State& state, bool floor)
     state.counters["resident_MiB"] = resident / static_cast<double>(state.iterations());
 }
 
+// ---- the cash closing: "Sim" to the closing printed and the main window back
+
+constexpr int kMovements = 10000;
+const char* const kClosingQuery = "SELECT * FROM CAIXA WHERE CAX_CAC_ID = 1 ORDER BY CAX_ID";
+
+// The closing slip the program printed last, for the floor's job.
+QString& ClosingSlip()
+{
+    static QTemporaryDir dir;
+    static QString path = dir.filePath(QStringLiteral("fechamento.pdf"));
+    return path;
+}
+
+bool CashClosed(tavo::test::DrivenProgram& program)
+{
+    return MainWindowReady(program) &&
+           !program.get(QStringLiteral("BtnFecharCaixa")).value(QStringLiteral("enabled")).toBool();
+}
+
+void CashClosing(benchmark::State& state, bool floor)
+{
+    std::string problem;
+    const QString queueFolder = BenchQueueFolder(problem);
+    if (queueFolder.isEmpty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    ProgramFolder folder;
+    const Terminal& terminal = *folder.terminal;
+    terminal.UsePrinter(kBenchQueue);
+    // One cash control of the point of sale with 10 000 movements, all sent.
+    FillCash(terminal.DatabasePath(), kMovements, true);
+    {
+        FloorDatabase db(terminal.DatabasePath());
+        db.exec("INSERT INTO CAIXA_CONTROLE (CAC_ID, CAC_POV_ID, CAC_EVE_ID, CAC_USUARIO, CAC_DTHR_ABERTURA, CAC_ONLINE) "
+                "VALUES (1, 11, 10, 'CAIXA', '2026-12-20 08:00:00.000', 'S')");
+        db.exec("UPDATE CAIXA SET CAX_CAC_ID = 1, CAX_HISTORICO = 'SUPRIMENTO ' || CAX_ID");
+    }
+    if (floor) {
+        const QByteArray slip = ClosingSlip().toLocal8Bit();
+        if (!QFile::exists(ClosingSlip())) {
+            state.SkipWithError("no closing slip printed by the program's run");
+            return;
+        }
+        FloorDatabase db(terminal.DatabasePath());
+        FloorStatement query(db.get(), kClosingQuery);
+        for (auto _ : state) {
+            QElapsedTimer timer;
+            timer.start();
+            benchmark::DoNotOptimize(FloorReadAll(query));
+            AwaitBenchJob(cupsPrintFile(kBenchQueue, slip.constData(), "Fechamento", 0, nullptr));
+            state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        }
+        return;
+    }
+    for (auto _ : state) {
+        {
+            FloorDatabase db(terminal.DatabasePath());
+            db.exec("UPDATE CAIXA_CONTROLE SET CAC_DTHR_FECHAMENTO = NULL, CAC_ONLINE = 'S' WHERE CAC_ID = 1");
+        }
+        const auto driven = StartProgram(terminal, folder.program);
+        if (driven->click(QStringLiteral("BtnFecharCaixa")) != QString() ||
+            driven->waitForMessageBox().value(QStringLiteral("text")).toString() !=
+                QStringLiteral("Você confirma o fechamento de caixa?")) {
+            const std::string snapshot = driven->snapshot().toStdString();
+            state.SkipWithError(snapshot.c_str());
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        driven->answer(QStringLiteral("Sim"));
+        if (!driven->waitUntil([&] { return CashClosed(*driven); })) {
+            const std::string snapshot = driven->snapshot().toStdString();
+            state.SkipWithError(snapshot.c_str());
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    QFile::remove(ClosingSlip());
+    QFile::copy(NewestPdf(queueFolder), ClosingSlip());
+    RemovePdfs(queueFolder);
+}
+
 const bool registered = [] {
     const std::string work = "shipped program, 200-event catalogue stored: start to the main window answering input "
                              "(floor: bare window and database opened)";
-    for (const bool floor : {true, false})
-        benchmark::RegisterBenchmark((floor ? FloorName(work) : ProjectName(work)).c_str(),
-                                     [floor](benchmark::State& s) { ProgramStart(s, floor); })
-            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    RegisterTimedPair(work, ProgramStart, 3);
+    // The program's run first: the floor prints the closing slip it printed.
+    const std::string closing = "cash closing of 10 000 movements, \"Sim\" to the closing printed and the main window "
+                                "back (floor: its query and one job of the slip)";
+    RegisterTimedPair(closing, CashClosing, 2, true);
     return true;
 }();
 
