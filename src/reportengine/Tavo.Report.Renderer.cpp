@@ -90,6 +90,18 @@ size_t qHash(const LineKey& key, size_t seed = 0)
     return qHashMulti(seed, key.text, key.family, key.pixelSize, key.flags, key.widthMm, key.startTop);
 }
 
+// Whether `para` is surely no wider than `widthUnits`: printable Latin-1
+// characters (which the report fonts hold, without tabs or control
+// characters) each at most the font's widest advance. Such a paragraph is one
+// line as it stands, without shaping it.
+bool surelyFits(const QString& para, const QFontMetricsF& metrics, double widthUnits)
+{
+    for (const QChar c : para)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) || c.unicode() > 0xff)
+            return false;
+    return static_cast<double>(para.size()) * metrics.maxWidth() <= widthUnits;
+}
+
 // Breaks `text` into lines no wider than `widthMm` (no limit when <= 0).
 std::vector<TextLine> breakLines(const QString& text, const QFont& font, double widthMm, bool wrap, double startTop)
 {
@@ -102,6 +114,14 @@ std::vector<TextLine> breakLines(const QString& text, const QFont& font, double 
     for (const QString& para : paragraphs) {
         if (!wrap || para.isEmpty() || widthMm <= 0) {
             lines.push_back({para, top, lineHeight, ascent});
+            top += lineHeight;
+            continue;
+        }
+        if (surelyFits(para, metrics, widthMm * UnitsPerMm)) {
+            QString piece = para;
+            while (piece.endsWith(u' '))
+                piece.chop(1);
+            lines.push_back({piece, top, lineHeight, ascent});
             top += lineHeight;
             continue;
         }
