@@ -1,10 +1,16 @@
 #include "BenchSupport.h"
 
+#include "config/Tavo.PDV.Config.h"
 #include "store/Tavo.PDV.Database.h"
 #include "support/LocalSeed.h"
 #include "web/Tavo.Web.ServiceKey.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <cups/cups.h>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -69,6 +75,16 @@ void FloorDatabase::exec(const char* sql)
     }
 }
 
+qint64 FloorReadAll(FloorStatement& statement)
+{
+    qint64 bytes = 0;
+    while (statement.step())
+        for (int c = 0; c < sqlite3_column_count(statement.get()); ++c)
+            bytes += sqlite3_column_bytes(statement.get(), c);
+    statement.reset();
+    return bytes;
+}
+
 namespace {
 
 size_t Append(char* data, size_t size, size_t count, void* target)
@@ -120,6 +136,13 @@ long FloorPost(const std::string& url, const QByteArray& body)
     return Transfer(url, &body, answer);
 }
 
+QJsonObject RepositorySeed()
+{
+    QFile file(QStringLiteral(TAVO_SEED_FILE));
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
 Terminal::Terminal(int port) : m_folder(std::make_unique<tavo::test::TempProgramFolder>()), m_port(port)
 {
     m_folder->write(QStringLiteral("TavoWeb.properties"),
@@ -134,6 +157,12 @@ Terminal::Terminal(int port) : m_folder(std::make_unique<tavo::test::TempProgram
 }
 
 Terminal::~Terminal() = default;
+
+void Terminal::UsePrinter(const char* printer) const
+{
+    m_folder->write(QStringLiteral("TavoPDV.properties"), QByteArray("PDV.Printer=") + printer + "\nPDV.Comprovante=Não\n");
+    tavo::TPDVConfig::Reset();
+}
 
 QString Terminal::DatabasePath() const { return tavo::TPDVDatabase::DatabasePath(); }
 
@@ -219,6 +248,48 @@ double PeakMemory::Stop()
     // Resident pages freed earlier are reused without growing the process, so
     // the heap in use tells what the work itself held at its peak.
     return std::max(m_peak - m_idle, m_peakHeap - m_idleHeap);
+}
+
+QString BenchQueueFolder(std::string& problem)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral(TAVO_SOURCE_DIR "/scripts/print-queue"), {QString::fromLatin1(kBenchQueue)});
+    script.waitForFinished(60000);
+    const QStringList lines = QString::fromUtf8(script.readAll()).trimmed().split(u'\n');
+    if (script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
+        problem = "scripts/print-queue failed: " + lines.join(u' ').toStdString();
+        return {};
+    }
+    return lines.last().trimmed();
+}
+
+void AwaitBenchJob(int id)
+{
+    while (true) {
+        cups_job_t* jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kBenchQueue, 0, CUPS_WHICHJOBS_ACTIVE);
+        bool active = false;
+        for (int i = 0; i < count; ++i)
+            active = active || jobs[i].id == id;
+        cupsFreeJobs(count, jobs);
+        if (!active)
+            return;
+        QThread::msleep(4);
+    }
+}
+
+void RemovePdfs(const QString& folder)
+{
+    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+        QFile::remove(file.absoluteFilePath());
+}
+
+QString NewestPdf(const QString& folder)
+{
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : files.first().absoluteFilePath();
 }
 
 namespace {

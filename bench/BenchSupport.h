@@ -4,6 +4,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <condition_variable>
@@ -46,11 +47,17 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// Steps through every row, reading every column; then resets. The bytes read.
+qint64 FloorReadAll(FloorStatement& statement);
+
 // GET and POST through libcurl with the service's headers.
 QByteArray FloorGet(const std::string& url);
 long FloorPost(const std::string& url, const QByteArray& body);
 
 // ---- the terminal under measurement ------------------------------------------
+
+// The repository's seed document of the simulator.
+QJsonObject RepositorySeed();
 
 // A terminal in a fresh program folder, bound to the web point of sale of the
 // repository's seed, talking to a simulator at `port`.
@@ -59,6 +66,11 @@ public:
     explicit Terminal(int port);
     ~Terminal();
     QString DatabasePath() const;
+    // The program folder (settings, database, logs).
+    QString Folder() const { return m_folder->path(); }
+    int Port() const { return m_port; }
+    // The terminal prints on `printer`, without the purchase receipt.
+    void UsePrinter(const char* printer) const;
     std::string Url(const std::string& path) const;
     static QString ApiKey() { return QStringLiteral("LOJACENTRO0000000000000000000011"); }
     static constexpr qint64 PontoVendaId = 11;
@@ -75,6 +87,8 @@ public:
     SimulatorProcess();
     ~SimulatorProcess();
     int Port() const { return m_port; }
+    // The terminal prints on `printer`, without the purchase receipt.
+    void UsePrinter(const char* printer) const;
 
 private:
     QProcess m_process;
@@ -116,5 +130,21 @@ void FillCash(const QString& databasePath, int rows, bool sent);
 constexpr int kHistory = 1000000;
 QString HistoryTemplate();
 void UseHistory(const Terminal& terminal);
+
+// The bench's CUPS-PDF print queue, made or repaired by scripts/print-queue:
+// its folder, or empty with `problem` set.
+constexpr const char* kBenchQueue = "TavoBench";
+QString BenchQueueFolder(std::string& problem);
+// Until CUPS has no active job of `id` on the bench's queue.
+void AwaitBenchJob(int id);
+// The newest PDF file of `folder`, or empty.
+QString NewestPdf(const QString& folder);
+// Removes the PDF files of `folder` (the printed jobs of a run).
+void RemovePdfs(const QString& folder);
+
+// Floor mode of this program (ProgramBench): a bare main window and the
+// database file opened, idle until killed; "ready" on the output once shown.
+bool IsIdleFloor(int argc, char* argv[]);
+int IdleFloor(const char* databasePath);
 
 } // namespace bench

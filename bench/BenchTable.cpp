@@ -33,7 +33,7 @@ std::string MiB(double value)
     if (value < 0)
         return "—";
     char text[32];
-    std::snprintf(text, sizeof text, "%.0f MiB", value);
+    std::snprintf(text, sizeof text, "%.1f MiB", value);
     return text;
 }
 
@@ -69,6 +69,9 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
         const auto peak = run.counters.find("peak_MiB");
         if (peak != run.counters.end())
             side.peakMiB = peak->second.value;
+        const auto resident = run.counters.find("resident_MiB");
+        if (resident != run.counters.end())
+            side.residentMiB = resident->second.value;
         std::fprintf(stderr, "  %-62s %-8s %s\n", work.c_str(), floor ? "floor" : "project", Time(side.seconds).c_str());
     }
 }
@@ -84,6 +87,10 @@ void TableReporter::Finalize()
             std::printf("| %s: peak memory above the idle program | %s | %s | %s |\n", work.c_str(),
                         MiB(w.floor.peakMiB).c_str(), MiB(w.project.peakMiB).c_str(),
                         Ratio(w.floor.peakMiB, w.project.peakMiB).c_str());
+        if (w.floor.residentMiB >= 0 || w.project.residentMiB >= 0)
+            std::printf("| %s: resident memory when idle | %s | %s | %s |\n", work.c_str(),
+                        MiB(w.floor.residentMiB).c_str(), MiB(w.project.residentMiB).c_str(),
+                        Ratio(w.floor.residentMiB, w.project.residentMiB).c_str());
     }
     std::fflush(stdout);
 }

@@ -9,7 +9,8 @@
 namespace bench {
 
 // Benchmarks are registered in pairs named "<work>|floor" and
-// "<work>|project"; a counter "peak_MiB" adds a memory line for the work.
+// "<work>|project"; a counter "peak_MiB" adds a memory line for the work, a
+// counter "resident_MiB" a line of the idle program's resident memory.
 inline std::string FloorName(const std::string& work) { return work + "|floor"; }
 inline std::string ProjectName(const std::string& work) { return work + "|project"; }
 
@@ -17,6 +18,17 @@ inline std::string ProjectName(const std::string& work) { return work + "|projec
 inline void Repeated(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+// Registers the pair of `work` as `run(state, floor)`, each iteration timed by
+// the run itself; the program's side first when the floor needs its output.
+inline void RegisterTimedPair(const std::string& work, void (*run)(benchmark::State&, bool), int iterations,
+                              bool projectFirst = false)
+{
+    for (const bool floor : {!projectFirst, projectFirst})
+        benchmark::RegisterBenchmark((floor ? FloorName(work) : ProjectName(work)).c_str(),
+                                     [run, floor](benchmark::State& s) { run(s, floor); })
+            ->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
 }
 
 // Collects the runs and prints, at the end, one table: work, floor, project,
@@ -32,6 +44,7 @@ private:
     struct Side {
         double seconds = -1;
         double peakMiB = -1;
+        double residentMiB = -1;
     };
     struct Work {
         Side floor;

@@ -16,13 +16,6 @@
 namespace bench {
 namespace {
 
-QJsonObject RepositorySeed()
-{
-    QFile file(QStringLiteral(TAVO_SEED_FILE));
-    file.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
 // The service publishing a generated catalogue of `factor` times the realistic size.
 struct Publisher {
     explicit Publisher(int factor)

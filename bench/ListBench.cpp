@@ -33,14 +33,8 @@ void ReprintList(benchmark::State& state, bool floor)
     if (floor) {
         FloorDatabase db(terminal.DatabasePath());
         FloorStatement list(db.get(), kDayList);
-        for (auto _ : state) {
-            qint64 bytes = 0;
-            while (list.step())
-                for (int c = 0; c < sqlite3_column_count(list.get()); ++c)
-                    bytes += sqlite3_column_bytes(list.get(), c);
-            list.reset();
-            benchmark::DoNotOptimize(bytes);
-        }
+        for (auto _ : state)
+            benchmark::DoNotOptimize(FloorReadAll(list));
     } else {
         const QDate day(2026, 12, 20);
         for (auto _ : state) {

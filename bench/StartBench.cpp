@@ -80,10 +80,8 @@ void TimedStart(benchmark::State& state, const Terminal& terminal, bool floor)
 
 void Start(benchmark::State& state, bool floor)
 {
-    QFile file(QStringLiteral(TAVO_SEED_FILE));
-    file.open(QIODevice::ReadOnly);
     centralsim::CentralSim sim;
-    sim.LoadSeed(centralsim::GenerateSeed(QJsonDocument::fromJson(file.readAll()).object(), centralsim::CatalogueSize()));
+    sim.LoadSeed(centralsim::GenerateSeed(RepositorySeed(), centralsim::CatalogueSize()));
     Terminal terminal(sim.Start());
     tavo::TPDVEventoBC().Download(); // the catalogue stored by an earlier run
     for (auto _ : state) {
@@ -95,10 +93,8 @@ void Start(benchmark::State& state, bool floor)
 // file closed: each start opens (and verifies) it as a new process would.
 void StartWithHistory(benchmark::State& state, bool floor)
 {
-    QFile file(QStringLiteral(TAVO_SEED_FILE));
-    file.open(QIODevice::ReadOnly);
     centralsim::CentralSim sim;
-    sim.LoadSeed(QJsonDocument::fromJson(file.readAll()).object());
+    sim.LoadSeed(RepositorySeed());
     Terminal terminal(sim.Start());
     for (auto _ : state) {
         UseHistory(terminal);

@@ -1,6 +1,7 @@
 // tavo-bench: the store's work measured through the project's code and
 // through a floor written directly against SQLCipher, Qt and libcurl, in the
 // same run. Prints one table: work, floor, project, ratio (scripts/bench).
+#include "BenchSupport.h"
 #include "BenchTable.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (bench::IsIdleFloor(argc, argv))
+        return bench::IdleFloor(argv[2]);
     benchmark::Initialize(&argc, argv);
     bench::TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -49,10 +49,7 @@ void TTavoBaseDAO::OpenEmpty(const QString& recordSetName) { OpenEmpty(RecordSet
 
 std::vector<TTavoRow> TTavoBaseDAO::Query(const QString& text, const QVariantList& values)
 {
-    std::vector<TTavoRow> result;
-    for (auto& row : Connection().rows(text, values))
-        result.emplace_back(std::move(row));
-    return result;
+    return ToRows(Connection().table(text, values));
 }
 
 void TTavoBaseDAO::AfterInsert(TTavoRecordSet&, TTavoRow&) {}

@@ -13,60 +13,128 @@ namespace tavo {
 
 // ------------------------------------------------------------------- TTavoRow
 
+TTavoColumns::TTavoColumns(const QStringList& names)
+{
+    m_names.reserve(names.size());
+    for (const QString& name : names)
+        Append(name);
+}
+
+int TTavoColumns::Append(const QString& name)
+{
+    const int position = Count();
+    m_names.append(name);
+    m_index.insert(name, position);
+    return position;
+}
+
+TTavoRow::TTavoRow(const QVariantMap& values) : m_columns(std::make_shared<TTavoColumns>(values.keys()))
+{
+    m_values.reserve(values.size());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        m_values.append(it.value());
+}
+
+const QVariant* TTavoRow::Find(const QString& column) const
+{
+    const int position = Position(column);
+    return position < 0 ? nullptr : &m_values.at(position);
+}
+
+QVariant TTavoRow::Value(const QString& column) const
+{
+    const QVariant* value = Find(column);
+    return value ? *value : QVariant();
+}
+
+void TTavoRow::Set(const QString& column, const QVariant& value)
+{
+    int position = Position(column);
+    if (position < 0) {
+        // The shared index stays as the other rows know it.
+        if (!m_columns)
+            m_columns = std::make_shared<TTavoColumns>();
+        else if (m_columns.use_count() > 1)
+            m_columns = std::make_shared<TTavoColumns>(*m_columns);
+        position = m_columns->Append(column);
+        m_values.resize(m_columns->Count());
+    }
+    m_values[position] = value;
+}
+
+QVariantMap TTavoRow::Values() const
+{
+    QVariantMap values;
+    if (!m_columns)
+        return values;
+    const QStringList& names = m_columns->Names();
+    for (int i = 0; i < names.size(); ++i)
+        values.insert(names[i], m_values.at(i));
+    return values;
+}
+
 bool TTavoRow::IsNull(const QString& column) const
 {
-    const QVariant value = m_values.value(column);
-    return !value.isValid() || value.isNull();
+    const QVariant* value = Find(column);
+    return !value || !value->isValid() || value->isNull();
 }
 
 QString TTavoRow::AsString(const QString& column) const
 {
-    return IsNull(column) ? QString() : m_values.value(column).toString();
+    const QVariant* value = Find(column);
+    return !value || value->isNull() ? QString() : value->toString();
 }
 
 qint64 TTavoRow::AsInt64(const QString& column) const
 {
-    return IsNull(column) ? 0 : m_values.value(column).toLongLong();
+    const QVariant* value = Find(column);
+    return !value || value->isNull() ? 0 : value->toLongLong();
 }
 
 bool TTavoRow::AsBoolean(const QString& column) const
 {
-    if (IsNull(column))
+    const QVariant* value = Find(column);
+    if (!value || value->isNull())
         return false;
-    const QVariant value = m_values.value(column);
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed().toLower();
+    if (value->typeId() == QMetaType::QString) {
+        const QString text = value->toString().trimmed().toLower();
         return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("s");
     }
-    return value.toLongLong() != 0;
+    return value->toLongLong() != 0;
 }
 
-Currency TTavoRow::AsCurrency(const QString& column) const { return Currency::fromVariant(m_values.value(column)); }
+Currency TTavoRow::AsCurrency(const QString& column) const { return Currency::fromVariant(Value(column)); }
 
 QDate TTavoRow::AsDate(const QString& column) const
 {
-    const QVariant value = m_values.value(column);
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate();
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return StoredTextToDate(AsString(column));
+    const QVariant* value = Find(column);
+    if (!value)
+        return StoredTextToDate(QString());
+    if (value->typeId() == QMetaType::QDate)
+        return value->toDate();
+    if (value->typeId() == QMetaType::QDateTime)
+        return value->toDateTime().date();
+    return StoredTextToDate(value->isNull() ? QString() : value->toString());
 }
 
 QTime TTavoRow::AsTime(const QString& column) const
 {
-    const QVariant value = m_values.value(column);
-    if (value.typeId() == QMetaType::QTime)
-        return value.toTime();
-    return StoredTextToTime(AsString(column));
+    const QVariant* value = Find(column);
+    if (!value)
+        return StoredTextToTime(QString());
+    if (value->typeId() == QMetaType::QTime)
+        return value->toTime();
+    return StoredTextToTime(value->isNull() ? QString() : value->toString());
 }
 
 QDateTime TTavoRow::AsDateTime(const QString& column) const
 {
-    const QVariant value = m_values.value(column);
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    return StoredTextToDateTime(AsString(column));
+    const QVariant* value = Find(column);
+    if (!value)
+        return StoredTextToDateTime(QString());
+    if (value->typeId() == QMetaType::QDateTime)
+        return value->toDateTime();
+    return StoredTextToDateTime(value->isNull() ? QString() : value->toString());
 }
 
 namespace {
@@ -94,11 +162,24 @@ bool SameStoredValue(const QVariant& a, const QVariant& b)
     return left.typeId() == right.typeId() && left == right;
 }
 
+std::vector<TTavoRow> ToRows(sql::Table table)
+{
+    const auto columns = std::make_shared<TTavoColumns>(table.columns);
+    std::vector<TTavoRow> rows;
+    rows.reserve(table.rows.size());
+    for (QVariantList& values : table.rows)
+        rows.emplace_back(columns, std::move(values));
+    return rows;
+}
+
 // ------------------------------------------------------------- TTavoRecordSet
 
 TTavoRecordSet::TTavoRecordSet(TTavoBaseDAO& owner, QString name, QString table, std::vector<TTavoField> fields)
-    : m_owner(owner), m_name(std::move(name)), m_table(std::move(table)), m_fields(std::move(fields))
+    : m_owner(owner), m_name(std::move(name)), m_table(std::move(table)), m_fields(std::move(fields)),
+      m_fieldColumns(std::make_shared<TTavoColumns>())
 {
+    for (const auto& field : m_fields)
+        m_fieldColumns->Append(field.name);
 }
 
 const TTavoField* TTavoRecordSet::KeyField() const
@@ -139,11 +220,7 @@ void TTavoRecordSet::Open(const QString& condition, const QVariantList& values, 
 
 void TTavoRecordSet::OpenSql(const QString& sqlText, const QVariantList& values)
 {
-    std::vector<QVariantMap> fetched = Connection().rows(sqlText, values);
-    m_rows.clear();
-    m_rows.reserve(fetched.size());
-    for (auto& values_ : fetched)
-        m_rows.emplace_back(std::move(values_));
+    m_rows = ToRows(Connection().table(sqlText, values));
     m_current = 0;
     m_state = State::Browse;
 }
@@ -162,14 +239,18 @@ TTavoRow& TTavoRecordSet::Current()
     return m_rows[static_cast<size_t>(m_current)];
 }
 
+TTavoRow TTavoRecordSet::NewRow() const
+{
+    QVariantList nulls;
+    nulls.resize(m_fieldColumns->Count());
+    return TTavoRow(m_fieldColumns, std::move(nulls));
+}
+
 TTavoRow& TTavoRecordSet::Insert()
 {
     if (m_state == State::Insert || m_state == State::Edit)
         Post();
-    TTavoRow row;
-    for (const auto& field : m_fields)
-        row.SetNull(field.name);
-    m_rows.push_back(row);
+    m_rows.push_back(NewRow());
     m_current = RecordCount() - 1;
     m_state = State::Insert;
     try {
@@ -326,7 +407,8 @@ void TTavoRecordSet::Delete()
 // -------------------------------------------------------------- TTavoMemTable
 
 TTavoMemTable::TTavoMemTable(QString name, std::vector<TTavoField> fields, QVariantMap defaults)
-    : m_name(std::move(name)), m_fields(std::move(fields)), m_defaults(std::move(defaults))
+    : m_name(std::move(name)), m_fields(std::move(fields)), m_defaults(std::move(defaults)),
+      m_fieldColumns(std::make_shared<TTavoColumns>(FieldNames()))
 {
 }
 
@@ -354,10 +436,11 @@ void TTavoMemTable::EmptyDataSet()
 
 TTavoRow& TTavoMemTable::Append()
 {
-    TTavoRow row;
+    QVariantList values;
+    values.reserve(m_fieldColumns->Count());
     for (const auto& field : m_fields)
-        row.Set(field.name, m_defaults.value(field.name));
-    m_rows.push_back(std::move(row));
+        values.append(m_defaults.value(field.name));
+    m_rows.emplace_back(m_fieldColumns, std::move(values));
     m_current = RecordCount() - 1;
     return m_rows.back();
 }

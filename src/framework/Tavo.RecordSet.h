@@ -5,26 +5,53 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTime>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tavo {
 
-// One row of a record set: column name → stored value.
+// The column names of a record set's rows and their positions, held once
+// for all the rows of the set. A name given twice (a query's duplicate
+// column) stands for its last position.
+class TTavoColumns {
+public:
+    TTavoColumns() = default;
+    explicit TTavoColumns(const QStringList& names);
+
+    const QStringList& Names() const { return m_names; }
+    int Count() const { return static_cast<int>(m_names.size()); }
+    // Position of `name`, or -1.
+    int IndexOf(const QString& name) const { return m_index.value(name, -1); }
+    // Appends `name`; answers its position.
+    int Append(const QString& name);
+
+private:
+    QStringList m_names;
+    QHash<QString, int> m_index;
+};
+
+// One row of a record set: column name → stored value. The rows of one set
+// share their column index; a row given a column its set does not have gets
+// an index of its own.
 class TTavoRow {
 public:
     TTavoRow() = default;
-    explicit TTavoRow(QVariantMap values) : m_values(std::move(values)) {}
+    explicit TTavoRow(const QVariantMap& values);
+    // `values` in the order of `columns`.
+    TTavoRow(std::shared_ptr<TTavoColumns> columns, QVariantList values)
+        : m_columns(std::move(columns)), m_values(std::move(values)) {}
 
-    bool Has(const QString& column) const { return m_values.contains(column); }
+    bool Has(const QString& column) const { return Position(column) >= 0; }
     bool IsNull(const QString& column) const;
-    QVariant Value(const QString& column) const { return m_values.value(column); }
-    void Set(const QString& column, const QVariant& value) { m_values.insert(column, value); }
-    void SetNull(const QString& column) { m_values.insert(column, QVariant()); }
+    QVariant Value(const QString& column) const;
+    void Set(const QString& column, const QVariant& value);
+    void SetNull(const QString& column) { Set(column, QVariant()); }
 
     QString AsString(const QString& column) const;
     qint64 AsInt64(const QString& column) const;
@@ -34,13 +61,22 @@ public:
     QDate AsDate(const QString& column) const;
     QTime AsTime(const QString& column) const;
     QDateTime AsDateTime(const QString& column) const;
-    QByteArray AsBytes(const QString& column) const { return m_values.value(column).toByteArray(); }
+    QByteArray AsBytes(const QString& column) const { return Value(column).toByteArray(); }
 
-    const QVariantMap& Values() const { return m_values; }
+    // Every column and its value.
+    QVariantMap Values() const;
 
 private:
-    QVariantMap m_values;
+    int Position(const QString& column) const { return m_columns ? m_columns->IndexOf(column) : -1; }
+    // The stored value, or nullptr when the row has no such column.
+    const QVariant* Find(const QString& column) const;
+
+    std::shared_ptr<TTavoColumns> m_columns;
+    QVariantList m_values;
 };
+
+// The rows a statement answered, sharing one column index.
+std::vector<TTavoRow> ToRows(sql::Table table);
 
 // A column of a record set: name, whether it is the key, whether it is required.
 struct TTavoField {
@@ -117,6 +153,8 @@ public:
 private:
     sql::Connection& Connection() const;
     const TTavoField& RequireKey() const;
+    // A row of the set's fields, all null.
+    TTavoRow NewRow() const;
     void CheckRequired(const TTavoRow& row) const;
     void WriteInsert();
     void WriteUpdate();
@@ -125,6 +163,7 @@ private:
     QString m_name;
     QString m_table;
     std::vector<TTavoField> m_fields;
+    std::shared_ptr<TTavoColumns> m_fieldColumns;  // of new rows
     std::vector<TTavoRow> m_rows;
     int m_current = -1;
     State m_state = State::Closed;
@@ -172,6 +211,7 @@ private:
     QString m_name;
     std::vector<TTavoField> m_fields;
     QVariantMap m_defaults;
+    std::shared_ptr<TTavoColumns> m_fieldColumns;  // of new rows
     std::vector<TTavoRow> m_rows;
     int m_current = -1;
 };

@@ -235,6 +235,16 @@ QVariantMap Statement::row() const
     return result;
 }
 
+QVariantList Statement::values() const
+{
+    QVariantList result;
+    const int count = columnCount();
+    result.reserve(count);
+    for (int i = 0; i < count; ++i)
+        result.append(value(i));
+    return result;
+}
+
 // ---------------------------------------------------------- CachedStatement
 
 CachedStatement::CachedStatement(Statement* statement, bool* inUse, std::unique_ptr<Statement> own)
@@ -359,6 +369,18 @@ std::vector<QVariantMap> Connection::rows(const QString& text, const QVariantLis
     std::vector<QVariantMap> result;
     while (statement->step())
         result.push_back(statement->row());
+    return result;
+}
+
+Table Connection::table(const QString& text, const QVariantList& values)
+{
+    CachedStatement statement = cached(text);
+    statement->bindAll(values);
+    Table result;
+    for (int i = 0; i < statement->columnCount(); ++i)
+        result.columns << statement->columnName(i);
+    while (statement->step())
+        result.rows.push_back(statement->values());
     return result;
 }
 

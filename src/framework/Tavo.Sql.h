@@ -67,11 +67,19 @@ public:
     QString columnName(int index) const;
     QVariant value(int index) const;
     QVariantMap row() const;
+    // The current row's values in column order.
+    QVariantList values() const;
 
 private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_text;
+};
+
+// Rows of a statement: the column names once, each row's values in their order.
+struct Table {
+    QStringList columns;
+    std::vector<QVariantList> rows;
 };
 
 class Connection;
@@ -132,6 +140,7 @@ public:
     // First column of the first row (invalid QVariant when there is no row).
     QVariant scalar(const QString& text, const QVariantList& values = {});
     std::vector<QVariantMap> rows(const QString& text, const QVariantList& values = {});
+    Table table(const QString& text, const QVariantList& values = {});
 
     bool tableExists(const QString& table);
     bool columnExists(const QString& table, const QString& column);

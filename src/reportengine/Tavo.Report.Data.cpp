@@ -11,10 +11,15 @@ ReportData::ReportData(QStringList fields) : m_fields(std::move(fields))
             if (m_fields[i].compare(m_fields[j], Qt::CaseInsensitive) == 0)
                 throw ETavoReportException(
                     QStringLiteral("O campo \"%1\" aparece mais de uma vez nos dados do relatório.").arg(m_fields[i]));
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_exact.insert(m_fields[i], i);
 }
 
 int ReportData::fieldIndex(const QString& field) const
 {
+    // Layouts mostly write a name as the data does: looked up first as it is.
+    if (const auto found = m_exact.constFind(field); found != m_exact.cend())
+        return *found;
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].compare(field, Qt::CaseInsensitive) == 0)
             return i;

@@ -3,6 +3,7 @@
 // The data a layout prints: a table of rows of named fields. Field names are
 // matched without regard to case, as the layouts and templates write them.
 
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
@@ -35,6 +36,7 @@ public:
 
 private:
     QStringList m_fields;
+    QHash<QString, int> m_exact;  // each field as written
     std::vector<QVariantList> m_rows;
 };
 

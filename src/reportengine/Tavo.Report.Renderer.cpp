@@ -74,6 +74,34 @@ struct TextLine {
     double baseline = 0; // mm from the line's top
 };
 
+// What breakLines depends on.
+struct LineKey {
+    QString text;
+    QString family;
+    int pixelSize = 0;
+    int flags = 0;  // bold, italic, underline, wrap
+    double widthMm = 0;
+    double startTop = 0;
+    bool operator==(const LineKey&) const = default;
+};
+
+size_t qHash(const LineKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.family, key.pixelSize, key.flags, key.widthMm, key.startTop);
+}
+
+// Whether `para` is surely no wider than `widthUnits`: printable Latin-1
+// characters (which the report fonts hold, without tabs or control
+// characters) each at most the font's widest advance. Such a paragraph is one
+// line as it stands, without shaping it.
+bool surelyFits(const QString& para, const QFontMetricsF& metrics, double widthUnits)
+{
+    for (const QChar c : para)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) || c.unicode() > 0xff)
+            return false;
+    return static_cast<double>(para.size()) * metrics.maxWidth() <= widthUnits;
+}
+
 // Breaks `text` into lines no wider than `widthMm` (no limit when <= 0).
 std::vector<TextLine> breakLines(const QString& text, const QFont& font, double widthMm, bool wrap, double startTop)
 {
@@ -86,6 +114,14 @@ std::vector<TextLine> breakLines(const QString& text, const QFont& font, double 
     for (const QString& para : paragraphs) {
         if (!wrap || para.isEmpty() || widthMm <= 0) {
             lines.push_back({para, top, lineHeight, ascent});
+            top += lineHeight;
+            continue;
+        }
+        if (surelyFits(para, metrics, widthMm * UnitsPerMm)) {
+            QString piece = para;
+            while (piece.endsWith(u' '))
+                piece.chop(1);
+            lines.push_back({piece, top, lineHeight, ascent});
             top += lineHeight;
             continue;
         }
@@ -151,6 +187,7 @@ public:
     RenderedReport run()
     {
         checkFields();
+        indexGroups();
         const int rows = m_data.rowCount();
         const int groups = static_cast<int>(m_layout.groups.size());
         const Range all{0, rows};
@@ -216,24 +253,44 @@ private:
             }
     }
 
-    QString key(int row, int level) const
+    // Each row's group key of every level, and where the group of every level
+    // that holds the row ends: read once, since pages ask again and again.
+    void indexGroups()
     {
-        const QVariant v = m_data.value(row, m_layout.groups[static_cast<size_t>(level)].field);
-        return v.isNull() ? QString() : QStringLiteral("%1:%2").arg(v.typeId()).arg(v.toString());
+        const int rows = m_data.rowCount();
+        const size_t groups = m_layout.groups.size();
+        m_keys.assign(groups, {});
+        m_groupEnds.assign(groups, {});
+        for (size_t k = 0; k < groups; ++k) {
+            const int column = m_data.fieldIndex(m_layout.groups[k].field);
+            std::vector<QString>& keys = m_keys[k];
+            keys.reserve(static_cast<size_t>(rows));
+            for (int r = 0; r < rows; ++r) {
+                const QVariant v = m_data.value(r, column);
+                keys.push_back(v.isNull() ? QString() : QStringLiteral("%1:%2").arg(v.typeId()).arg(v.toString()));
+            }
+        }
+        for (size_t level = 0; level < groups; ++level) {
+            std::vector<int>& ends = m_groupEnds[level];
+            ends.assign(static_cast<size_t>(rows), rows);
+            for (int r = rows - 2; r >= 0; --r) {
+                bool same = true;
+                for (size_t k = 0; k <= level && same; ++k)
+                    same = m_keys[k][static_cast<size_t>(r + 1)] == m_keys[k][static_cast<size_t>(r)];
+                ends[static_cast<size_t>(r)] = same ? ends[static_cast<size_t>(r + 1)] : r + 1;
+            }
+        }
+    }
+
+    const QString& key(int row, int level) const
+    {
+        return m_keys[static_cast<size_t>(level)][static_cast<size_t>(row)];
     }
 
     // First row after `start` that belongs to another group of `level` (or of any outer level).
     int groupEnd(int level, int start) const
     {
-        int end = start + 1;
-        for (; end < m_data.rowCount(); ++end) {
-            bool same = true;
-            for (int k = 0; k <= level && same; ++k)
-                same = key(end, k) == key(start, k);
-            if (!same)
-                break;
-        }
-        return end;
+        return m_groupEnds[static_cast<size_t>(level)][static_cast<size_t>(start)];
     }
 
     void openGroup(int k, int r)
@@ -476,11 +533,26 @@ private:
         return out;
     }
 
+    // breakLines, remembered for the report: the same values in the same
+    // boxes come again on every row and page, and shaping them is the most
+    // of a report's time.
+    std::vector<TextLine> brokenLines(const QString& text, const QFont& font, double widthMm, bool wrap,
+                                      double startTop) const
+    {
+        const LineKey key{text, font.family(), font.pixelSize(),
+                          int(font.bold()) | int(font.italic()) << 1 | int(font.underline()) << 2 | int(wrap) << 3,
+                          widthMm, startTop};
+        auto found = m_lines.constFind(key);
+        if (found == m_lines.cend())
+            found = m_lines.insert(key, breakLines(text, font, widthMm, wrap, startTop));
+        return *found;
+    }
+
     // Text lines of a component, positioned in its box; returns the content height.
     double addText(LaidBand& out, const ReportComponent& c, const QString& text, double& grownHeight) const
     {
         const QFont font = reportQFont(c.font);
-        std::vector<TextLine> lines = breakLines(text, font, c.rect.width(), c.wordWrap, 0);
+        std::vector<TextLine> lines = brokenLines(text, font, c.rect.width(), c.wordWrap, 0);
         const double content = lines.empty() ? 0 : lines.back().top + lines.back().height;
         double boxHeight = c.rect.height();
         if (c.grows && content > boxHeight)
@@ -519,7 +591,7 @@ private:
             font.size = para.size;
             font.bold = para.bold;
             const QString text = merge(para.text, row);
-            const std::vector<TextLine> lines = breakLines(text, reportQFont(font), c.rect.width(), true, top);
+            const std::vector<TextLine> lines = brokenLines(text, reportQFont(font), c.rect.width(), true, top);
             for (const TextLine& line : lines) {
                 top = line.top + line.height;
                 if (!c.grows && top > c.rect.height() + Epsilon) {
@@ -724,6 +796,9 @@ private:
     double m_y = 0;
     bool m_pageHasBody = false;
     std::vector<int> m_groupStart;
+    std::vector<std::vector<QString>> m_keys;     // per group level, per row
+    std::vector<std::vector<int>> m_groupEnds;    // per group level, per row
+    mutable QHash<LineKey, std::vector<TextLine>> m_lines;  // brokenLines
     std::vector<bool> m_groupOpen;
     QHash<int, bool> m_groupsOpenedOnce;
 };

@@ -207,6 +207,8 @@ QJsonObject describe(const QObject* object)
                     {QStringLiteral("text"), textOf(object)}};
     if (const auto* button = qobject_cast<const QAbstractButton*>(object); button && button->isCheckable())
         out.insert(QStringLiteral("checked"), button->isChecked());
+    if (const auto* timer = qobject_cast<const QTimer*>(object))
+        out.insert(QStringLiteral("active"), timer->isActive());
     if (const auto* widget = qobject_cast<const QWidget*>(object)) {
         out.insert(QStringLiteral("title"), widget->window()->windowTitle());
         out.insert(QStringLiteral("window"), widget->window()->objectName());

@@ -20,7 +20,7 @@
 //   windows                               visible top-level windows: name, class, title, modal; a
 //                                         message box also its text and buttons
 //   widgets    [in]                       visible named widgets (under `in`): name, class, path, text, enabled
-//   get        name                       found, visible, enabled, class, text, checked, title (found false
+//   get        name                       found, visible, enabled, class, text, checked, title, active (a timer) (found false
 //                                         when there is none: answers to polling are never errors)
 //   click      name                       a button's click or an action's trigger, run after the answer
 //   type       name, text                 the text typed key by key into the widget, which gets the focus

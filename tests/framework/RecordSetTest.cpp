@@ -139,6 +139,36 @@ TEST_F(RecordSet, EditOfAStaleRowWritesOnlyTheColumnsItChanged)
     EXPECT_EQ(Stored(QStringLiteral("EVE_RELATORIO"), 30).toLongLong(), 1);
 }
 
+TEST_F(RecordSet, RowsOfOneQueryKeepTheirOwnValuesAndColumns)
+{
+    test::SeedOrganizador(1);
+    test::SeedEvento(10, 1, QStringLiteral("Primeiro"));
+    test::SeedEvento(11, 1, QStringLiteral("Segundo"));
+    TPDVEventoDAO dao;
+    // A query naming a column twice answers its last value, as before.
+    std::vector<TTavoRow> rows = dao.Query(
+        QStringLiteral("SELECT EVE_ID, EVE_NOME, EVE_NOME AS X, 'ultimo' AS EVE_NOME FROM EVENTO ORDER BY EVE_ID"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].AsString(QStringLiteral("EVE_NOME")), QStringLiteral("ultimo"));
+    EXPECT_EQ(rows[1].AsString(QStringLiteral("X")), QStringLiteral("Segundo"));
+
+    // A column one row is given stays that row's; a value set stays its row's.
+    rows[0].Set(QStringLiteral("EXTRA"), 7);
+    rows[1].Set(QStringLiteral("X"), QStringLiteral("mudado"));
+    EXPECT_TRUE(rows[0].Has(QStringLiteral("EXTRA")));
+    EXPECT_FALSE(rows[1].Has(QStringLiteral("EXTRA")));
+    EXPECT_TRUE(rows[1].IsNull(QStringLiteral("EXTRA")));
+    EXPECT_EQ(rows[0].AsString(QStringLiteral("X")), QStringLiteral("Primeiro"));
+    EXPECT_EQ(rows[1].AsString(QStringLiteral("X")), QStringLiteral("mudado"));
+    const TTavoRow copy = rows[1];
+    rows[1].Set(QStringLiteral("OUTRA"), 1);
+    EXPECT_FALSE(copy.Has(QStringLiteral("OUTRA")));
+    EXPECT_EQ(rows[0].Values(), (QVariantMap{{QStringLiteral("EVE_ID"), qint64(10)},
+                                              {QStringLiteral("EVE_NOME"), QStringLiteral("ultimo")},
+                                              {QStringLiteral("X"), QStringLiteral("Primeiro")},
+                                              {QStringLiteral("EXTRA"), 7}}));
+}
+
 TEST(TavoRow, ReadsBackTheValuesItWasGivenAsWellAsTheStoredTexts)
 {
     const TTavoRow row(QVariantMap{{QStringLiteral("MONEY"), QVariant::fromValue(Currency::fromCents(123456))},

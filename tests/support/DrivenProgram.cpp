@@ -11,8 +11,6 @@ namespace tavo::test {
 
 namespace {
 
-constexpr int PollMs = 50;
-
 QString errorOf(const QJsonObject& answer)
 {
     return answer.value(QStringLiteral("ok")).toBool() ? QString() : answer.value(QStringLiteral("error")).toString();
@@ -69,7 +67,7 @@ bool DrivenProgram::connect(int timeoutMs)
                 return false;
             }
         }
-        QThread::msleep(PollMs);
+        QThread::msleep(m_pollMs);
     }
     m_problem = QStringLiteral("the driver's socket %1 did not appear: %2").arg(m_socketPath, output());
     return false;
@@ -175,7 +173,7 @@ bool DrivenProgram::waitUntil(const std::function<bool()>& condition, int timeou
     while (!condition()) {
         if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
             return condition();
-        QThread::msleep(PollMs);
+        QThread::msleep(m_pollMs);
     }
     return true;
 }

@@ -73,7 +73,11 @@ public:
     // The column of an item view captioned `caption`; -1 when none.
     int columnCaptioned(const QString& view, const QString& caption);
 
+    // How long the waits sleep between asks (50 ms unless set).
+    void setPollInterval(int ms) { m_pollMs = ms; }
+
     bool waitForFinished(int timeoutMs = 60000);
+    qint64 processId() const { return m_process.processId(); }
     int exitCode() const;
     QProcess::ExitStatus exitStatus() const;
     // The program's own output so far.
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<QLocalSocket> m_socket;
     QString m_problem;
     int m_nextId = 1;
+    int m_pollMs = 50;
 };
 
 } // namespace tavo::test

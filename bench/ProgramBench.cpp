@@ -1,0 +1,270 @@
+// The shipped program as a process of its own, driven through its test
+// driver: a bound terminal with the 200-event catalogue stored starts until
+// its main window is the only window and answers (the start's first
+// synchronization included), then stays idle; its resident memory is read
+// after a settling time. The floor is this program started in its floor mode:
+// a bare main window and the database file opened and read.
+#include "BenchSupport.h"
+#include "BenchTable.h"
+#include "CatalogueGenerator.h"
+#include "CentralSim.h"
+
+#include "store/Tavo.PDV.Database.h"
+#include "store/Tavo.PDV.Evento.BC.h"
+#include "support/DrivenProgram.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cups/cups.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMainWindow>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
+#include <unistd.h>
+
+namespace bench {
+namespace {
+
+constexpr const char* kFloorArgument = "--idle-floor";
+// Background work after the start (timers, the pending count) settles within this.
+constexpr int kSettleMs = 2000;
+constexpr int kAskEveryMs = 2;
+
+double ResidentMiB(qint64 pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return -1;
+    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Run {
+    double startSeconds = 0;
+    double idleMiB = 0;
+};
+
+Run FloorRun(const Terminal& terminal)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QString::fromLatin1(kFloorArgument), terminal.DatabasePath()});
+    QByteArray output;
+    while (!output.contains("ready\n") && process.waitForReadyRead(30000))
+        output += process.readAllStandardOutput();
+    Run run;
+    run.startSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    QThread::msleep(kSettleMs);
+    run.idleMiB = ResidentMiB(process.processId());
+    process.kill();
+    process.waitForFinished(10000);
+    return run;
+}
+
+bool MainWindowReady(tavo::test::DrivenProgram& program)
+{
+    const QJsonObject shown = program.windows();
+    if (!shown.value(QStringLiteral("ok")).toBool() || !shown.value(QStringLiteral("modal")).toString().isEmpty())
+        return false;
+    const QJsonArray windows = shown.value(QStringLiteral("windows")).toArray();
+    for (const QJsonValue& window : windows)
+        if (window[QStringLiteral("name")] != QStringLiteral("TPDVPrincipalView"))
+            return false;
+    // The first show ends by starting the pending-uploads timer.
+    return !windows.isEmpty() &&
+           program.get(QStringLiteral("TmrPendencias")).value(QStringLiteral("active")).toBool();
+}
+
+// The program started in the terminal's folder, driven, once its main window
+// is ready.
+std::unique_ptr<tavo::test::DrivenProgram> StartProgram(const Terminal& terminal, const QString& program)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TAVO_PDV_HOME"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       QStringLiteral("offscreen:configfile=") + terminal.Folder() + QStringLiteral("/screen.json"));
+    environment.insert(QStringLiteral("TAVO_INTERNET_TARGET"), QStringLiteral("127.0.0.1:%1").arg(terminal.Port()));
+    auto driven = std::make_unique<tavo::test::DrivenProgram>(program, terminal.Folder(), environment);
+    driven->setPollInterval(kAskEveryMs);
+    if (!driven->connect())
+        throw std::runtime_error(driven->problem().toStdString());
+    if (!driven->waitUntil([&] { return MainWindowReady(*driven); }))
+        throw std::runtime_error("the main window did not come: " + driven->snapshot().toStdString());
+    return driven;
+}
+
+Run ProjectRun(const Terminal& terminal, const QString& program)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto driven = StartProgram(terminal, program);
+    Run run;
+    run.startSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    QThread::msleep(kSettleMs);
+    run.idleMiB = ResidentMiB(driven->processId());
+    return run;
+}
+
+// A bound terminal with the 200-event catalogue stored, its screen, and a
+// copy of the program in its folder (a copied program keeps its settings and
+// database beside itself).
+struct ProgramFolder {
+    centralsim::CentralSim sim;
+    std::unique_ptr<Terminal> terminal;
+    QString program;
+
+    ProgramFolder()
+    {
+        sim.LoadSeed(centralsim::GenerateSeed(RepositorySeed(), centralsim::CatalogueSize()));
+        terminal = std::make_unique<Terminal>(sim.Start());
+        tavo::TPDVEventoBC().Download(); // the catalogue stored by an earlier run
+        tavo::TPDVDatabase::Reset();
+        // A box-office touch screen, as the terminals have.
+        QFile screen(terminal->Folder() + QStringLiteral("/screen.json"));
+        screen.open(QIODevice::WriteOnly);
+        screen.write(R"({"screens": [{"name": "tela", "x": 0, "y": 0, "width": 1280, "height": 800, "dpi": 96}]})");
+        screen.close();
+        program = terminal->Folder() + QStringLiteral("/tavo-pdv");
+        QFile::copy(QStringLiteral(TAVO_PDV_PROGRAM), program);
+    }
+};
+
+void ProgramStart(benchmark::State& state, bool floor)
+{
+    ProgramFolder folder;
+    const Terminal& terminal = *folder.terminal;
+    const QString& program = folder.program;
+    double resident = 0;
+    for (auto _ : state) {
+        const Run run = floor ? FloorRun(terminal) : ProjectRun(terminal, program);
+        state.SetIterationTime(run.startSeconds);
+        resident += run.idleMiB;
+    }
+    state.counters["resident_MiB"] = resident / static_cast<double>(state.iterations());
+}
+
+// ---- the cash closing: "Sim" to the closing printed and the main window back
+
+constexpr int kMovements = 10000;
+const char* const kClosingQuery = "SELECT * FROM CAIXA WHERE CAX_CAC_ID = 1 ORDER BY CAX_ID";
+
+// The closing slip the program printed last, for the floor's job.
+QString& ClosingSlip()
+{
+    static QTemporaryDir dir;
+    static QString path = dir.filePath(QStringLiteral("fechamento.pdf"));
+    return path;
+}
+
+bool CashClosed(tavo::test::DrivenProgram& program)
+{
+    return MainWindowReady(program) &&
+           !program.get(QStringLiteral("BtnFecharCaixa")).value(QStringLiteral("enabled")).toBool();
+}
+
+void CashClosing(benchmark::State& state, bool floor)
+{
+    std::string problem;
+    const QString queueFolder = BenchQueueFolder(problem);
+    if (queueFolder.isEmpty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    ProgramFolder folder;
+    const Terminal& terminal = *folder.terminal;
+    terminal.UsePrinter(kBenchQueue);
+    // One cash control of the point of sale with 10 000 movements, all sent.
+    FillCash(terminal.DatabasePath(), kMovements, true);
+    {
+        FloorDatabase db(terminal.DatabasePath());
+        db.exec("INSERT INTO CAIXA_CONTROLE (CAC_ID, CAC_POV_ID, CAC_EVE_ID, CAC_USUARIO, CAC_DTHR_ABERTURA, CAC_ONLINE) "
+                "VALUES (1, 11, 10, 'CAIXA', '2026-12-20 08:00:00.000', 'S')");
+        db.exec("UPDATE CAIXA SET CAX_CAC_ID = 1, CAX_HISTORICO = 'SUPRIMENTO ' || CAX_ID");
+    }
+    if (floor) {
+        const QByteArray slip = ClosingSlip().toLocal8Bit();
+        if (!QFile::exists(ClosingSlip())) {
+            state.SkipWithError("no closing slip printed by the program's run");
+            return;
+        }
+        FloorDatabase db(terminal.DatabasePath());
+        FloorStatement query(db.get(), kClosingQuery);
+        for (auto _ : state) {
+            QElapsedTimer timer;
+            timer.start();
+            benchmark::DoNotOptimize(FloorReadAll(query));
+            AwaitBenchJob(cupsPrintFile(kBenchQueue, slip.constData(), "Fechamento", 0, nullptr));
+            state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        }
+        return;
+    }
+    for (auto _ : state) {
+        {
+            FloorDatabase db(terminal.DatabasePath());
+            db.exec("UPDATE CAIXA_CONTROLE SET CAC_DTHR_FECHAMENTO = NULL, CAC_ONLINE = 'S' WHERE CAC_ID = 1");
+        }
+        const auto driven = StartProgram(terminal, folder.program);
+        if (driven->click(QStringLiteral("BtnFecharCaixa")) != QString() ||
+            driven->waitForMessageBox().value(QStringLiteral("text")).toString() !=
+                QStringLiteral("Você confirma o fechamento de caixa?")) {
+            const std::string snapshot = driven->snapshot().toStdString();
+            state.SkipWithError(snapshot.c_str());
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        driven->answer(QStringLiteral("Sim"));
+        if (!driven->waitUntil([&] { return CashClosed(*driven); })) {
+            const std::string snapshot = driven->snapshot().toStdString();
+            state.SkipWithError(snapshot.c_str());
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    QFile::remove(ClosingSlip());
+    QFile::copy(NewestPdf(queueFolder), ClosingSlip());
+    RemovePdfs(queueFolder);
+}
+
+const bool registered = [] {
+    const std::string work = "shipped program, 200-event catalogue stored: start to the main window answering input "
+                             "(floor: bare window and database opened)";
+    RegisterTimedPair(work, ProgramStart, 3);
+    // The program's run first: the floor prints the closing slip it printed.
+    const std::string closing = "cash closing of 10 000 movements, \"Sim\" to the closing printed and the main window "
+                                "back (floor: its query and one job of the slip)";
+    RegisterTimedPair(closing, CashClosing, 2, true);
+    return true;
+}();
+
+} // namespace
+
+bool IsIdleFloor(int argc, char* argv[]) { return argc == 3 && std::string(argv[1]) == kFloorArgument; }
+
+int IdleFloor(const char* databasePath)
+{
+    FloorDatabase db(QString::fromLocal8Bit(databasePath));
+    FloorStatement events(db.get(), "SELECT * FROM EVENTO");
+    qint64 cells = 0;
+    while (events.step())
+        cells += sqlite3_column_count(events.get());
+    QMainWindow window;
+    window.resize(1024, 700);
+    window.show();
+    QCoreApplication::processEvents();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    benchmark::DoNotOptimize(cells);
+    return QCoreApplication::exec();
+}
+
+} // namespace bench

@@ -1,0 +1,101 @@
+// The reports of one event to their preview: the cash report of 5 000 cash
+// movements (each its own line, about 50 A4 pages) and the sales report of
+// 5 000 sales, from the screen's "Visualizar" until the preview window has
+// painted its first page. The floor is the report's own query, every column
+// of every row read through the C API.
+#include "BenchSupport.h"
+#include "BenchTable.h"
+
+#include "reports/Tavo.PDV.Relatorio.CTR.h"
+#include "store/Tavo.PDV.Database.h"
+#include "ui/Tavo.Report.PrintService.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+namespace bench {
+namespace {
+
+constexpr int kReportRows = 5000;
+
+const char* const kCashReport =
+    "SELECT EVE_ID, EVE_NOME, EVE_LOCAL, POV_ID, POV_DESCRICAO, CAX_TIPO, CAX_DTHR, CAX_VALOR, CAX_HISTORICO, "
+    "ORG_NOME, CAC_ID, CAC_USUARIO, CAC_DTHR_ABERTURA, CAC_DTHR_FECHAMENTO FROM CAIXA "
+    "INNER JOIN EVENTO ON CAX_EVE_ID = EVE_ID INNER JOIN PONTO_VENDA ON CAX_POV_ID = POV_ID "
+    "INNER JOIN ORGANIZADOR ON EVE_ORG_ID = ORG_ID LEFT JOIN CAIXA_CONTROLE ON CAX_CAC_ID = CAC_ID "
+    "WHERE EVE_RELATORIO = 1 AND CAX_RELATORIO = 1 AND EVE_ID = 10 ORDER BY EVE_ID, CAC_ID, CAX_DTHR";
+
+const char* const kSalesReport =
+    "SELECT EVE_ID, EVE_NOME, EVE_LOCAL, POV_ID, POV_DESCRICAO, ING_ID, ING_DESCRICAO, ING_TIPO, VEN_VALOR, "
+    "VEN_TIPO, VEN_PROMOTER_CPF, VEN_PROMOTER_NOME, VEN_PROMOTER_FONE, VEN_PROMOTER_EMAIL, ORG_NOME FROM VENDA "
+    "INNER JOIN EVENTO ON VEN_EVE_ID = EVE_ID INNER JOIN INGRESSO ON VEN_ING_ID = ING_ID "
+    "INNER JOIN PONTO_VENDA ON VEN_POV_ID = POV_ID INNER JOIN ORGANIZADOR ON EVE_ORG_ID = ORG_ID "
+    "WHERE EVE_RELATORIO = 1 AND VEN_RELATORIO = 1 AND EVE_ID = 10 ORDER BY EVE_ID, ING_ID, VEN_DTHR";
+
+// Closes the preview once it has painted: the modal window is looked for
+// from the event loop its exec() runs.
+void ClosePreviewWhenShown()
+{
+    QTimer::singleShot(0, [] {
+        QWidget* preview = QApplication::activeModalWidget();
+        if (!preview || !preview->isVisible()) {
+            ClosePreviewWhenShown();
+            return;
+        }
+        preview->repaint();
+        preview->close();
+    });
+}
+
+enum class Report { Cash, Sales };
+
+void ReportToPreview(benchmark::State& state, Report report, bool floor)
+{
+    Terminal terminal(0);
+    if (report == Report::Cash) {
+        // Each movement its own line: cash movements of different histories.
+        FloorDatabase db(terminal.DatabasePath(), false);
+        FillCash(terminal.DatabasePath(), kReportRows, true);
+        db.exec("UPDATE CAIXA SET CAX_HISTORICO = 'SUPRIMENTO ' || CAX_ID, "
+                "CAX_DTHR = strftime('%Y-%m-%d %H:%M:%f', '2026-12-20 08:00:00', '+' || CAX_ID || ' seconds')");
+    } else {
+        FillSales(terminal.DatabasePath(), kReportRows, true, QStringLiteral("REL"));
+    }
+    if (floor) {
+        FloorDatabase db(terminal.DatabasePath());
+        FloorStatement query(db.get(), report == Report::Cash ? kCashReport : kSalesReport);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(FloorReadAll(query));
+    } else {
+        tavo::ReportPrintService service;
+        tavo::ReportOutput* previous = tavo::ReportOutput::install(&service);
+        for (auto _ : state) {
+            tavo::TPDVRelatorioCTR ctr;
+            ClosePreviewWhenShown();
+            if (report == Report::Cash)
+                ctr.PrintCaixasImpressasByEvento({}, {}, 10);
+            else
+                ctr.PrintVendasImpressasByEvento({}, {}, 10);
+            benchmark::DoNotOptimize(ctr.RelCaixa().size() + ctr.RelVendas().size());
+        }
+        tavo::ReportOutput::install(previous);
+    }
+    tavo::TPDVDatabase::Reset();
+}
+
+const bool registered = [] {
+    const std::pair<Report, std::string> works[] = {
+        {Report::Cash, "cash report of one event, 5 000 movements, to the preview painted (floor: its query)"},
+        {Report::Sales, "sales report of one event, 5 000 sales, to the preview painted (floor: its query)"},
+    };
+    for (const auto& [report, work] : works)
+        for (const bool floor : {true, false})
+            benchmark::RegisterBenchmark((floor ? FloorName(work) : ProjectName(work)).c_str(),
+                                         [report = report, floor](benchmark::State& s) { ReportToPreview(s, report, floor); })
+                ->Iterations(5)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+    return true;
+}();
+
+} // namespace
+} // namespace bench
