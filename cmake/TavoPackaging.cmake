@@ -23,7 +23,19 @@ install(FILES ${tavo_packaging}/tavo-pdv-autostart.desktop
 # The receipt printer's queue (docs/installing.md, "The receipt printer").
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/print-queue
         DESTINATION ${CMAKE_INSTALL_SBINDIR} RENAME tavo-pdv-print-queue COMPONENT terminal)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/installing.md
+# Signed updates (docs/updates.md): the helper pkexec runs as root, its
+# policy, and the public key the helper checks packages with, the one the
+# program was built with. A build without a key ships none: its helper
+# refuses every update, as the program does.
+install(PROGRAMS ${tavo_packaging}/tavo-pdv-install-update
+        DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tavo-pdv COMPONENT terminal)
+install(FILES ${tavo_packaging}/br.com.tavo.pdv.install-update.policy
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/polkit-1/actions COMPONENT terminal)
+if(TAVO_UPDATE_KEY_FILE)
+  install(FILES ${TAVO_UPDATE_KEY_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/tavo-pdv
+          RENAME update-signing.pub.pem COMPONENT terminal)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/installing.md ${PROJECT_SOURCE_DIR}/docs/updates.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavo-pdv COMPONENT terminal)
 
 install(TARGETS tavo-release-code RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT supervisor)
@@ -84,8 +96,9 @@ set(CPACK_DEBIAN_TERMINAL_PACKAGE_SECTION misc)
 # The printouts' fonts and the print system's commands; the scheduler and the
 # venue database's driver (box offices only) come along unless refused; the
 # PDF printer only serves a demonstration.
-set(CPACK_DEBIAN_TERMINAL_PACKAGE_DEPENDS "cups-client, fonts-liberation")
-set(CPACK_DEBIAN_TERMINAL_PACKAGE_RECOMMENDS "cups, libqt6sql6-ibase")
+# openssl, dpkg and apt serve the update helper; pkexec starts it.
+set(CPACK_DEBIAN_TERMINAL_PACKAGE_DEPENDS "cups-client, fonts-liberation, openssl")
+set(CPACK_DEBIAN_TERMINAL_PACKAGE_RECOMMENDS "cups, libqt6sql6-ibase, pkexec")
 set(CPACK_DEBIAN_TERMINAL_PACKAGE_SUGGESTS "printer-driver-cups-pdf")
 set(CPACK_DEBIAN_TERMINAL_DESCRIPTION
   "Tavo PDV box-office point of sale terminal\n"

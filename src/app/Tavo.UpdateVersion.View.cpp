@@ -6,11 +6,14 @@
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.MessageContext.h"
 #include "framework/Tavo.PrivateFiles.h"
+#include "framework/Tavo.ProgramFolder.h"
 #include "framework/Tavo.Termination.h"
 #include "ui/Tavo.Platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -29,8 +32,33 @@ namespace {
 
 const QString kCreate = QStringLiteral("TTavoUpdateVersionView.Create: ");
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kInstall = QStringLiteral("TTavoUpdateVersionView.BtnInstallClick: ");
+
+// The install helper's answers (packaging/tavo-pdv-install-update).
+enum HelperExit {
+    HelperInstalled = 0,
+    HelperNoKey = 3,
+    HelperBadSignature = 4,
+    HelperNotNewer = 5,
+    // pkexec: the administrator's authorization was refused or dismissed.
+    PkexecNotAuthorized = 126,
+    PkexecFailed = 127,
+};
+
+QString SignatureFileOf(const QString& installer) { return installer + QStringLiteral(".sig"); }
 
 } // namespace
+
+TInstallerCommand InstallerCommand(const QString& executableFolder, const QString& installer)
+{
+    if (!ProgramFolder::isInstalled(executableFolder))
+        return {installer, {QStringLiteral("/SILENT")}, false};
+    // The helper sits beside the executable's prefix, as the package installs
+    // it (/usr/bin/tavo-pdv, /usr/libexec/tavo-pdv/tavo-pdv-install-update);
+    // pkexec runs only absolute paths named in its policy.
+    const QString helper = QDir::cleanPath(executableFolder + QStringLiteral("/../libexec/tavo-pdv/tavo-pdv-install-update"));
+    return {QStringLiteral("pkexec"), {helper, installer, SignatureFileOf(installer)}, true};
+}
 
 TTavoUpdateVersionView::TTavoUpdateVersionView(const QString& link, QWidget* parent) : TTavoBaseView(parent)
 {
@@ -202,20 +230,84 @@ void TTavoUpdateVersionView::BtnInstallClick()
         RefuseInstaller(refusal);
         return;
     }
+    const TInstallerCommand command = InstallerCommand(TPlatform::ExecutableFolder(), installer);
+    if (command.package) {
+        InstallPackage(command, installer);
+        return;
+    }
     TMessageContext::Show(QStringLiteral("O sistema será fechado para que a atualização seja inicializada."),
                           TSeverity::Information);
 #ifdef Q_OS_UNIX
     QFile::setPermissions(installer, privatefiles::ProgramMode);
 #endif
-    if (!TPlatform::StartProgram(installer, {QStringLiteral("/SILENT")})) {
+    if (!TPlatform::StartProgram(command.program, command.arguments)) {
         // The program stays open: the operator can go on working and try
         // again at the next start.
-        Logger().Error(QStringLiteral("TTavoUpdateVersionView.BtnInstallClick: não foi possível iniciar ") + installer);
+        Logger().Error(kInstall + QStringLiteral("não foi possível iniciar ") + installer);
         TMessageContext::Show(QStringLiteral("ATENÇÃO! Não foi possível iniciar o instalador da atualização: ") + installer,
                               TSeverity::Error);
         return;
     }
     EndProgram();
+}
+
+void TTavoUpdateVersionView::InstallPackage(const TInstallerCommand& command, const QString& installer)
+{
+    // The helper reads the signature from a file beside the package; it is
+    // the one just checked.
+    const QString signatureFile = SignatureFileOf(installer);
+    {
+        QFile file(signatureFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !privatefiles::Restrict(file) ||
+            file.write(m_downloader->Signature()) != m_downloader->Signature().size() || !file.flush()) {
+            Logger().Error(kInstall + QStringLiteral("não foi possível gravar ") + signatureFile);
+            TMessageContext::Show(QStringLiteral("ATENÇÃO! Não foi possível iniciar o instalador da atualização: ") +
+                                      installer,
+                                  TSeverity::Error);
+            return;
+        }
+    }
+    TMessageContext::Show(QStringLiteral("A atualização será instalada. Se for pedida, informe a senha do administrador."),
+                          TSeverity::Information);
+    m_btnDownload->setEnabled(false);
+    m_btnInstall->setEnabled(false);
+    Logger().Info(kInstall + command.program + QLatin1Char(' ') + command.arguments.join(QLatin1Char(' ')));
+    const int exit = TPlatform::RunProgram(command.program, command.arguments);
+    QFile::remove(signatureFile);
+    switch (exit) {
+    case HelperInstalled: {
+        QFile::remove(installer);
+        Logger().Info(kInstall + QStringLiteral("atualização instalada."));
+        TMessageContext::Show(QStringLiteral("A atualização foi instalada. O sistema será reiniciado."),
+                              TSeverity::Information);
+        // The new version starts as this one was started (full screen, say).
+        const QString program = QDir(TPlatform::ExecutableFolder()).filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        if (!TPlatform::StartProgram(program, QCoreApplication::arguments().mid(1)))
+            Logger().Error(kInstall + QStringLiteral("não foi possível reiniciar ") + program);
+        EndProgram();
+        return;
+    }
+    case HelperBadSignature:
+        RefuseInstaller(QStringLiteral("a assinatura não confere com a chave do pacote instalado"));
+        return;
+    case HelperNotNewer:
+        RefuseInstaller(QStringLiteral("o arquivo não é uma versão mais nova deste terminal"));
+        return;
+    case HelperNoKey:
+        RefuseInstaller(QStringLiteral("o pacote instalado não tem chave para conferir atualizações"));
+        return;
+    default:
+        break;
+    }
+    // Not installed, the checked file kept: the operator goes on working and
+    // may try again.
+    Logger().Error(kInstall + QStringLiteral("a instalação terminou com o código %1: ").arg(exit) + installer);
+    m_btnInstall->setEnabled(true);
+    TMessageContext::Show(exit == PkexecNotAuthorized || exit == PkexecFailed
+                              ? QStringLiteral("ATENÇÃO! A atualização não foi instalada: a instalação não foi autorizada.")
+                              : QStringLiteral("ATENÇÃO! A atualização não foi instalada (código %1). Avise o suporte.")
+                                    .arg(exit),
+                          TSeverity::Error);
 }
 
 void TTavoUpdateVersionView::RefuseInstaller(const QString& reason)

@@ -10,10 +10,29 @@ class QPushButton;
 
 namespace tavo {
 
+// How a checked installer is installed on this terminal (docs/updates.md):
+// - a program run from its build or a copied folder starts the installer
+//   itself in silent mode and ends;
+// - a program installed from a package (its executable under /usr) hands the
+//   Debian package and its signature to the package's install helper, run as
+//   root through pkexec; the helper checks the signature again itself, with
+//   the key the package carries, before apt-get installs it. The program
+//   waits for it and starts again in its new version.
+struct TInstallerCommand {
+    QString program;
+    QStringList arguments;
+    bool package = false;
+};
+
+// The command for the installer at `installer` (its signature beside it,
+// `installer` + ".sig") of a program whose executable is in
+// `executableFolder`.
+TInstallerCommand InstallerCommand(const QString& executableFolder, const QString& installer);
+
 // The start-up offer of a newer published version of the program: a small
 // window that downloads the installer into the folder "Temp" of the program's
-// folder and, on request, ends the program and starts the installer in
-// silent mode. Closing it lets the start go on.
+// folder and, on request, installs it (InstallerCommand) and ends the
+// program. Closing it lets the start go on.
 class TTavoUpdateVersionView : public TTavoBaseView {
     Q_OBJECT
 public:
@@ -40,7 +59,7 @@ public:
     TUpdateDownloader& Downloader() { return *m_downloader; }
 
     void BtnDownloadClick();
-    // Starts the installer only when its signature verifies against the
+    // Installs the installer only when its signature verifies against the
     // program's key; otherwise it is deleted, the refusal logged and shown,
     // and nothing is started.
     void BtnInstallClick();
@@ -63,6 +82,7 @@ private:
     void ResetProgress();
     void EndProgram();
     void RefuseInstaller(const QString& reason);
+    void InstallPackage(const TInstallerCommand& command, const QString& installer);
 
     TUpdateDownloader* m_downloader = nullptr;
     QProgressBar* m_progressBar = nullptr;

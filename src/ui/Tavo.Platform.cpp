@@ -2,7 +2,9 @@
 
 #include "ui/Tavo.Report.PrintService.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QProcess>
 #include <QUrl>
 #include <mutex>
@@ -49,6 +51,33 @@ bool TPlatform::StartProgram(const QString& path, const QStringList& arguments)
     if (auto hook = current().startProgram)
         return hook(path, arguments);
     return QProcess::startDetached(path, arguments);
+}
+
+int TPlatform::RunProgram(const QString& path, const QStringList& arguments)
+{
+    if (auto hook = current().runProgram)
+        return hook(path, arguments);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            loop.quit();
+    });
+    process.start(path, arguments);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (process.error() == QProcess::FailedToStart || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+QString TPlatform::ExecutableFolder()
+{
+    if (auto hook = current().executableFolder)
+        return hook();
+    return QCoreApplication::applicationDirPath();
 }
 
 void TPlatform::SetOverrides(Overrides overrides)

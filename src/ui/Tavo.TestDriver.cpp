@@ -21,11 +21,14 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace tavo {
@@ -505,6 +508,32 @@ QJsonObject TTavoTestDriver::Handle(const QJsonObject& request)
             if (!widget)
                 throw DriverError{QStringLiteral("\"%1\" is not a widget").arg(name)};
             if (!widget->grab().save(file, "PNG"))
+                throw DriverError{QStringLiteral("the picture could not be written to \"%1\"").arg(file)};
+            answer = ok();
+        } else if (cmd == QLatin1String("screen")) {
+            // The whole screen as the operator sees it: every visible window
+            // at its place, dialogs over the windows they belong to and the
+            // modal one on top, in a palette (small files).
+            const QString file = stringOf(request, "file");
+            QScreen* screen = QGuiApplication::primaryScreen();
+            if (!screen)
+                throw DriverError{QStringLiteral("there is no screen")};
+            QList<QWidget*> windows = visibleWindows();
+            const auto layer = [](QWidget* window) {
+                if (window == QApplication::activeModalWidget())
+                    return 2;
+                return qobject_cast<QDialog*>(window) || window->isModal() ? 1 : 0;
+            };
+            std::stable_sort(windows.begin(), windows.end(),
+                             [&](QWidget* a, QWidget* b) { return layer(a) < layer(b); });
+            QImage picture(screen->geometry().size(), QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            {
+                QPainter painter(&picture);
+                for (QWidget* window : windows)
+                    painter.drawPixmap(window->geometry().topLeft() - screen->geometry().topLeft(), window->grab());
+            }
+            if (!picture.convertToFormat(QImage::Format_Indexed8, Qt::AvoidDither | Qt::ThresholdDither).save(file, "PNG", 0))
                 throw DriverError{QStringLiteral("the picture could not be written to \"%1\"").arg(file)};
             answer = ok();
         } else if (cmd == QLatin1String("close")) {

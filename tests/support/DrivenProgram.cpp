@@ -152,6 +152,11 @@ QString DrivenProgram::grab(const QString& name, const QString& file)
                             {QStringLiteral("file"), file}}));
 }
 
+QString DrivenProgram::screen(const QString& file)
+{
+    return errorOf(request({{QStringLiteral("cmd"), QStringLiteral("screen")}, {QStringLiteral("file"), file}}));
+}
+
 QString DrivenProgram::answer(const QString& button, const QString& contains)
 {
     const QJsonObject answer = request({{QStringLiteral("cmd"), QStringLiteral("answer")},

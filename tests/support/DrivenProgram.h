@@ -54,6 +54,9 @@ public:
     QString close(const QString& name);
     // Writes a picture of the widget as it is painted to `file` (PNG).
     QString grab(const QString& name, const QString& file);
+    // Writes a picture of the whole screen (every visible window in place,
+    // the modal one on top) to `file` (PNG with a palette).
+    QString screen(const QString& file);
     // Clicks `button` of the message box shown, when its text contains
     // `contains`; the box's text, or the error prefixed with "error: ".
     QString answer(const QString& button, const QString& contains = {});
