@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QThread>
@@ -252,6 +253,7 @@ struct SaleStep {
     // (none when the step reads nothing).
     std::string query;
     bool cashOpen = true;  // the first event's cash register
+    bool box = false;      // the next page is the confirmation box; the way back is the answer `back`
 };
 
 constexpr int kStepIterations = 12;
@@ -274,6 +276,7 @@ const SaleStep kEventToCash{"TPDVVendaView/BtnProximoEvento", "TPDVVendaView/Btn
                             "TPDVVendaView/BtnAnteriorCaixa", kEventQueries, false};
 const SaleStep kTicketNext{"TPDVVendaView/BtnProximoIngresso", "TPDVVendaView/GrdVendaItens",
                            "TPDVVendaView/BtnAnteriorInfo", {}};
+const SaleStep kFinish{"TPDVVendaView/BtnFinalizar", "TavoQuestionBox", "Não", {}, true, true};
 
 [[noreturn]] void Stuck(tavo::test::DrivenProgram& program, const QString& what)
 {
@@ -322,11 +325,32 @@ void ReachStep(tavo::test::DrivenProgram& program, const SaleStep& step)
         if (cells[c].toString() == QStringLiteral("Selecionar"))
             column = c;
     Do(program, program.tap(ingressos, row, column));
+    if (&step == &kTicketNext)
+        return;
+    // R$ 9 999,00 paid: more than any ticket type of the catalogue costs.
+    const QString troco = QStringLiteral("TPDVVendaView/EdtValorTroco");
+    Do(program, program.click(QString::fromLatin1(kTicketNext.tap)));
+    Await(program, program.waitForVisible(QString::fromLatin1(kTicketNext.next)), "the payment page");
+    const QString before = program.get(troco).value(QStringLiteral("text")).toString();
+    for (int key = 0; key < 4; ++key)
+        Do(program, program.click(QStringLiteral("TPDVVendaView/GbCalc/Btn9")));
+    Await(program, program.waitUntil([&] {
+              return program.get(troco).value(QStringLiteral("text")).toString() != before;
+          }),
+          "the change of the payment");
 }
 
 // Back to where `step` is tapped again; untimed.
 void UndoStep(tavo::test::DrivenProgram& program, const SaleStep& step)
 {
+    if (step.box) {
+        const QString answer = program.answer(QString::fromUtf8(step.back));
+        if (answer.startsWith(QStringLiteral("error: ")))
+            Stuck(program, answer);
+        Await(program, program.waitForGone(QString::fromLatin1(step.next)), "the box closed");
+        Await(program, program.waitForVisible(QString::fromLatin1(step.tap)), "the payment page again");
+        return;
+    }
     Do(program, program.click(QString::fromLatin1(step.back)));
     if (&step == &kOpenSale)
         Await(program, program.waitForGone(QStringLiteral("TPDVVendaView")) && program.waitUntil([&] {
@@ -372,6 +396,13 @@ void SaleStepRun(benchmark::State& state, const SaleStep& step, bool floor)
         pages.resize(1280, 800);
         pages.show();
         QCoreApplication::processEvents();
+        if (step.box) {
+            // The style's first message box loads what every later one reuses, as the program's did at its start.
+            QMessageBox first(QMessageBox::Question, QStringLiteral("Tavo"), QStringLiteral("?"),
+                              QMessageBox::Yes | QMessageBox::No, &pages);
+            first.show();
+            QCoreApplication::processEvents();
+        }
         for (auto _ : state) {
             QElapsedTimer timer;
             timer.start();
@@ -381,8 +412,16 @@ void SaleStepRun(benchmark::State& state, const SaleStep& step, bool floor)
                     Stuck(program, QStringLiteral("the driver did not answer"));
                 for (const auto& query : queries)
                     benchmark::DoNotOptimize(FloorReadAll(*query));
-                pages.setCurrentIndex(1 - pages.currentIndex());
-                QCoreApplication::processEvents();
+                if (step.box) {
+                    QMessageBox box(QMessageBox::Question, QStringLiteral("Tavo"),
+                                    QStringLiteral("Você confirma esta operação?"), QMessageBox::Yes | QMessageBox::No,
+                                    &pages);
+                    box.show();
+                    QCoreApplication::processEvents();
+                } else {
+                    pages.setCurrentIndex(1 - pages.currentIndex());
+                    QCoreApplication::processEvents();
+                }
             } else {
                 Do(program, program.click(tap));
                 while (!Shown(program.get(next)))
@@ -406,6 +445,7 @@ void OpenSaleStep(benchmark::State& state, bool floor) { SaleStepRun(state, kOpe
 void EventNextStep(benchmark::State& state, bool floor) { SaleStepRun(state, kEventNext, floor); }
 void EventToCashStep(benchmark::State& state, bool floor) { SaleStepRun(state, kEventToCash, floor); }
 void TicketNextStep(benchmark::State& state, bool floor) { SaleStepRun(state, kTicketNext, floor); }
+void FinishStep(benchmark::State& state, bool floor) { SaleStepRun(state, kFinish, floor); }
 
 const bool registered = [] {
     const std::string work = "shipped program, 200-event catalogue stored: start to the main window answering input "
@@ -428,6 +468,9 @@ const bool registered = [] {
     RegisterTimedPair("sale step, the ticket's \"Próximo\" to the payment page shown "
                       "(floor: driver round trips, a page switch)",
                       TicketNextStep, kStepIterations);
+    RegisterTimedPair("sale step, \"Finalizar e Imprimir\" to the confirmation shown "
+                      "(floor: driver round trips, a bare message box shown)",
+                      FinishStep, kStepIterations);
     return true;
 }();
 
