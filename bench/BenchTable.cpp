@@ -72,6 +72,9 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
         const auto resident = run.counters.find("resident_MiB");
         if (resident != run.counters.end())
             side.residentMiB = resident->second.value;
+        const auto slowest = run.counters.find("slowest_s");
+        if (slowest != run.counters.end())
+            side.slowestSeconds = slowest->second.value;
         std::fprintf(stderr, "  %-62s %-8s %s\n", work.c_str(), floor ? "floor" : "project", Time(side.seconds).c_str());
     }
 }
@@ -91,6 +94,10 @@ void TableReporter::Finalize()
             std::printf("| %s: resident memory when idle | %s | %s | %s |\n", work.c_str(),
                         MiB(w.floor.residentMiB).c_str(), MiB(w.project.residentMiB).c_str(),
                         Ratio(w.floor.residentMiB, w.project.residentMiB).c_str());
+        if (w.floor.slowestSeconds >= 0 || w.project.slowestSeconds >= 0)
+            std::printf("| %s: slowest iteration | %s | %s | %s |\n", work.c_str(), Time(w.floor.slowestSeconds).c_str(),
+                        Time(w.project.slowestSeconds).c_str(),
+                        Ratio(w.floor.slowestSeconds, w.project.slowestSeconds).c_str());
     }
     std::fflush(stdout);
 }

@@ -45,6 +45,7 @@ private:
         double seconds = -1;
         double peakMiB = -1;
         double residentMiB = -1;
+        double slowestSeconds = -1;
     };
     struct Work {
         Side floor;

@@ -22,9 +22,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <unistd.h>
 
 namespace bench {
@@ -235,6 +239,214 @@ void CashClosing(benchmark::State& state, bool floor)
     RemovePdfs(queueFolder);
 }
 
+// ---- each step of a ticket sale: the tap to the next page shown
+
+// The steps a cashier taps through, the cash register of the first event open:
+// "Ingressos" to the event page, the event's "Próximo" to the ticket page, the
+// ticket's "Próximo" to the payment page. Each is undone (untimed) by the
+// page's own way back, so that one program serves every iteration.
+struct SaleStep {
+    const char* tap;   // what the cashier taps
+    const char* next;  // the page's widget that shows it current
+    const char* back;  // the way back, untimed
+    // The step's own reading of the database, as the floor does it directly
+    // (none when the step reads nothing).
+    std::string query;
+    bool cashOpen = true;  // the first event's cash register
+    bool box = false;      // the next page is the confirmation box; the way back is the answer `back`
+};
+
+constexpr int kStepIterations = 12;
+const std::string kFirstEvent =
+    "(SELECT MIN(EVE_ID) FROM EVENTO WHERE EVE_SITUACAO = 'Aberto' AND EVE_EXCLUIDO = 'N')";
+// Choosing an event reads its ticket types and whether its cash register is open.
+const std::string kEventQueries = "SELECT * FROM INGRESSO WHERE ING_EVE_ID = " + kFirstEvent +
+                                  " AND ING_EXCLUIDO = 'N' ORDER BY ING_ID; "
+                                  "SELECT * FROM CAIXA_CONTROLE WHERE CAC_POV_ID = 11 AND CAC_EVE_ID = " +
+                                  kFirstEvent + " AND CAC_DTHR_FECHAMENTO IS NULL";
+
+const SaleStep kOpenSale{"TPDVPrincipalView/ActVendaIngressos", "TPDVVendaView/GrdEventos",
+                         "TPDVVendaView/BtnCancelar",
+                         "SELECT * FROM EVENTO LEFT JOIN CATEGORIA ON CAT_ID = EVE_CAT_ID "
+                         "LEFT JOIN ORGANIZADOR ON ORG_ID = EVE_ORG_ID INNER JOIN PONTO_VENDA ON POV_ID = 11 "
+                         "WHERE EVE_SITUACAO IN ('Aberto', 'Cancelado') AND EVE_EXCLUIDO = 'N' ORDER BY EVE_ID"};
+const SaleStep kEventNext{"TPDVVendaView/BtnProximoEvento", "TPDVVendaView/GrdIngressos",
+                          "TPDVVendaView/BtnAnteriorIngresso", kEventQueries};
+const SaleStep kEventToCash{"TPDVVendaView/BtnProximoEvento", "TPDVVendaView/BtnAberturaCaixa",
+                            "TPDVVendaView/BtnAnteriorCaixa", kEventQueries, false};
+const SaleStep kTicketNext{"TPDVVendaView/BtnProximoIngresso", "TPDVVendaView/GrdVendaItens",
+                           "TPDVVendaView/BtnAnteriorInfo", {}};
+const SaleStep kFinish{"TPDVVendaView/BtnFinalizar", "TavoQuestionBox", "Não", {}, true, true};
+
+[[noreturn]] void Stuck(tavo::test::DrivenProgram& program, const QString& what)
+{
+    throw std::runtime_error(what.toStdString() + "\n" + program.snapshot().toStdString());
+}
+
+void Do(tavo::test::DrivenProgram& program, const QString& error)
+{
+    if (!error.isEmpty())
+        Stuck(program, error);
+}
+
+void Await(tavo::test::DrivenProgram& program, bool reached, const char* what)
+{
+    if (!reached)
+        Stuck(program, QString::fromLatin1(what));
+}
+
+bool Shown(const QJsonObject& widget)
+{
+    return widget.value(QStringLiteral("found")).toBool() && widget.value(QStringLiteral("visible")).toBool() &&
+           widget.value(QStringLiteral("enabled")).toBool();
+}
+
+// The program brought to the page where `step` is tapped: the sale screen
+// open, the first event chosen, a ticket type on sale chosen.
+void ReachStep(tavo::test::DrivenProgram& program, const SaleStep& step)
+{
+    if (&step == &kOpenSale)
+        return;
+    const QString eventos = QStringLiteral("TPDVVendaView/GrdEventos");
+    Do(program, program.click(QString::fromLatin1(kOpenSale.tap)));
+    Await(program, program.waitForVisible(eventos), "the event page");
+    Do(program, program.tap(eventos, 0, 0));
+    if (&step == &kEventNext || &step == &kEventToCash)
+        return;
+    const QString ingressos = QString::fromLatin1(kEventNext.next);
+    Do(program, program.click(QString::fromLatin1(kEventNext.tap)));
+    Await(program, program.waitForVisible(ingressos), "the ticket page");
+    const int row = program.rowWith(ingressos, QStringLiteral("Ativo"));
+    if (row < 0)
+        Stuck(program, QStringLiteral("no ticket type on sale"));
+    const QJsonArray cells = program.items(ingressos).value(QStringLiteral("rows")).toArray()[row].toArray();
+    int column = 0;
+    for (int c = 0; c < cells.size(); ++c)
+        if (cells[c].toString() == QStringLiteral("Selecionar"))
+            column = c;
+    Do(program, program.tap(ingressos, row, column));
+    if (&step == &kTicketNext)
+        return;
+    // R$ 9 999,00 paid: more than any ticket type of the catalogue costs.
+    const QString troco = QStringLiteral("TPDVVendaView/EdtValorTroco");
+    Do(program, program.click(QString::fromLatin1(kTicketNext.tap)));
+    Await(program, program.waitForVisible(QString::fromLatin1(kTicketNext.next)), "the payment page");
+    const QString before = program.get(troco).value(QStringLiteral("text")).toString();
+    for (int key = 0; key < 4; ++key)
+        Do(program, program.click(QStringLiteral("TPDVVendaView/GbCalc/Btn9")));
+    Await(program, program.waitUntil([&] {
+              return program.get(troco).value(QStringLiteral("text")).toString() != before;
+          }),
+          "the change of the payment");
+}
+
+// Back to where `step` is tapped again; untimed.
+void UndoStep(tavo::test::DrivenProgram& program, const SaleStep& step)
+{
+    if (step.box) {
+        const QString answer = program.answer(QString::fromUtf8(step.back));
+        if (answer.startsWith(QStringLiteral("error: ")))
+            Stuck(program, answer);
+        Await(program, program.waitForGone(QString::fromLatin1(step.next)), "the box closed");
+        Await(program, program.waitForVisible(QString::fromLatin1(step.tap)), "the payment page again");
+        return;
+    }
+    Do(program, program.click(QString::fromLatin1(step.back)));
+    if (&step == &kOpenSale)
+        Await(program, program.waitForGone(QStringLiteral("TPDVVendaView")) && program.waitUntil([&] {
+                  return MainWindowReady(program);
+              }),
+              "the main window again");
+    else
+        Await(program, program.waitForVisible(QString::fromLatin1(step.tap)), "the page before the step");
+}
+
+// The program's side: from the tap sent to the driver's first answer that
+// the next page is shown, asking again at once while it is not. The floor:
+// the same two round trips through the driver (a request answered at once and
+// the question about the page), the step's query straight through SQLCipher
+// and a bare page switch of Qt's stacked widget in a window of the same size.
+void SaleStepRun(benchmark::State& state, const SaleStep& step, bool floor)
+{
+    ProgramFolder folder;
+    const Terminal& terminal = *folder.terminal;
+    // Nothing is printed here, but no sale starts without a printer.
+    terminal.UsePrinter(kBenchQueue);
+    if (step.cashOpen) {
+        FloorDatabase db(terminal.DatabasePath());
+        db.exec((std::string("INSERT INTO CAIXA_CONTROLE (CAC_ID, CAC_POV_ID, CAC_EVE_ID, CAC_USUARIO, "
+                             "CAC_DTHR_ABERTURA, CAC_ONLINE) VALUES (1, 11, ") +
+                 kFirstEvent + ", 'CAIXA', '2026-12-13 08:00:00.000', 'S')")
+                    .c_str());
+    }
+    double slowest = 0;
+    try {
+        const auto driven = StartProgram(terminal, folder.program);
+        tavo::test::DrivenProgram& program = *driven;
+        ReachStep(program, step);
+        const QString tap = QString::fromLatin1(step.tap);
+        const QString next = QString::fromLatin1(step.next);
+        FloorDatabase db(terminal.DatabasePath());
+        std::vector<std::unique_ptr<FloorStatement>> queries;
+        for (const QString& sql : QString::fromStdString(step.query).split(u';', Qt::SkipEmptyParts))
+            queries.push_back(std::make_unique<FloorStatement>(db.get(), sql.toUtf8().constData()));
+        QStackedWidget pages;
+        pages.addWidget(new QWidget);
+        pages.addWidget(new QWidget);
+        pages.resize(1280, 800);
+        pages.show();
+        QCoreApplication::processEvents();
+        if (step.box) {
+            // The style's first message box loads what every later one reuses, as the program's did at its start.
+            QMessageBox first(QMessageBox::Question, QStringLiteral("Tavo"), QStringLiteral("?"),
+                              QMessageBox::Yes | QMessageBox::No, &pages);
+            first.show();
+            QCoreApplication::processEvents();
+        }
+        for (auto _ : state) {
+            QElapsedTimer timer;
+            timer.start();
+            if (floor) {
+                if (!program.request({{QStringLiteral("cmd"), QStringLiteral("ping")}}).value(QStringLiteral("ok")).toBool() ||
+                    !Shown(program.get(tap)))
+                    Stuck(program, QStringLiteral("the driver did not answer"));
+                for (const auto& query : queries)
+                    benchmark::DoNotOptimize(FloorReadAll(*query));
+                if (step.box) {
+                    QMessageBox box(QMessageBox::Question, QStringLiteral("Tavo"),
+                                    QStringLiteral("Você confirma esta operação?"), QMessageBox::Yes | QMessageBox::No,
+                                    &pages);
+                    box.show();
+                    QCoreApplication::processEvents();
+                } else {
+                    pages.setCurrentIndex(1 - pages.currentIndex());
+                    QCoreApplication::processEvents();
+                }
+            } else {
+                Do(program, program.click(tap));
+                while (!Shown(program.get(next)))
+                    if (timer.elapsed() > 60000)
+                        Stuck(program, QStringLiteral("the next page did not come"));
+            }
+            const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+            state.SetIterationTime(seconds);
+            slowest = std::max(slowest, seconds);
+            if (!floor)
+                UndoStep(program, step);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters["slowest_s"] = slowest;
+}
+
+void OpenSaleStep(benchmark::State& state, bool floor) { SaleStepRun(state, kOpenSale, floor); }
+void EventNextStep(benchmark::State& state, bool floor) { SaleStepRun(state, kEventNext, floor); }
+void EventToCashStep(benchmark::State& state, bool floor) { SaleStepRun(state, kEventToCash, floor); }
+void TicketNextStep(benchmark::State& state, bool floor) { SaleStepRun(state, kTicketNext, floor); }
+void FinishStep(benchmark::State& state, bool floor) { SaleStepRun(state, kFinish, floor); }
+
 const bool registered = [] {
     const std::string work = "shipped program, 200-event catalogue stored: start to the main window answering input "
                              "(floor: bare window and database opened)";
@@ -243,6 +455,22 @@ const bool registered = [] {
     const std::string closing = "cash closing of 10 000 movements, \"Sim\" to the closing printed and the main window "
                                 "back (floor: its query and one job of the slip)";
     RegisterTimedPair(closing, CashClosing, 2, true);
+    // Floors: two round trips through the driver, the step's query and a bare page switch.
+    RegisterTimedPair("sale step at the 200-event catalogue, \"Ingressos\" to the event page shown "
+                      "(floor: driver round trips, the events' query, a page switch)",
+                      OpenSaleStep, kStepIterations);
+    RegisterTimedPair("sale step, the event's \"Próximo\" to the ticket page shown, cash register open "
+                      "(floor: driver round trips, the ticket types' and cash register's queries, a page switch)",
+                      EventNextStep, kStepIterations);
+    RegisterTimedPair("sale step, the event's \"Próximo\" to the cash page shown, cash register closed "
+                      "(floor: driver round trips, the ticket types' and cash register's queries, a page switch)",
+                      EventToCashStep, kStepIterations);
+    RegisterTimedPair("sale step, the ticket's \"Próximo\" to the payment page shown "
+                      "(floor: driver round trips, a page switch)",
+                      TicketNextStep, kStepIterations);
+    RegisterTimedPair("sale step, \"Finalizar e Imprimir\" to the confirmation shown "
+                      "(floor: driver round trips, a bare message box shown)",
+                      FinishStep, kStepIterations);
     return true;
 }();
 
