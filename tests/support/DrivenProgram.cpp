@@ -173,7 +173,10 @@ bool DrivenProgram::waitUntil(const std::function<bool()>& condition, int timeou
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
-        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+        // A program killed meanwhile answers nothing more: no use waiting.
+        const bool gone = m_process.state() == QProcess::NotRunning ||
+                          (m_socket && m_socket->state() != QLocalSocket::ConnectedState);
+        if (deadline.hasExpired() || gone)
             return condition();
         QThread::msleep(PollMs);
     }

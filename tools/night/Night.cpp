@@ -256,6 +256,7 @@ struct Reconciliation {
     int receipts = 0;
     int closings = 0;
     int notPrinted = 0;
+    int reprintedCopies = 0;
     int unsent = 0;
     Currency sales;
     Currency credits;
@@ -286,6 +287,9 @@ struct Recorded {
         QString controleId;
     };
     std::vector<Cash> cash;
+    std::map<qint64, int> reprints; // ING_ID -> copies printed again (logged)
+    int reprintsSent = 0;
+    int reprintsTotal = 0;
     std::map<qint64, QString> controls; // CAC_ID -> CAC_CONTROLE_ID
     std::map<qint64, bool> controlClosed;
 };
@@ -317,6 +321,12 @@ Recorded ReadTerminal(const QString& folder)
                             row.value(QStringLiteral("CAX_HISTORICO")).toString(),
                             row.value(QStringLiteral("CAX_ONLINE")).toString() == QStringLiteral("S"),
                             row.value(QStringLiteral("CAX_CONTROLE_ID")).toString()});
+    for (const auto& row : db.rows(QStringLiteral("SELECT IRE_ING_ID, IRE_ONLINE FROM INGRESSO_REIMPRESSAO"), {})) {
+        ++out.reprints[row.value(QStringLiteral("IRE_ING_ID")).toLongLong()];
+        ++out.reprintsTotal;
+        if (row.value(QStringLiteral("IRE_ONLINE")).toInt() != 0)
+            ++out.reprintsSent;
+    }
     for (const auto& row : db.rows(QStringLiteral("SELECT CAC_ID, CAC_CONTROLE_ID, CAC_DTHR_FECHAMENTO FROM CAIXA_CONTROLE"), {})) {
         const qint64 id = row.value(QStringLiteral("CAC_ID")).toLongLong();
         out.controls[id] = row.value(QStringLiteral("CAC_CONTROLE_ID")).toString();
@@ -332,6 +342,7 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
 {
     const QJsonArray atService = service.with([](auto& sim) { return sim.Vendas(); });
     const QJsonArray cashAtService = service.with([](auto& sim) { return sim.Caixas(); });
+    const QJsonArray reprintsAtServiceList = service.with([](auto& sim) { return sim.IngressoReimpressoes(); });
     std::map<QString, int> serviceEans;
     std::map<QString, QJsonObject> serviceSale;
     for (const QJsonValue& v : atService) {
@@ -428,15 +439,35 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
                 ++r.receipts;
             }
         }
+        // Copies beyond a sale's own came from reprints, each one logged.
+        std::map<qint64, int> extraByTipo;
         for (const auto& [id, count] : copies) {
             const auto sale = byId.find(id);
             if (sale != byId.end() && count > std::max(sale->second->copies, 1))
-                r.difference(QStringLiteral("%1: sale %2 printed %3 times, it has %4 copies and no reprint")
-                                 .arg(who)
-                                 .arg(id)
-                                 .arg(count)
-                                 .arg(sale->second->copies));
+                extraByTipo[sale->second->ingId] += count - std::max(sale->second->copies, 1);
         }
+        for (const auto& [ingId, extra] : extraByTipo) {
+            const auto logged = recorded.reprints.find(ingId);
+            const int reprinted = logged == recorded.reprints.end() ? 0 : logged->second;
+            if (extra > reprinted)
+                r.difference(QStringLiteral("%1: %2 copies of ticket type %3 printed again, %4 reprint(s) logged")
+                                 .arg(who)
+                                 .arg(extra)
+                                 .arg(ingId)
+                                 .arg(reprinted));
+        }
+        r.reprintedCopies += recorded.reprintsTotal;
+        int reprintsAtService = 0;
+        for (const QJsonValue& v : reprintsAtServiceList)
+            if (v[QStringLiteral("pontoVendaId")].toInteger() == t.povId)
+                ++reprintsAtService;
+        if (reprintsAtService < recorded.reprintsSent || reprintsAtService > recorded.reprintsTotal)
+            r.difference(QStringLiteral("%1: %2 reprint(s) at the service, %3 recorded of which %4 marked sent")
+                             .arg(who)
+                             .arg(reprintsAtService)
+                             .arg(recorded.reprintsTotal)
+                             .arg(recorded.reprintsSent));
+        r.unsent += recorded.reprintsTotal - recorded.reprintsSent;
         for (const Recorded::Sale& sale : recorded.sales)
             if (sale.printed && copies[sale.id] < std::max(sale.copies, 1))
                 r.difference(QStringLiteral("%1: sale %2 is marked printed, %3 of its %4 copies came out")
@@ -599,6 +630,8 @@ int RunNight(const NightOptions& options)
     std::printf("  purchases:            %d finished, %d interrupted (kill or fault)\n", counters.purchasesDone.load(),
                 counters.purchasesInterrupted.load());
     std::printf("  cash movements:       %d\n", counters.movements.load());
+    std::printf("  reprints:             %d asked, %d copies printed again (logged)\n", counters.reprints.load(),
+                r.reprintedCopies);
     std::printf("  tickets recorded:     %d\n", r.tickets);
     std::printf("  copies printed:       %d tickets, %d receipts, %d closings\n", r.ticketCopies, r.receipts, r.closings);
     std::printf("  not printed:          %d (offered for reprint)\n", r.notPrinted);

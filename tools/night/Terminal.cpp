@@ -1,6 +1,7 @@
 #include "Terminal.h"
 
 #include "framework/Tavo.Currency.h"
+#include "sales/Tavo.PDV.SenhaLiberacao.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -91,7 +92,7 @@ void Terminal::RunShift()
                 const int what = static_cast<int>(m_random.bounded(100));
                 if (what < 6)
                     CashMovement();
-                else if (what < 9)
+                else if (what < 10)
                     Reprint();
                 else if (what < 12 && m_boxesLeft > 0)
                     SellBox();
@@ -337,11 +338,16 @@ void Terminal::Bind()
         throw StepFailed("the main window does not name " + m_setup.title.toStdString());
 }
 
-void Terminal::OpenCash()
+void Terminal::ChooseCashEvent()
 {
     Do(m_program->click(QStringLiteral("TPDVPrincipalView/ActCaixa")), QStringLiteral("Caixa"));
     TapCellWith(QStringLiteral("TPDVCaixaView/GrdEventos"), m_setup.evento);
     Do(m_program->click(QStringLiteral("TPDVCaixaView/BtnProximo")), QStringLiteral("Próximo"));
+}
+
+void Terminal::OpenCash()
+{
+    ChooseCashEvent();
     WaitFor(QStringLiteral("TPDVCaixaView/BtnAbertura"));
     Do(m_program->click(QStringLiteral("TPDVCaixaView/BtnAbertura")), QStringLiteral("Abertura"));
     WaitFor(QStringLiteral("TPDVValorView/BtnConfirmar"));
@@ -381,8 +387,8 @@ void Terminal::SellTickets()
         if (!m_program->waitUntil([&] { return m_program->cellWith(itens, QString::number(more + 1)).first == row; }, 30000))
             throw StepFailed("the quantity did not go up");
     }
-    // Whole reais paid, with change now and then.
-    const int paid = 500 + static_cast<int>(m_random.bounded(3)) * 100;
+    // Whole reais paid, more than three of the dearest type, with change.
+    const int paid = 600 + static_cast<int>(m_random.bounded(5)) * 100;
     Keys(QStringLiteral("TPDVVendaView/GbCalc"), QString::number(paid));
     if (!m_program->waitUntil([&] { return !Text(QStringLiteral("TPDVVendaView/EdtValorTroco")).isEmpty(); }, 30000))
         throw StepFailed("no change shown");
@@ -398,9 +404,7 @@ void Terminal::SellTickets()
 void Terminal::CashMovement()
 {
     const bool credit = m_random.bounded(2) == 0;
-    Do(m_program->click(QStringLiteral("TPDVPrincipalView/ActCaixa")), QStringLiteral("Caixa"));
-    TapCellWith(QStringLiteral("TPDVCaixaView/GrdEventos"), m_setup.evento);
-    Do(m_program->click(QStringLiteral("TPDVCaixaView/BtnProximo")), QStringLiteral("Próximo"));
+    ChooseCashEvent();
     WaitFor(QStringLiteral("TPDVCaixaView/BtnLancamento"));
     Do(m_program->click(QStringLiteral("TPDVCaixaView/BtnLancamento")), QStringLiteral("Lançamento"));
     WaitFor(QStringLiteral("TPDVCaixaView/CbxTipo"));
@@ -421,8 +425,30 @@ void Terminal::CashMovement()
 
 void Terminal::Reprint()
 {
-    // Not driven yet: the purchase is a sale.
-    SellTickets();
+    Do(m_program->click(QStringLiteral("TPDVPrincipalView/ActReImpressao")), QStringLiteral("Reimpressão"));
+    Answer(QStringLiteral("Sim"), QStringLiteral("Tem certeza que deseja reimprimir alguns ingressos?"));
+    // The supervisor's password of the day.
+    WaitFor(QStringLiteral("TPDVSenhaView/EdtSenha"));
+    Do(m_program->type(QStringLiteral("TPDVSenhaView/EdtSenha"), TodaysReleaseCode()), QStringLiteral("senha"));
+    Do(m_program->click(QStringLiteral("TPDVSenhaView/BtnConfirmar")), QStringLiteral("Confirmar"));
+    WaitFor(QStringLiteral("TPDVReimpressaoTipoView/CbxTipo"));
+    Do(m_program->choose(QStringLiteral("TPDVReimpressaoTipoView/CbxTipo"), QStringLiteral("Ingresso")), QStringLiteral("Tipo"));
+    Do(m_program->click(QStringLiteral("TPDVReimpressaoTipoView/BtnConfirmar")), QStringLiteral("Confirmar"));
+    WaitFor(QStringLiteral("TPDVReimpressaoView/BtnLocalizar"));
+    Do(m_program->click(QStringLiteral("TPDVReimpressaoView/BtnLocalizar")), QStringLiteral("Localizar"));
+    const QString grid = QStringLiteral("TPDVReimpressaoView/GrdRegistro");
+    QJsonArray rows;
+    m_program->waitUntil([&] { return !(rows = m_program->items(grid).value(QStringLiteral("rows")).toArray()).isEmpty(); },
+                         30000);
+    if (rows.isEmpty())
+        throw StepFailed("nothing to reprint: " + m_program->snapshot().toStdString());
+    Do(m_program->tap(grid, static_cast<int>(m_random.bounded(rows.size())), 0), QStringLiteral("Selecionar"));
+    Do(m_program->click(QStringLiteral("TPDVReimpressaoView/BtnConfirmar")), QStringLiteral("Confirmar"));
+    if (!m_program->waitForGone(QStringLiteral("TPDVReimpressaoView"), 300000))
+        throw StepFailed("the reprint did not finish");
+    m_counters.reprints++;
+    m_stepDone = true;
+    SettleOnMainWindow();
 }
 
 void Terminal::SellBox()
@@ -435,9 +461,7 @@ void Terminal::CloseCash()
 {
     for (int attempt = 0;; ++attempt) {
         try {
-            Do(m_program->click(QStringLiteral("TPDVPrincipalView/ActCaixa")), QStringLiteral("Caixa"));
-            TapCellWith(QStringLiteral("TPDVCaixaView/GrdEventos"), m_setup.evento);
-            Do(m_program->click(QStringLiteral("TPDVCaixaView/BtnProximo")), QStringLiteral("Próximo"));
+            ChooseCashEvent();
             WaitFor(QStringLiteral("TPDVCaixaView/BtnFechamento"));
             Do(m_program->click(QStringLiteral("TPDVCaixaView/BtnFechamento")), QStringLiteral("Fechamento"));
             // The event's password guards its closing.

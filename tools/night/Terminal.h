@@ -60,6 +60,8 @@ private:
     void Start();
     void Restart();
     void Bind();
+    // "Caixa", the event, "Próximo": the cash register's options.
+    void ChooseCashEvent();
     void OpenCash();
     void SellTickets();
     void CashMovement();
