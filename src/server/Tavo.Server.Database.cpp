@@ -8,9 +8,17 @@
 #include "framework/Tavo.PropertiesFile.h"
 #include "server/Tavo.Server.Schema.h"
 
+#include <QLibrary>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <thread>
 
 namespace tavo {
 namespace {
@@ -39,7 +47,234 @@ QString ErrorText(const QSqlError& error)
     return text.isEmpty() ? QStringLiteral("Falha desconhecida no banco de dados do servidor local.") : text;
 }
 
+// A statement refused because another transaction wrote the same key first
+// (SQLCODE -803); inside the route only the delivery key meets it.
+TAVO_DECLARE_EXCEPTION(EServerDuplicateKey, EServerDatabaseException);
+
+// Firebird's SQLCODE (the driver's native code) tells a conflict with another
+// transaction (-913: update conflict or deadlock; -901: lock conflict or lock
+// time-out) and a lost connection (-902) from other failures.
+[[noreturn]] void ThrowStatementFailure(const QSqlError& error, const TServerLocation& location)
+{
+    const QString code = error.nativeErrorCode();
+    const QString text = ErrorText(error);
+    if (code == QLatin1String("-913") ||
+        (code == QLatin1String("-901") && (text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive) ||
+                                          text.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive))))
+        throw EServerConflictException(text);
+    if (code == QLatin1String("-803"))
+        throw EServerDuplicateKey(text);
+    if (code == QLatin1String("-902") && location.IsRemote())
+        throw EServerDatabaseException(
+            QStringLiteral("Falha na comunicação com o servidor do banco de dados do local (%1): %2")
+                .arg(location.ServerName(), text));
+    throw EServerDatabaseException(text);
+}
+
+std::atomic<qint64> g_lockWaitLimitMs{10000};
+
+// Cancels statements that wait too long. Firebird's transactions here wait
+// without end for rows and names another transaction holds, and the driver
+// cannot give them a lock time-out; a statement is watched while it runs and,
+// past its deadline, cancelled through the client library
+// (fb_cancel_operation), which makes it fail at once.
+class StatementWatch {
+public:
+    static StatementWatch& Instance()
+    {
+        static StatementWatch watch;
+        return watch;
+    }
+
+    ~StatementWatch()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Watches the statement running on `attachment` until Finish.
+    quint64 Start(unsigned int attachment, std::chrono::milliseconds limit)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        const quint64 ticket = ++m_lastTicket;
+        m_entries[ticket] = {attachment, std::chrono::steady_clock::now() + limit, false};
+        m_wake.notify_all();
+        return ticket;
+    }
+
+    // Stops watching; answers whether the statement was cancelled.
+    bool Finish(quint64 ticket)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto entry = m_entries.find(ticket);
+        const bool cancelled = entry != m_entries.end() && entry->second.cancelled;
+        if (entry != m_entries.end())
+            m_entries.erase(entry);
+        return cancelled;
+    }
+
+private:
+    struct Entry {
+        unsigned int attachment;
+        std::chrono::steady_clock::time_point deadline;
+        bool cancelled;
+    };
+    // ISC_STATUS fb_cancel_operation(ISC_STATUS*, isc_db_handle*, USHORT)
+    using CancelOperation = intptr_t (*)(intptr_t*, unsigned int*, unsigned short);
+    static constexpr unsigned short CancelRaise = 3; // fb_cancel_raise
+
+    static CancelOperation Cancel()
+    {
+        // The client library the QIBASE driver already loaded.
+        static const CancelOperation cancel = reinterpret_cast<CancelOperation>(
+            QLibrary::resolve(QStringLiteral("fbclient"), 2, "fb_cancel_operation"));
+        return cancel;
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            auto next = std::chrono::steady_clock::time_point::max();
+            const auto now = std::chrono::steady_clock::now();
+            for (auto& [ticket, entry] : m_entries) {
+                if (entry.cancelled)
+                    continue;
+                if (entry.deadline <= now) {
+                    // Under the lock: the statement's connection cannot be
+                    // closed before Finish, so the handle is still its own.
+                    if (CancelOperation cancel = Cancel()) {
+                        intptr_t status[20] = {};
+                        unsigned int attachment = entry.attachment;
+                        cancel(status, &attachment, CancelRaise);
+                    }
+                    entry.cancelled = true;
+                } else {
+                    next = std::min(next, entry.deadline);
+                }
+            }
+            if (next == std::chrono::steady_clock::time_point::max())
+                m_wake.wait(lock);
+            else
+                m_wake.wait_until(lock, next);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<quint64, Entry> m_entries;
+    quint64 m_lastTicket = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+// Runs `query` watched by StatementWatch; answers exec's result and raises
+// when the statement was cancelled for waiting too long.
+bool ExecWatched(QSqlQuery& query, const QSqlDatabase& database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    bool number = false;
+    const unsigned int attachment = handle.toUInt(&number);
+    if (!number || attachment == 0)
+        return query.exec();
+    const auto limit = TServerConnection::LockWaitLimit();
+    const quint64 ticket = StatementWatch::Instance().Start(attachment, limit);
+    const bool done = query.exec();
+    if (StatementWatch::Instance().Finish(ticket))
+        throw EServerDatabaseException(
+            QStringLiteral("O banco de dados do servidor local ficou preso por outra transação (outro terminal ou o "
+                           "aplicativo de coleta) por mais de %1 s; a operação foi cancelada, nada desta entrega foi "
+                           "gravado e ela será feita de novo.")
+                .arg(QString::number(limit.count() / 1000.0, 'f', limit.count() % 1000 ? 1 : 0)));
+    return done;
+}
+
 } // namespace
+
+void ServerConflictBackOff(int attempt)
+{
+    const int base = 20 << std::min(attempt - 1, 5); // 20, 40, 80 ... ms
+    const int pause = base + static_cast<int>(QRandomGenerator::global()->bounded(base));
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+}
+
+QString ServerConflictPersisted(const QString& message)
+{
+    return QStringLiteral("O banco de dados do servidor local continuou ocupado por outra transação (outro terminal "
+                          "ou o aplicativo de coleta) depois de %1 tentativas; nada desta entrega foi gravado e ela "
+                          "será feita de novo. Detalhe: %2")
+        .arg(ServerConflictAttempts)
+        .arg(message);
+}
+
+// ------------------------------------------------------------ TServerLocation
+
+QString TServerLocation::ServerName() const
+{
+    return port > 0 ? QStringLiteral("%1/%2").arg(host).arg(port) : host;
+}
+
+TServerLocation TServerLocation::Parse(const QString& text)
+{
+    auto refuse = [&](const QString& reason) {
+        return EServerDatabaseException(
+            QStringLiteral("O endereço do banco de dados do servidor local (Server.Database) não é válido: \"%1\" "
+                           "(%2). Informe o caminho do arquivo, servidor:caminho ou servidor/porta:caminho.")
+                .arg(text, reason));
+    };
+    TServerLocation location;
+    location.path = text;
+    if (text.isEmpty())
+        return location;
+    // Paths of this machine, and Windows paths with a drive letter or a
+    // share: never a server name.
+    static const QRegularExpression plainStart(QStringLiteral("^(?:[/.\\\\]|[A-Za-z]:)"));
+    if (plainStart.match(text).hasMatch())
+        return location;
+    static const QRegularExpression url(QStringLiteral("^[A-Za-z][A-Za-z0-9]*://"));
+    if (url.match(text).hasMatch())
+        throw refuse(QStringLiteral("a forma protocolo:// não é aceita"));
+
+    qsizetype separator = -1;
+    if (text.startsWith(QLatin1Char('['))) { // an IPv6 address: [::1]:path
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            throw refuse(QStringLiteral("falta o \"]\" do endereço do servidor"));
+        separator = text.indexOf(QLatin1Char(':'), close);
+    } else {
+        separator = text.indexOf(QLatin1Char(':'));
+    }
+    if (separator < 0)
+        return location; // a file name of this machine
+    QString server = text.left(separator);
+    location.path = text.mid(separator + 1);
+    const qsizetype slash = server.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        bool number = false;
+        const int port = server.mid(slash + 1).toInt(&number);
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        if (!number || !digits.match(server.mid(slash + 1)).hasMatch() || port < 1 || port > 65535)
+            throw refuse(QStringLiteral("a porta deve ser um número de 1 a 65535"));
+        location.port = port;
+        server.truncate(slash);
+    }
+    static const QRegularExpression hostName(QStringLiteral("^(?:\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9._-]+)$"));
+    if (server.isEmpty())
+        throw refuse(QStringLiteral("falta o nome do servidor"));
+    if (!hostName.match(server).hasMatch())
+        throw refuse(QStringLiteral("o nome do servidor só pode ter letras, números, \".\", \"-\" e \"_\""));
+    if (location.path.trimmed().isEmpty())
+        throw refuse(QStringLiteral("falta o caminho do banco de dados no servidor"));
+    location.host = server;
+    return location;
+}
 
 QString ServerErrorText(const QSqlQuery& query) { return ErrorText(query.lastError()); }
 
@@ -96,7 +331,7 @@ void TServerDatabase::Configures(const QString& database)
     TLoggingAspect::Invoke(this, "Configures", {}, [&] {
         try {
             Close();
-            // Local protocol: no server name, the file path only.
+            m_location = TServerLocation::Parse(database);
             m_database = database;
             if (AutoConnect())
                 Open();
@@ -122,6 +357,17 @@ void TServerDatabase::Open()
         throw EServerDatabaseException(
             QStringLiteral("O acesso ao Firebird (driver QIBASE do Qt) não está instalado neste computador."));
 
+    // Firebird's client library takes everything before a colon for a server
+    // name, so a path of this machine with one (a Windows drive letter, a
+    // folder named so) cannot be handed to it: say so rather than let it
+    // look for a server named "C".
+    if (!m_location.IsRemote() && m_location.path.contains(QLatin1Char(':')))
+        throw EServerDatabaseException(
+            QStringLiteral("O banco de dados do servidor local \"%1\" (Server.Database) não pode ser aberto neste "
+                           "computador: o Firebird não aceita um caminho local com \":\" (como a letra de unidade "
+                           "do Windows). Informe o caminho do arquivo neste computador ou servidor:caminho.")
+                .arg(m_location.path));
+
     const QString name = ConnectionName();
     // A connection left by an ended thread whose id this one reuses belongs
     // to no live thread: it is replaced.
@@ -134,15 +380,19 @@ void TServerDatabase::Open()
                                     : QSqlDatabase::addDatabase(QLatin1String(DriverName), name);
         if (database.isOpen())
             return;
-        database.setHostName(QString());
-        database.setPort(-1);
-        database.setDatabaseName(m_database);
+        // No host: the local protocol, the file path only.
+        database.setHostName(m_location.host);
+        database.setPort(m_location.port);
+        database.setDatabaseName(m_location.path);
         database.setUserName(m_credentials.userName);
         database.setPassword(m_credentials.password);
         database.setConnectOptions(QLatin1String(ConnectOptions));
         if (database.open())
             return;
         failure = ServerErrorText(database);
+        if (m_location.IsRemote())
+            failure = QStringLiteral("Não foi possível abrir o banco de dados do servidor local em %1: %2")
+                          .arg(m_location.ServerName(), failure);
     }
     QSqlDatabase::removeDatabase(name);
     throw EServerDatabaseException(failure);
@@ -233,20 +483,28 @@ void TServerConnection::SetSettingsProvider(std::function<TServerSettings()> pro
     g_settingsProvider = std::move(provider);
 }
 
+void TServerConnection::SetLockWaitLimit(std::chrono::milliseconds limit) { g_lockWaitLimitMs.store(limit.count()); }
+
+std::chrono::milliseconds TServerConnection::LockWaitLimit()
+{
+    return std::chrono::milliseconds(g_lockWaitLimitMs.load());
+}
+
 QSqlQuery TServerConnection::Execute(const QString& text, const QVariantList& values)
 {
     if (m_observer)
         m_observer(text);
-    QSqlQuery query(Connection());
+    const QSqlDatabase database = Connection();
+    QSqlQuery query(database);
     // NUMERIC columns arrive as exact text, 64-bit integers as integers.
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     query.setForwardOnly(true);
     if (!query.prepare(text))
-        throw EServerDatabaseException(ServerErrorText(query));
+        ThrowStatementFailure(query.lastError(), m_database->Location());
     for (const QVariant& value : values)
         query.addBindValue(boundValue(value));
-    if (!query.exec())
-        throw EServerDatabaseException(ServerErrorText(query));
+    if (!ExecWatched(query, database))
+        ThrowStatementFailure(query.lastError(), m_database->Location());
     return query;
 }
 
@@ -260,13 +518,14 @@ void TServerConnection::EnsureDeliveryKeys()
 {
     if (m_deliveryKeysReady)
         return;
-    const bool exists =
-        Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PDV_ENTREGA'")).toLongLong() > 0;
-    if (!exists)
-        RunInServerTransaction<EServerDatabaseException>(*this, [this] {
-            Execute(QStringLiteral("CREATE TABLE PDV_ENTREGA ( PEN_CHAVE VARCHAR(36) NOT NULL, PEN_DATA_HORA "
-                                   "TIMESTAMP NOT NULL, CONSTRAINT PK_PDV_ENTREGA PRIMARY KEY (PEN_CHAVE) )"));
-        });
+    EnsureServerObject(
+        *this,
+        [this] {
+            return Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PDV_ENTREGA'"))
+                       .toLongLong() > 0;
+        },
+        {QStringLiteral("CREATE TABLE PDV_ENTREGA ( PEN_CHAVE VARCHAR(36) NOT NULL, PEN_DATA_HORA TIMESTAMP NOT NULL, "
+                        "CONSTRAINT PK_PDV_ENTREGA PRIMARY KEY (PEN_CHAVE) )")});
     m_deliveryKeysReady = true;
 }
 
@@ -275,8 +534,16 @@ bool TServerConnection::ClaimDeliveryKey(const QString& key)
     if (Scalar(QStringLiteral("SELECT COUNT(*) FROM PDV_ENTREGA WHERE PEN_CHAVE = ?"), {key}).toLongLong() > 0)
         return false;
     // The key goes in first: another terminal process delivering the same
-    // page at the same moment stops at the key's primary key.
-    Execute(QStringLiteral("INSERT INTO PDV_ENTREGA (PEN_CHAVE, PEN_DATA_HORA) VALUES (?, ?)"), {key, Clock::now()});
+    // page at the same moment stops at the key's primary key. Firebird makes
+    // the second wait for the first; when the first committed, its page is
+    // in and this delivery writes nothing (when it rolled back, this one goes
+    // on with the key).
+    try {
+        Execute(QStringLiteral("INSERT INTO PDV_ENTREGA (PEN_CHAVE, PEN_DATA_HORA) VALUES (?, ?)"),
+                {key, Clock::now()});
+    } catch (const EServerDuplicateKey&) {
+        return false;
+    }
     return true;
 }
 

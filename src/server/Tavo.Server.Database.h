@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,9 +28,35 @@ struct TServerCredentials {
     QString password = QString::fromLatin1(DefaultPassword);
 };
 
+// A failure caused by another transaction on the venue database (an update
+// or a lock on the same rows, a key written at the same moment by another
+// terminal): the transaction that met it is worth running again.
+TAVO_DECLARE_EXCEPTION(EServerConflictException, EServerDatabaseException);
+
+// Where the venue database is, read from "Server.Database" in Firebird's own
+// connection-string forms:
+//   /path/SERVIDOR.FDB              a file on this machine (in-process engine)
+//   host:/path/SERVIDOR.FDB         the file on the Firebird server at `host`
+//   host/3051:/path/SERVIDOR.FDB    the same on another port
+// A Windows drive letter ("C:\x.fdb", "C:/x.fdb") is a plain path, not a
+// server named "C"; so is any text starting with "/", "." or "\".
+struct TServerLocation {
+    QString host;  // empty: a file on this machine
+    int port = -1; // -1: the server's standard port (3050)
+    QString path;  // the database as the server (or this machine) names it
+
+    bool IsRemote() const { return !host.isEmpty(); }
+    // "host" or "host/port", for messages.
+    QString ServerName() const;
+
+    // Splits `text`; a form Firebird would not take raises
+    // EServerDatabaseException naming the setting and the accepted forms.
+    static TServerLocation Parse(const QString& text);
+};
+
 // Everything the route needs to reach the venue database.
 struct TServerSettings {
-    QString database; // path of the database file on this machine; empty: not configured
+    QString database; // where the venue database is (TServerLocation); empty: not configured
     TServerCredentials credentials;
 
     // "Server.Database", "Server.Usuario" and "Server.Senha" of
@@ -37,8 +64,9 @@ struct TServerSettings {
     static TServerSettings FromConfig();
 };
 
-// The venue's local Firebird database, reached with the local protocol (no
-// server name, the file path only) through Qt's QIBASE driver.
+// The venue's Firebird database, reached through Qt's QIBASE driver: a file
+// on this machine with the local protocol, or a database on the venue's
+// Firebird server through the network (see TServerLocation).
 //
 // A Qt connection belongs to the thread that opened it, so every thread that
 // delivers gets a connection of its own to the configured file; Open and Close
@@ -55,12 +83,14 @@ public:
     static void SetAutoConnect(bool on);
     static bool AutoConnect();
 
-    // Closes the connection, points it at `database` with the local protocol
-    // and opens it only while the auto-connect switch is on. Failures raise
-    // EServerDatabaseException with the driver's message.
+    // Closes the connection, points it at `database` (a connection string,
+    // see TServerLocation) and opens it only while the auto-connect switch is
+    // on. A bad connection string and failures raise EServerDatabaseException
+    // with a clear message (the driver's, for a failure to open).
     void Configures(const QString& database);
 
     const QString& Database() const { return m_database; }
+    const TServerLocation& Location() const { return m_location; }
     bool IsConfigured() const { return !m_database.isEmpty(); }
 
     // Opens the calling thread's connection (nothing when it is open already).
@@ -77,6 +107,7 @@ private:
 
     TServerCredentials m_credentials;
     QString m_database;
+    TServerLocation m_location;
     QString m_namePrefix;
 };
 
@@ -108,6 +139,13 @@ public:
     // test replaces it (an empty function returns to the file).
     static void SetSettingsProvider(std::function<TServerSettings()> provider);
 
+    // How long one statement may wait for rows or names another transaction
+    // holds (Firebird waits without end otherwise): past it the statement is
+    // cancelled and fails with a message saying so. 10 s unless a test sets
+    // another.
+    static void SetLockWaitLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds LockWaitLimit();
+
     TServerDatabase& Database() { return *m_database; }
 
     // The calling thread's connection, opened when it is closed.
@@ -117,7 +155,9 @@ public:
 
     // Runs one statement with `values` bound in order and answers the query,
     // positioned before its first row. Failures raise EServerDatabaseException
-    // with the driver's message.
+    // with the driver's message (EServerConflictException for a conflict with
+    // another transaction); a statement cancelled after waiting longer than
+    // LockWaitLimit raises EServerDatabaseException saying so.
     QSqlQuery Execute(const QString& text, const QVariantList& values = {});
     // First column of the first row; an invalid value when there is no row.
     QVariant Scalar(const QString& text, const QVariantList& values = {});
@@ -158,25 +198,44 @@ private:
 QString ServerErrorText(const QSqlQuery& query);
 QString ServerErrorText(const QSqlDatabase& database);
 
+// How often a transaction that met a conflict (EServerConflictException) is
+// run in all, and the pause before the next run (short, growing, with a
+// random part so that terminals that collided do not collide again).
+inline constexpr int ServerConflictAttempts = 6;
+void ServerConflictBackOff(int attempt);
+// The message of a conflict that persisted through every attempt.
+QString ServerConflictPersisted(const QString& message);
+
 // One transaction on the calling thread's connection: start, work, commit; on
 // failure roll back and raise `E` with the caught message. The rows written
-// by `work` are committed together or not at all.
+// by `work` are committed together or not at all. A conflict with another
+// transaction rolls back and runs `work` again, at most
+// ServerConflictAttempts times with a short pause between; when it persists
+// the message says so.
 template <class E, class Work>
 void RunInServerTransaction(TServerConnection& connection, Work&& work)
 {
-    QSqlDatabase database = connection.Connection();
-    if (!database.transaction())
-        throw E(ServerErrorText(database));
-    try {
-        work();
-        if (!database.commit())
+    for (int attempt = 1;; ++attempt) {
+        QSqlDatabase database = connection.Connection();
+        if (!database.transaction())
             throw E(ServerErrorText(database));
-    } catch (const E&) {
-        database.rollback();
-        throw;
-    } catch (const std::exception& e) {
-        database.rollback();
-        throw E(messageOf(e));
+        try {
+            work();
+            if (!database.commit())
+                throw E(ServerErrorText(database));
+            return;
+        } catch (const EServerConflictException& e) {
+            database.rollback();
+            if (attempt >= ServerConflictAttempts)
+                throw E(ServerConflictPersisted(e.message()));
+        } catch (const E&) {
+            database.rollback();
+            throw;
+        } catch (const std::exception& e) {
+            database.rollback();
+            throw E(messageOf(e));
+        }
+        ServerConflictBackOff(attempt);
     }
 }
 

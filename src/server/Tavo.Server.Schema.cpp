@@ -22,25 +22,40 @@ bool TableExists(TServerConnection& connection, const QString& table)
     return found.toLongLong() > 0;
 }
 
-void RunAddition(TServerConnection& connection, const QStringList& statements)
-{
-    RunInServerTransaction<EServerDatabaseException>(connection, [&] {
-        for (const QString& statement : statements)
-            connection.Execute(statement);
-    });
-}
-
 } // namespace
+
+void EnsureServerObject(TServerConnection& connection, const std::function<bool()>& exists,
+                        const QStringList& statements)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (exists())
+            return;
+        try {
+            RunInServerTransaction<EServerDatabaseException>(connection, [&] {
+                for (const QString& statement : statements)
+                    connection.Execute(statement);
+            });
+            return;
+        } catch (const EServerDatabaseException& e) {
+            // Made by another terminal in the meantime?
+            if (exists())
+                return;
+            if (attempt >= ServerConflictAttempts)
+                throw;
+        }
+        ServerConflictBackOff(attempt);
+    }
+}
 
 void ApplyServerSchemaAdditions(TServerConnection& connection)
 {
-    if (!ColumnExists(connection, QStringLiteral("ORGANIZADOR"), QStringLiteral("ORG_LOGO_CABECALHO")))
-        RunAddition(connection,
-                    {QStringLiteral("ALTER TABLE ORGANIZADOR ADD ORG_LOGO_CABECALHO BLOB SUB_TYPE 0 SEGMENT SIZE 80")});
+    EnsureServerObject(connection,
+                       [&] { return ColumnExists(connection, QStringLiteral("ORGANIZADOR"),
+                                                 QStringLiteral("ORG_LOGO_CABECALHO")); },
+                       {QStringLiteral("ALTER TABLE ORGANIZADOR ADD ORG_LOGO_CABECALHO BLOB SUB_TYPE 0 SEGMENT SIZE 80")});
 
-    if (!TableExists(connection, QStringLiteral("CAIXA")))
-        RunAddition(
-            connection,
+    EnsureServerObject(
+        connection, [&] { return TableExists(connection, QStringLiteral("CAIXA")); },
             {QStringLiteral("CREATE TABLE CAIXA (     CAX_ID         INTEGER NOT NULL,     CAX_POV_ID     INTEGER NOT "
                             "NULL,      CAX_EVE_ID     INTEGER NOT NULL,      CAX_DTHR       TIMESTAMP NOT NULL,     "
                             "CAX_TIPO       INTEGER NOT NULL,     CAX_VALOR      NUMERIC(15,2) NOT NULL,      "
@@ -52,9 +67,8 @@ void ApplyServerSchemaAdditions(TServerConnection& connection)
                             "PONTO_VENDA (POV_ID) ON UPDATE CASCADE;"),
              QStringLiteral("CREATE SEQUENCE SEQ_CAX_ID;")});
 
-    if (!TableExists(connection, QStringLiteral("INGRESSO_REIMPRESSAO")))
-        RunAddition(
-            connection,
+    EnsureServerObject(
+        connection, [&] { return TableExists(connection, QStringLiteral("INGRESSO_REIMPRESSAO")); },
             {QStringLiteral("CREATE TABLE INGRESSO_REIMPRESSAO (     IRE_ID         INTEGER NOT NULL,     IRE_ING_ID   "
                             "  INTEGER NOT NULL,     IRE_POV_ID     INTEGER NOT NULL,     IRE_ONLINE     SMALLINT NOT "
                             "NULL,     IRE_DATA_HORA  TIMESTAMP NOT NULL ); "),
@@ -66,9 +80,8 @@ void ApplyServerSchemaAdditions(TServerConnection& connection)
                             "REFERENCES PONTO_VENDA (POV_ID) ON DELETE CASCADE ON UPDATE CASCADE;"),
              QStringLiteral("CREATE SEQUENCE SEQ_IRE_ID;")});
 
-    if (!TableExists(connection, QStringLiteral("FICHA_REIMPRESSAO")))
-        RunAddition(
-            connection,
+    EnsureServerObject(
+        connection, [&] { return TableExists(connection, QStringLiteral("FICHA_REIMPRESSAO")); },
             {QStringLiteral("CREATE TABLE FICHA_REIMPRESSAO (     FRE_ID         INTEGER NOT NULL,     FRE_FIC_ID     "
                             "INTEGER NOT NULL,     FRE_EQP_ID     INTEGER NOT NULL,     FRE_ONLINE     SMALLINT NOT "
                             "NULL,     FRE_DATA_HORA  TIMESTAMP NOT NULL ); "),
@@ -79,12 +92,14 @@ void ApplyServerSchemaAdditions(TServerConnection& connection)
                             "REFERENCES FICHA (FIC_ID) ON DELETE CASCADE ON UPDATE CASCADE;"),
              QStringLiteral("CREATE SEQUENCE SEQ_FRE_ID;")});
 
-    if (!TableExists(connection, QStringLiteral("FICHA_VIA")))
-        RunAddition(
-            connection,
-            {QStringLiteral("CREATE SEQUENCE SEQ_FIV_ID;"),
-             QStringLiteral("CREATE TABLE FICHA_VIA (     FIV_ID INTEGER NOT NULL,     FIV_FIC_ID INTEGER NOT NULL,     "
+    // The table before its sequence: a terminal that loses the race to make
+    // them stops at once at the table's name, where waiting on the winner's
+    // sequence would hold it until Firebird's deadlock timeout.
+    EnsureServerObject(
+        connection, [&] { return TableExists(connection, QStringLiteral("FICHA_VIA")); },
+            {QStringLiteral("CREATE TABLE FICHA_VIA (     FIV_ID INTEGER NOT NULL,     FIV_FIC_ID INTEGER NOT NULL,     "
                             "FIV_NUMERO INTEGER,     FIV_DESCRICAO VARCHAR(100),     FIV_VALOR NUMERIC(15, 2) ); "),
+             QStringLiteral("CREATE SEQUENCE SEQ_FIV_ID;"),
              QStringLiteral("ALTER TABLE FICHA_VIA ADD CONSTRAINT PK_FICHA_VIA PRIMARY KEY (FIV_ID);"),
              QStringLiteral("ALTER TABLE FICHA_VIA ADD CONSTRAINT FK_FIV_FIC_ID FOREIGN KEY (FIV_FIC_ID) REFERENCES "
                             "FICHA(FIC_ID) ON DELETE CASCADE ON UPDATE CASCADE;")});

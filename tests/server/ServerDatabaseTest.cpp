@@ -281,3 +281,90 @@ TEST_F(ServerDatabaseTest, DatabaseInAFolderWithBlanksAndAccentsIsReached)
     EXPECT_TRUE(database.IsOpen());
     database.Close();
 }
+
+TEST(ServerLocationTest, FirebirdConnectionStringFormsAreSplitIntoServerAndDatabase)
+{
+    struct Case {
+        const char* text;
+        const char* host;
+        int port;
+        const char* path;
+    };
+    const Case cases[] = {
+        // A file on this machine, as stored settings have always named it.
+        {"/var/lib/tavo/SERVIDOR.FDB", "", -1, "/var/lib/tavo/SERVIDOR.FDB"},
+        {"SERVIDOR.FDB", "", -1, "SERVIDOR.FDB"},
+        {"./dados/SERVIDOR.FDB", "", -1, "./dados/SERVIDOR.FDB"},
+        {"/dados/caixa:2/SERVIDOR.FDB", "", -1, "/dados/caixa:2/SERVIDOR.FDB"},
+        {"", "", -1, ""},
+        // Windows paths: a drive letter or a share, never a server "C".
+        {"C:\\Tavo\\SERVIDOR.FDB", "", -1, "C:\\Tavo\\SERVIDOR.FDB"},
+        {"c:/Tavo/SERVIDOR.FDB", "", -1, "c:/Tavo/SERVIDOR.FDB"},
+        {"\\\\caixa1\\dados\\SERVIDOR.FDB", "", -1, "\\\\caixa1\\dados\\SERVIDOR.FDB"},
+        // The venue's server.
+        {"servidor:/dados/SERVIDOR.FDB", "servidor", -1, "/dados/SERVIDOR.FDB"},
+        {"localhost:/dados/SERVIDOR.FDB", "localhost", -1, "/dados/SERVIDOR.FDB"},
+        {"192.168.0.10/3051:/dados/SERVIDOR.FDB", "192.168.0.10", 3051, "/dados/SERVIDOR.FDB"},
+        {"servidor.local:C:\\Dados\\SERVIDOR.FDB", "servidor.local", -1, "C:\\Dados\\SERVIDOR.FDB"},
+        {"servidor-bilheteria/3050:venue", "servidor-bilheteria", 3050, "venue"},
+        {"[::1]/3050:/dados/SERVIDOR.FDB", "[::1]", 3050, "/dados/SERVIDOR.FDB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TServerLocation location = TServerLocation::Parse(QString::fromUtf8(c.text));
+        EXPECT_EQ(location.host, QString::fromUtf8(c.host));
+        EXPECT_EQ(location.port, c.port);
+        EXPECT_EQ(location.path, QString::fromUtf8(c.path));
+        EXPECT_EQ(location.IsRemote(), *c.host != '\0');
+    }
+
+    // On this machine a plain path with a colon cannot reach the engine (the
+    // client library would look for a server "C"): refused with a clear message.
+    for (const char* text : {"C:\\Tavo\\SERVIDOR.FDB", "/dados/caixa:2/SERVIDOR.FDB"}) {
+        SCOPED_TRACE(text);
+        TServerDatabase::SetAutoConnect(true);
+        TServerDatabase database;
+        try {
+            database.Configures(QString::fromUtf8(text));
+            ADD_FAILURE() << "opened";
+        } catch (const EServerDatabaseException& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("o Firebird não aceita um caminho local com \":\""))) << e.what();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("host"))) << e.what();
+        }
+    }
+
+    struct Bad {
+        const char* text;
+        const char* reason;
+    };
+    const Bad bad[] = {
+        {":/dados/SERVIDOR.FDB", "falta o nome do servidor"},
+        {"servidor/porta:/dados/SERVIDOR.FDB", "a porta deve ser um número de 1 a 65535"},
+        {"servidor/0:/dados/SERVIDOR.FDB", "a porta deve ser um número de 1 a 65535"},
+        {"servidor/70000:/dados/SERVIDOR.FDB", "a porta deve ser um número de 1 a 65535"},
+        {"servidor/:/dados/SERVIDOR.FDB", "a porta deve ser um número de 1 a 65535"},
+        {"servidor:", "falta o caminho do banco de dados no servidor"},
+        {"servidor/3050: ", "falta o caminho do banco de dados no servidor"},
+        {"inet://servidor/dados/SERVIDOR.FDB", "a forma protocolo:// não é aceita"},
+        {"servidor da bilheteria:/dados/SERVIDOR.FDB", "o nome do servidor só pode ter"},
+        {"[::1/3050:/dados/SERVIDOR.FDB", "falta o \"]\""},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.text);
+        TServerDatabase database;
+        try {
+            database.Configures(QString::fromUtf8(b.text));
+            ADD_FAILURE() << "accepted";
+        } catch (const EServerDatabaseException& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("O endereço do banco de dados do servidor local (Server.Database) não é válido: \"%1\"")
+                    .arg(QString::fromUtf8(b.text))))
+                << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(b.reason))) << e.what();
+            EXPECT_TRUE(e.message().endsWith(
+                QStringLiteral("Informe o caminho do arquivo, servidor:caminho ou servidor/porta:caminho.")))
+                << e.what();
+        }
+        EXPECT_FALSE(database.IsConfigured()) << "nothing is pointed at";
+    }
+}

@@ -144,26 +144,16 @@ void VenueDatabase::CreateDatabaseFile(const QString& path)
 
 VenueDatabase::VenueDatabase()
 {
-    static std::atomic<int> count{0};
     if (!m_folder.isValid())
         throw std::runtime_error("venue database: no temporary folder");
     m_databasePath = m_folder.filePath(QStringLiteral("SERVIDOR.FDB"));
-    m_connectionName = QStringLiteral("VenueDatabase%1").arg(++count);
+    SetTarget(m_databasePath, QString(), -1, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
     CreateDatabaseFile(m_databasePath);
     for (const QString& statement : BaseSchema())
         Exec(statement);
 }
 
-VenueDatabase::~VenueDatabase()
-{
-    if (QSqlDatabase::contains(m_connectionName)) {
-        {
-            QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
-            database.close();
-        }
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
-}
+VenueDatabase::~VenueDatabase() = default;
 
 ScopedVenueRoute::ScopedVenueRoute(const TempProgramFolder& folder, const VenueDatabase& venue)
 {
@@ -191,13 +181,58 @@ void FirebirdFixture::TearDown()
     m_venue.reset();
 }
 
-QSqlDatabase VenueDatabase::FixtureConnection()
+VenueQueries::VenueQueries(QString databaseName, QString hostName, int port, QString userName, QString password)
+{
+    SetTarget(std::move(databaseName), std::move(hostName), port, std::move(userName), std::move(password));
+}
+
+VenueQueries::~VenueQueries() { Disconnect(); }
+
+void VenueQueries::SetTarget(QString databaseName, QString hostName, int port, QString userName, QString password)
+{
+    static std::atomic<int> count{0};
+    m_databaseName = std::move(databaseName);
+    m_hostName = std::move(hostName);
+    m_port = port;
+    m_userName = std::move(userName);
+    m_password = std::move(password);
+    m_connectionName = QStringLiteral("VenueQueries%1").arg(++count);
+}
+
+void VenueQueries::Disconnect()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void VenueQueries::Begin()
+{
+    QSqlDatabase database = FixtureConnection();
+    if (!database.transaction())
+        throw std::runtime_error("fixture transaction: " + database.lastError().text().toStdString());
+}
+
+void VenueQueries::Commit()
+{
+    QSqlDatabase database = FixtureConnection();
+    if (!database.commit())
+        throw std::runtime_error("fixture commit: " + database.lastError().text().toStdString());
+}
+
+QSqlDatabase VenueQueries::FixtureConnection()
 {
     if (!QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
-        database.setDatabaseName(m_databasePath);
-        database.setUserName(QStringLiteral("SYSDBA"));
-        database.setPassword(QStringLiteral("masterkey"));
+        database.setHostName(m_hostName);
+        database.setPort(m_port);
+        database.setDatabaseName(m_databaseName);
+        database.setUserName(m_userName);
+        database.setPassword(m_password);
         database.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     }
     QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
@@ -206,7 +241,7 @@ QSqlDatabase VenueDatabase::FixtureConnection()
     return database;
 }
 
-void VenueDatabase::Exec(const QString& text, const QVariantList& values)
+void VenueQueries::Exec(const QString& text, const QVariantList& values)
 {
     QSqlQuery query(FixtureConnection());
     if (!query.prepare(text))
@@ -217,7 +252,7 @@ void VenueDatabase::Exec(const QString& text, const QVariantList& values)
         throw std::runtime_error(query.lastError().text().toStdString() + " in " + text.toStdString());
 }
 
-std::vector<QVariantMap> VenueDatabase::Rows(const QString& text, const QVariantList& values)
+std::vector<QVariantMap> VenueQueries::Rows(const QString& text, const QVariantList& values)
 {
     QSqlQuery query(FixtureConnection());
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -238,19 +273,19 @@ std::vector<QVariantMap> VenueDatabase::Rows(const QString& text, const QVariant
     return rows;
 }
 
-QVariant VenueDatabase::Scalar(const QString& text, const QVariantList& values)
+QVariant VenueQueries::Scalar(const QString& text, const QVariantList& values)
 {
     const auto rows = Rows(text, values);
     return rows.empty() || rows.front().isEmpty() ? QVariant() : rows.front().first();
 }
 
-bool VenueDatabase::TableExists(const QString& table)
+bool VenueQueries::TableExists(const QString& table)
 {
     return Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {table})
                .toLongLong() > 0;
 }
 
-bool VenueDatabase::ColumnExists(const QString& table, const QString& column)
+bool VenueQueries::ColumnExists(const QString& table, const QString& column)
 {
     return Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND "
                                  "RDB$FIELD_NAME = ?"),
@@ -258,13 +293,13 @@ bool VenueDatabase::ColumnExists(const QString& table, const QString& column)
                .toLongLong() > 0;
 }
 
-bool VenueDatabase::SequenceExists(const QString& sequence)
+bool VenueQueries::SequenceExists(const QString& sequence)
 {
     return Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {sequence})
                .toLongLong() > 0;
 }
 
-void VenueDatabase::SeedCatalogue()
+void VenueQueries::SeedCatalogue()
 {
     Exec(QStringLiteral("INSERT INTO ORGANIZADOR (ORG_ID) VALUES (1)"));
     Exec(QStringLiteral("INSERT INTO EVENTO (EVE_ID) VALUES (10)"));

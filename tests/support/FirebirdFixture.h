@@ -18,22 +18,18 @@ namespace tavo::test {
 // Call before the first Firebird connection; later calls do nothing.
 void PrepareEmbeddedFirebird();
 
-// A venue database of its own: a fresh Firebird file in a temporary folder
-// holding only the least the terminal's route relies on (the base schema of
-// tools/venue-db/venue-base.sql, as the demo builds it too), opened embedded
-// with the local protocol. It is read and written through a connection of its
-// own, each statement committed at once. Construction throws on failure.
-class VenueDatabase {
+// The collecting application's side of a venue database: a connection of its
+// own (named after the object, on the thread that uses it), each statement
+// committed at once. Failures throw std::runtime_error.
+class VenueQueries {
 public:
-    VenueDatabase();
-    ~VenueDatabase();
-    VenueDatabase(const VenueDatabase&) = delete;
-    VenueDatabase& operator=(const VenueDatabase&) = delete;
+    // `hostName` empty: the file `databaseName` through the in-process engine;
+    // otherwise through the server at hostName/port.
+    VenueQueries(QString databaseName, QString hostName, int port, QString userName, QString password);
+    virtual ~VenueQueries();
+    VenueQueries(const VenueQueries&) = delete;
+    VenueQueries& operator=(const VenueQueries&) = delete;
 
-    QString path() const { return m_databasePath; }
-    QString folder() const { return m_folder.path(); }
-
-    // The collecting application's side of the database.
     void Exec(const QString& text, const QVariantList& values = {});
     std::vector<QVariantMap> Rows(const QString& text, const QVariantList& values = {});
     QVariant Scalar(const QString& text, const QVariantList& values = {});
@@ -46,6 +42,41 @@ public:
     // 101), token (7) and device (3).
     void SeedCatalogue();
 
+    // Closes the connection; the next statement opens it again.
+    void Disconnect();
+
+    // Until Commit, the statements run in one transaction (the collecting
+    // application holding rows it changed).
+    void Begin();
+    void Commit();
+
+protected:
+    VenueQueries() = default;
+    void SetTarget(QString databaseName, QString hostName, int port, QString userName, QString password);
+
+private:
+    QSqlDatabase FixtureConnection();
+
+    QString m_databaseName;
+    QString m_hostName;
+    int m_port = -1;
+    QString m_userName;
+    QString m_password;
+    QString m_connectionName;
+};
+
+// A venue database of its own: a fresh Firebird file in a temporary folder
+// holding only the least the terminal's route relies on (the base schema of
+// tools/venue-db/venue-base.sql, as the demo builds it too), opened embedded
+// with the local protocol. Construction throws on failure.
+class VenueDatabase : public VenueQueries {
+public:
+    VenueDatabase();
+    ~VenueDatabase() override;
+
+    QString path() const { return m_databasePath; }
+    QString folder() const { return m_folder.path(); }
+
     // The route's connection adapter on this database (the schema additions
     // run while it is built); `observer` sees every statement it runs.
     std::unique_ptr<TServerConnection> BuildRoute(TServerStatementObserver observer = {});
@@ -54,11 +85,8 @@ public:
     static void CreateDatabaseFile(const QString& path);
 
 private:
-    QSqlDatabase FixtureConnection();
-
     QTemporaryDir m_folder;
     QString m_databasePath;
-    QString m_connectionName;
 };
 
 // Points the terminal of `folder` at `venue` (its TavoServer.properties) for

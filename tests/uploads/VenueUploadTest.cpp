@@ -1,3 +1,4 @@
+#include "config/Tavo.Server.Config.h"
 #include "reprint/Tavo.PDV.Reimpressao.BC.h"
 #include "sales/Tavo.PDV.Venda.BC.h"
 #include "server/Tavo.Server.Database.h"
@@ -7,6 +8,7 @@
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/CentralSimFixture.h"
 #include "support/FirebirdFixture.h"
+#include "support/FirebirdServer.h"
 #include "support/InternetSwitch.h"
 #include "support/LocalSeed.h"
 #include "support/TempProgramFolder.h"
@@ -168,6 +170,50 @@ TEST_F(VenueUpload, APageGoesInWholeOrNotAtAll)
     TPDVDatabase::Connection().exec(QStringLiteral("UPDATE VENDA SET VEN_EAN = '7777' WHERE VEN_ID = 2"));
     TPDVVendaBC().Upload();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA")).toInt(), 2);
+}
+
+TEST_F(VenueUpload, SaleStaysPendingWhileTheVenueServerIsDownAndGoesInOnceItIsBack)
+{
+    // The venue database on the venue's Firebird server, reached over the
+    // network with the installation's own login.
+    test::FirebirdServer server;
+    TAVO_REQUIRE_FIREBIRD_SERVER(server);
+    server.venue().SeedCatalogue();
+    server.venue().Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID) VALUES (12)"));
+    m_folder->write(QStringLiteral("TavoServer.properties"),
+                    QStringLiteral("Server.Database=%1\nServer.Usuario=%2\nServer.Senha=%3\n")
+                        .arg(server.connectionString(), server.user(), server.password())
+                        .toUtf8());
+    TServerConfig::Reset();
+    TServerConnection::Reset();
+    const QString first = sell();
+    TPDVVendaBC().Upload();
+    ASSERT_EQ(server.venue().Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA")).toInt(), 1);
+
+    ASSERT_TRUE(server.stop()) << server.problem().toStdString();
+    const QString second = sell();
+    try {
+        TPDVVendaBC().Upload();
+        FAIL() << "the upload must fail while the server is down";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("127.0.0.1/%1").arg(server.port()))) << e.what();
+    }
+    EXPECT_EQ(TPDVDatabase::Connection()
+                  .scalar(QStringLiteral("SELECT VEN_ONLINE FROM VENDA WHERE VEN_EAN = ?"), {second})
+                  .toString(),
+              QStringLiteral("N"))
+        << "the sale stays pending";
+
+    ASSERT_TRUE(server.start()) << server.problem().toStdString();
+    TPDVVendaBC().Upload();
+    TPDVVendaBC().Upload();
+    EXPECT_EQ(server.venue().Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VEN_EAN = ?"), {second}).toInt(),
+              1);
+    EXPECT_EQ(server.venue().Scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA")).toInt(), 2);
+    EXPECT_EQ(TPDVDatabase::Connection().scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA WHERE VEN_ONLINE = 'N'"))
+                  .toInt(),
+              0);
+    TServerConnection::Reset(); // before the server goes
 }
 
 } // namespace
