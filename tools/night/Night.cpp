@@ -8,11 +8,14 @@
 #include "reportengine/PdfProbe.h"
 #include "store/Tavo.PDV.Database.h"
 #include "support/CentralSimFixture.h"
+#include "support/FirebirdServer.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDate>
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -35,6 +38,7 @@ const QString Evento = QStringLiteral("Festival Viola Caipira 2027");
 // Ticket types a web point of sale sells (the box office's own is on sale at the door only).
 const QStringList WebTipos{QStringLiteral("Pista - 1º Lote"), QStringLiteral("Área VIP"),
                            QStringLiteral("Passaporte 2 dias")};
+const QStringList BoxOfficeTipos{QStringLiteral("Pista - Bilheteria")};
 
 QString Dmy(QDate date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
 
@@ -102,6 +106,43 @@ QJsonObject NightSeed(const NightOptions& options)
     return seed;
 }
 
+// The venue database holds what the collecting application keeps for the
+// catalogue: every point of sale, organizer, event and ticket type.
+void SeedVenue(test::VenueQueries& venue, const QJsonObject& seed)
+{
+    for (const QJsonValue& p : seed.value(QStringLiteral("pontosVenda")).toArray())
+        venue.Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID) VALUES (?)"), {p[QStringLiteral("id")].toInteger()});
+    std::set<qint64> organizadores;
+    for (const QJsonValue& e : seed.value(QStringLiteral("eventos")).toArray()) {
+        const qint64 org = e[QStringLiteral("organizador")][QStringLiteral("id")].toInteger();
+        if (organizadores.insert(org).second)
+            venue.Exec(QStringLiteral("INSERT INTO ORGANIZADOR (ORG_ID) VALUES (?)"), {org});
+        venue.Exec(QStringLiteral("INSERT INTO EVENTO (EVE_ID) VALUES (?)"), {e[QStringLiteral("id")].toInteger()});
+        for (const QJsonValue& i : e[QStringLiteral("ingressos")].toArray())
+            venue.Exec(QStringLiteral("INSERT INTO INGRESSO (ING_ID, ING_DESCRICAO, ING_TIPO, ING_PASSAPORTE, ING_VIAS) "
+                                      "VALUES (?, ?, ?, ?, ?)"),
+                       {i[QStringLiteral("id")].toInteger(), i[QStringLiteral("descricao")].toString(),
+                        i[QStringLiteral("tipo")].toString(), i[QStringLiteral("passaporte")].toBool() ? 1 : 0,
+                        static_cast<int>(i[QStringLiteral("vias")].toArray().size())});
+    }
+}
+
+// The venue's Firebird server is stopped for a while and started again, by
+// its script (the night's own connection to it is left alone).
+bool RestartVenueServer(const QString& folder, std::chrono::milliseconds down)
+{
+    const auto run = [&](const QStringList& arguments) {
+        QProcess script;
+        script.start(QStringLiteral(TAVO_SOURCE_DIR "/scripts/firebird-server"), arguments);
+        return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    };
+    const bool stopped = run({QStringLiteral("stop"), folder});
+    std::this_thread::sleep_for(down);
+    return run({QStringLiteral("start"), folder, QStringLiteral("--watch"),
+                QString::number(QCoreApplication::applicationPid())}) &&
+           stopped;
+}
+
 // The simulator, which the night restarts now and then with its journal.
 class Service {
 public:
@@ -155,9 +196,10 @@ private:
 // stopped for a while.
 class Faults {
 public:
-    Faults(Service& service, std::vector<std::unique_ptr<Terminal>>& terminals, NightCounters& counters,
-           int everySeconds, quint32 seed)
-        : m_service(service), m_terminals(terminals), m_counters(counters), m_every(everySeconds), m_random(seed)
+    Faults(Service& service, QString venueFolder, std::vector<std::unique_ptr<Terminal>>& terminals,
+           NightCounters& counters, int everySeconds, quint32 seed)
+        : m_service(service), m_venueFolder(std::move(venueFolder)), m_terminals(terminals), m_counters(counters),
+          m_every(everySeconds), m_random(seed)
     {
         m_thread = std::thread([this] { Run(); });
     }
@@ -193,7 +235,7 @@ private:
     void Run()
     {
         while (Sleep(m_every * 500 + static_cast<int>(m_random.bounded(m_every * 1000)))) {
-            const int kind = static_cast<int>(m_random.bounded(5));
+            const int kind = static_cast<int>(m_random.bounded(m_venueFolder.isEmpty() ? 5 : 6));
             const int lasting = 3000 + static_cast<int>(m_random.bounded(6000));
             switch (kind) {
             case 0:
@@ -216,6 +258,11 @@ private:
                 terminal.queue().enable();
                 continue;
             }
+            case 5:
+                Note(QStringLiteral("venue database server stopped for %1 s").arg(lasting / 1000));
+                if (!RestartVenueServer(m_venueFolder, std::chrono::milliseconds(lasting)))
+                    m_counters.incident(QStringLiteral("the venue database server did not start again"));
+                continue;
             default:
                 Note(QStringLiteral("service restarted (down %1 s)").arg(lasting / 5000));
                 m_service.Restart(std::chrono::milliseconds(lasting / 5));
@@ -228,6 +275,7 @@ private:
     }
 
     Service& m_service;
+    QString m_venueFolder; // empty: no venue server tonight
     std::vector<std::unique_ptr<Terminal>>& m_terminals;
     NightCounters& m_counters;
     int m_every;
@@ -338,8 +386,25 @@ Recorded ReadTerminal(const QString& folder)
     return out;
 }
 
-void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& service, Reconciliation& r)
+void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& service, test::FirebirdServer* venue,
+               Reconciliation& r)
 {
+    // The venue database: box-office sales by code, reprints by point of sale.
+    std::map<QString, QJsonObject> venueSale;
+    std::map<qint64, int> venueReprints;
+    if (venue) {
+        venue->venue().Disconnect(); // the server was restarted during the night
+        for (const QVariantMap& row : venue->venue().Rows(QStringLiteral("SELECT VEN_EAN, VEN_POV_ID, VEN_VALOR FROM VENDA"))) {
+            const QString ean = row.value(QStringLiteral("VEN_EAN")).toString();
+            if (venueSale.count(ean))
+                r.difference(QStringLiteral("ticket %1 is more than once in the venue database").arg(ean));
+            venueSale[ean] = QJsonObject{{QStringLiteral("pontoVendaId"), row.value(QStringLiteral("VEN_POV_ID")).toLongLong()},
+                                         {QStringLiteral("valor"), row.value(QStringLiteral("VEN_VALOR")).toDouble()}};
+        }
+        if (venue->venue().TableExists(QStringLiteral("INGRESSO_REIMPRESSAO")))
+            for (const QVariantMap& row : venue->venue().Rows(QStringLiteral("SELECT IRE_POV_ID FROM INGRESSO_REIMPRESSAO")))
+                ++venueReprints[row.value(QStringLiteral("IRE_POV_ID")).toLongLong()];
+    }
     const QJsonArray atService = service.with([](auto& sim) { return sim.Vendas(); });
     const QJsonArray cashAtService = service.with([](auto& sim) { return sim.Caixas(); });
     const QJsonArray reprintsAtServiceList = service.with([](auto& sim) { return sim.IngressoReimpressoes(); });
@@ -380,23 +445,35 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
             ++r.tickets;
             r.sales += sale.valor;
             ++localEans[sale.ean];
-            const auto held = serviceSale.find(sale.ean);
-            if (held == serviceSale.end()) {
+            // A web sale belongs at the service, a box office's in the venue database; never both.
+            const std::map<QString, QJsonObject>& place = t.boxOffice ? venueSale : serviceSale;
+            const std::map<QString, QJsonObject>& elsewhere = t.boxOffice ? serviceSale : venueSale;
+            const QString placeName = t.boxOffice ? QStringLiteral("the venue database") : QStringLiteral("the service");
+            if (elsewhere.count(sale.ean))
+                r.difference(QStringLiteral("%1: sale %2 (%3) is also at %4")
+                                 .arg(who)
+                                 .arg(sale.id)
+                                 .arg(sale.ean, t.boxOffice ? QStringLiteral("the service") : QStringLiteral("the venue database")));
+            const auto held = place.find(sale.ean);
+            if (held == place.end()) {
                 if (sale.sent)
-                    r.difference(QStringLiteral("%1: sale %2 (%3) is marked sent but not at the service").arg(who).arg(sale.id).arg(sale.ean));
+                    r.difference(QStringLiteral("%1: sale %2 (%3) is marked sent but not at %4")
+                                     .arg(who)
+                                     .arg(sale.id)
+                                     .arg(sale.ean, placeName));
                 else
                     ++r.unsent;
                 continue;
             }
             if (!sale.sent)
-                r.difference(QStringLiteral("%1: sale %2 is at the service but not marked sent").arg(who).arg(sale.id));
+                r.difference(QStringLiteral("%1: sale %2 is at %3 but not marked sent").arg(who).arg(sale.id).arg(placeName));
             const QJsonObject& s = held->second;
             if (s[QStringLiteral("pontoVendaId")].toInteger() != t.povId ||
                 qRound64(s[QStringLiteral("valor")].toDouble() * 100) != sale.valor.cents())
-                r.difference(QStringLiteral("%1: sale %2 differs at the service: %3")
+                r.difference(QStringLiteral("%1: sale %2 differs at %3: %4")
                                  .arg(who)
                                  .arg(sale.id)
-                                 .arg(QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact))));
+                                 .arg(placeName, QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact))));
             if (!sale.printed)
                 ++r.notPrinted;
         }
@@ -457,7 +534,7 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
                                  .arg(reprinted));
         }
         r.reprintedCopies += recorded.reprintsTotal;
-        int reprintsAtService = 0;
+        int reprintsAtService = t.boxOffice ? venueReprints[t.povId] : 0;
         for (const QJsonValue& v : reprintsAtServiceList)
             if (v[QStringLiteral("pontoVendaId")].toInteger() == t.povId)
                 ++reprintsAtService;
@@ -487,6 +564,8 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
             const auto kind = kindOf.match(c.historico);
             if (c.tipo == 1 && kind.hasMatch())
                 creditsByKind[kind.captured(1).toUpper()] += c.valor;
+            if (t.boxOffice)
+                continue; // a box office keeps its cash book to itself
             const CashKey key{t.povId, c.controleId, c.tipo, c.valor.cents(), c.historico};
             auto held = serviceCash.find(key);
             if (held != serviceCash.end() && held->second > 0) {
@@ -555,7 +634,19 @@ int RunNight(const NightOptions& options)
     std::fprintf(stderr, "night: seed %u, folder %s\n", seed, qPrintable(folder));
 
     NightCounters counters;
-    Service service(NightSeed(options), QDir(folder).filePath(QStringLiteral("central-sim-state.jsonl")));
+    const QJsonObject nightSeed = NightSeed(options);
+    Service service(nightSeed, QDir(folder).filePath(QStringLiteral("central-sim-state.jsonl")));
+    // The box offices' venue database, on a Firebird server of the night's own.
+    std::unique_ptr<test::FirebirdServer> venue;
+    if (options.boxOfficeTerminals > 0) {
+        venue = std::make_unique<test::FirebirdServer>();
+        if (!venue->ok()) {
+            std::printf("Night: no Firebird server for the box offices: %s\n", qPrintable(venue->problem()));
+            return 1;
+        }
+        SeedVenue(venue->venue(), nightSeed);
+        std::fprintf(stderr, "night: venue database %s\n", qPrintable(venue->connectionString()));
+    }
 
     // Kills land during random purchases of random terminals.
     const int terminalCount = options.webTerminals + options.boxOfficeTerminals;
@@ -576,7 +667,12 @@ int RunNight(const NightOptions& options)
         setup.eventoId = EventoId;
         setup.evento = Evento;
         setup.senha = QStringLiteral("8412");
-        setup.tipos = WebTipos;
+        setup.tipos = boxOffice ? BoxOfficeTipos : WebTipos;
+        if (boxOffice) {
+            setup.serverDatabase = venue->connectionString();
+            setup.serverUser = venue->user();
+            setup.serverPassword = venue->password();
+        }
         setup.purchases = options.purchasesPerTerminal;
         setup.killBefore = kills[t];
         setup.folder = QDir(folder).filePath(QStringLiteral("terminal-%1").arg(t + 1));
@@ -587,7 +683,8 @@ int RunNight(const NightOptions& options)
     }
 
     {
-        Faults faults(service, terminals, counters, options.faultEverySeconds, random.generate());
+        Faults faults(service, venue ? venue->folder() : QString(), terminals, counters, options.faultEverySeconds,
+                      random.generate());
         std::vector<std::thread> shifts;
         for (auto& terminal : terminals)
             shifts.emplace_back([&terminal] { terminal->RunShift(); });
@@ -621,7 +718,7 @@ int RunNight(const NightOptions& options)
             allFinished = false;
             r.difference(QStringLiteral("shift not finished: %1").arg(terminal->problem()));
         }
-    Reconcile(terminals, service, r);
+    Reconcile(terminals, service, venue.get(), r);
 
     const qint64 seconds = clock.elapsed() / 1000;
     std::printf("Night of %s (seed %u)\n", qPrintable(QDate::currentDate().toString(Qt::ISODate)), seed);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
@@ -74,7 +75,10 @@ void Terminal::RunShift()
             throw StepFailed("cannot copy the program to " + program.toStdString());
         WriteFile(QDir(m_setup.folder).filePath(QStringLiteral("TavoWeb.properties")),
                   QStringLiteral("Web.Host=127.0.0.1\nWeb.Port=%1\nWeb.AppPath=\n").arg(m_setup.servicePort).toUtf8());
-        WriteFile(QDir(m_setup.folder).filePath(QStringLiteral("TavoServer.properties")), "Server.Database=\n");
+        WriteFile(QDir(m_setup.folder).filePath(QStringLiteral("TavoServer.properties")),
+                  QStringLiteral("Server.Database=%1\nServer.Usuario=%2\nServer.Senha=%3\n")
+                      .arg(m_setup.serverDatabase, m_setup.serverUser, m_setup.serverPassword)
+                      .toUtf8());
         WriteFile(QDir(m_setup.folder).filePath(QStringLiteral("TavoPDV.properties")),
                   QStringLiteral("PDV.Printer=%1\n").arg(m_queue->name()).toUtf8());
         WriteFile(QDir(m_setup.folder).filePath(QStringLiteral("screen.json")),
@@ -394,7 +398,10 @@ void Terminal::SellTickets()
         throw StepFailed("no change shown");
     Do(m_program->click(QStringLiteral("TPDVVendaView/BtnFinalizar")), QStringLiteral("Finalizar"));
     Answer(QStringLiteral("Sim"), QStringLiteral("Confira os dados antes da finalização"));
-    if (!m_program->waitForGone(QStringLiteral("TPDVVendaView"), 300000))
+    // The sale ends with its view closing, or with a message (a printer or
+    // a service that failed), which the main window's settling answers.
+    if (!m_program->waitUntil([&] { return !Shown(QStringLiteral("TPDVVendaView")) || !m_program->waitForMessageBox(0).isEmpty(); },
+                              300000))
         throw StepFailed("the sale did not finish: " + m_program->snapshot().toStdString());
     m_counters.purchasesDone++;
     m_stepDone = true;
@@ -485,8 +492,16 @@ void Terminal::CloseCash()
 void Terminal::Quit()
 {
     Do(m_program->close(QStringLiteral("TPDVPrincipalView")), QStringLiteral("close"));
-    if (!m_program->waitForFinished(120000))
-        throw StepFailed("the program did not end");
+    if (!m_program->waitForFinished(120000)) {
+        // Where it hangs, for whoever looks into it.
+        const QString stacks = QDir(m_setup.folder).filePath(QStringLiteral("hang-stacks.txt"));
+        QProcess gdb;
+        gdb.setStandardOutputFile(stacks);
+        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(m_program->processId()), QStringLiteral("-batch"),
+                                          QStringLiteral("-ex"), QStringLiteral("thread apply all bt 25")});
+        gdb.waitForFinished(120000);
+        throw StepFailed("the program did not end (its threads: " + stacks.toStdString() + ")");
+    }
     if (m_program->exitStatus() != QProcess::NormalExit || m_program->exitCode() != 0)
         throw StepFailed(QStringLiteral("the program ended with %1: %2")
                              .arg(m_program->exitCode())

@@ -37,6 +37,10 @@ struct TerminalSetup {
     QString folder;
     QString program;
     int servicePort = 0;
+    // A box office's venue database on the Firebird server.
+    QString serverDatabase;
+    QString serverUser;
+    QString serverPassword;
     quint32 seed = 0;
 };
 
