@@ -102,11 +102,12 @@ void Terminal::RunShift()
                     SellBox();
                 else
                     SellTickets();
-                if (kill && !m_killLanded) {
+                if (kill) {
                     // The purchase ended before the kill: it lands now, between two.
-                    while (!m_killLanded)
+                    while (m_killPending)
                         QThread::msleep(20);
-                    throw StepFailed("killed between purchases");
+                    if (m_killLanded)
+                        throw StepFailed("killed between purchases");
                 }
             } catch (const StepFailed& e) {
                 if (!m_stepDone)
@@ -137,6 +138,8 @@ void Terminal::SendWhatIsLeft()
         SettleOnMainWindow();
         Do(m_program->click(QStringLiteral("TPDVPrincipalView/ActSincronizarDados")), QStringLiteral("Sincronizar"));
         Answer(QStringLiteral("Sim"), QStringLiteral("Tem certeza que deseja sincronizar os dados?"));
+        // It ends with a message, success or failure; settling answers it.
+        m_program->waitForMessageBox(300000);
         SettleOnMainWindow();
         Quit();
     } catch (const std::exception& e) {
@@ -154,7 +157,6 @@ void Terminal::Start()
                        QStringLiteral("offscreen:configfile=") + QDir(m_setup.folder).filePath(QStringLiteral("screen.json")));
     environment.insert(QStringLiteral("TAVO_INTERNET_TARGET"), QStringLiteral("127.0.0.1:%1").arg(m_setup.servicePort));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    m_killLanded = false;
     m_program = std::make_unique<test::DrivenProgram>(QDir(m_setup.folder).filePath(QStringLiteral("tavo-pdv")),
                                                       m_setup.folder, environment);
     if (!m_program->connect(120000))
@@ -165,13 +167,14 @@ void Terminal::ScheduleKill(int withinMs)
 {
     const qint64 pid = m_program->processId();
     const int delay = static_cast<int>(m_random.bounded(withinMs));
-    m_killLanded = false;
+    m_killPending = true;
     m_killers.emplace_back([this, pid, delay] {
         QThread::msleep(static_cast<unsigned long>(delay));
         if (pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0) {
             m_counters.kills++;
             m_killLanded = true;
         }
+        m_killPending = false;
     });
 }
 
@@ -180,6 +183,7 @@ bool Terminal::Killed()
     if (!m_killLanded)
         return false;
     m_program->waitForFinished(30000);
+    m_killLanded = false; // this kill is being recovered from
     return true;
 }
 

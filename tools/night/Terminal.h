@@ -96,7 +96,8 @@ private:
     QRandomGenerator m_random;
     std::unique_ptr<test::CupsPdfQueue> m_queue;
     std::unique_ptr<test::DrivenProgram> m_program;
-    std::atomic<bool> m_killLanded{false};
+    std::atomic<bool> m_killPending{false}; // scheduled, not yet tried
+    std::atomic<bool> m_killLanded{false};  // landed, not yet recovered from
     std::vector<std::thread> m_killers;
     bool m_finished = false;
     QString m_problem;
