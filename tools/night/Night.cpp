@@ -685,6 +685,8 @@ int RunNight(const NightOptions& options)
     {
         Faults faults(service, venue ? venue->folder() : QString(), terminals, counters, options.faultEverySeconds,
                       random.generate());
+        for (auto& terminal : terminals)
+            terminal->Prepare();
         std::vector<std::thread> shifts;
         for (auto& terminal : terminals)
             shifts.emplace_back([&terminal] { terminal->RunShift(); });

@@ -62,9 +62,8 @@ Terminal::~Terminal()
         killer.join();
 }
 
-void Terminal::RunShift()
+void Terminal::Prepare()
 {
-    const QString name = QStringLiteral("terminal %1").arg(m_setup.index);
     try {
         if (!m_queue->ok())
             throw StepFailed("no print queue: " + m_queue->problem().toStdString());
@@ -83,6 +82,18 @@ void Terminal::RunShift()
                   QStringLiteral("PDV.Printer=%1\n").arg(m_queue->name()).toUtf8());
         WriteFile(QDir(m_setup.folder).filePath(QStringLiteral("screen.json")),
                   R"({"screens": [{"name": "tela", "x": 0, "y": 0, "width": 1280, "height": 800, "dpi": 96}]})");
+    } catch (const std::exception& e) {
+        m_problem = QStringLiteral("terminal %1: %2").arg(m_setup.index).arg(QString::fromStdString(e.what()));
+        m_counters.incident(m_problem);
+    }
+}
+
+void Terminal::RunShift()
+{
+    const QString name = QStringLiteral("terminal %1").arg(m_setup.index);
+    if (!m_problem.isEmpty())
+        return; // its folder could not be made
+    try {
         Start();
         Bind();
         OpenCash();
@@ -133,6 +144,8 @@ void Terminal::RunShift()
 void Terminal::SendWhatIsLeft()
 {
     const QString name = QStringLiteral("terminal %1").arg(m_setup.index);
+    if (!m_problem.isEmpty())
+        return; // its folder could not be made
     try {
         Start();
         SettleOnMainWindow();

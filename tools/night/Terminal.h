@@ -49,6 +49,10 @@ public:
     Terminal(TerminalSetup setup, NightCounters& counters);
     ~Terminal();
 
+    // The terminal's folder: the program's copy and its settings. Done for
+    // every terminal before any is started (a copy still open for writing
+    // while another thread starts a program cannot be run: "Text file busy").
+    void Prepare();
     // The whole shift; never throws: what went wrong is an incident.
     void RunShift();
     // After the night's faults: the program started once more sends what it
