@@ -486,6 +486,17 @@ void Terminal::CloseCash()
     for (int attempt = 0;; ++attempt) {
         try {
             ChooseCashEvent();
+            WaitFor(QStringLiteral("TPDVCaixaView/BtnAnteriorOpcao"));
+            if (attempt > 0 && !Shown(QStringLiteral("TPDVCaixaView/BtnFechamento"), true) &&
+                Shown(QStringLiteral("TPDVCaixaView/BtnReimpressao"), true)) {
+                // Closed, but its printout did not come out: printed again.
+                Do(m_program->click(QStringLiteral("TPDVCaixaView/BtnReimpressao")), QStringLiteral("Reimpressão"));
+                Answer(QStringLiteral("Sim"), QStringLiteral("Você confirma a reimpressão do último fechamento?"));
+                if (!m_program->waitForGone(QStringLiteral("TPDVCaixaView"), 300000))
+                    throw StepFailed("the closing's reprint did not finish");
+                SettleOnMainWindow();
+                return;
+            }
             WaitFor(QStringLiteral("TPDVCaixaView/BtnFechamento"));
             Do(m_program->click(QStringLiteral("TPDVCaixaView/BtnFechamento")), QStringLiteral("Fechamento"));
             // The event's password guards its closing.
@@ -502,14 +513,23 @@ void Terminal::CloseCash()
                 throw;
             m_counters.incident(QStringLiteral("terminal %1, closing: %2").arg(m_setup.index).arg(QString::fromStdString(e.what())));
             SettleOnMainWindow();
+            QThread::msleep(10000); // a stopped printer starts again
         }
     }
 }
 
 void Terminal::Quit()
 {
-    Do(m_program->close(QStringLiteral("TPDVPrincipalView")), QStringLiteral("close"));
-    if (!m_program->waitForFinished(120000)) {
+    // A message the program shows on its own meanwhile (a question at its
+    // first showing) holds the close until it is answered.
+    bool ended = false;
+    for (int attempt = 0; attempt < 12 && !ended; ++attempt) {
+        Do(m_program->close(QStringLiteral("TPDVPrincipalView")), QStringLiteral("close"));
+        ended = m_program->waitForFinished(10000);
+        if (!ended && !m_program->waitForMessageBox(0).isEmpty())
+            SettleOnMainWindow();
+    }
+    if (!ended) {
         // Where it hangs, for whoever looks into it.
         const QString stacks = QDir(m_setup.folder).filePath(QStringLiteral("hang-stacks.txt"));
         QProcess gdb;
