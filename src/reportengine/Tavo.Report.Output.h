@@ -25,7 +25,7 @@ struct ReportPrintJob {
 // the print gave up waiting).
 enum class ReportJobOutcome {
     Printed,     // the printer finished it
-    NotPrinted,  // cancelled, aborted, or no longer known to the scheduler; nothing will come out
+    NotPrinted,  // cancelled, aborted, or lost with the scheduler's history while waiting; nothing will come out
     Unknown,     // the scheduler could not be asked, or the job could not be stopped
 };
 

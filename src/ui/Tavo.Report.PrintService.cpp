@@ -2,6 +2,8 @@
 
 #include "ui/Tavo.Report.Preview.View.h"
 
+#include "framework/Tavo.Logger.h"
+
 #include <QLocale>
 
 #include <cups/cups.h>
@@ -154,6 +156,20 @@ std::optional<HistoryAnswer> jobHistory(const SchedulerConnection& cups, const R
     }
     ippDelete(response);
     return answer;
+}
+
+// The lowest job number the scheduler's history still holds, of any printer;
+// nothing when it holds none or could not be asked.
+std::optional<int> oldestJobHeld(const SchedulerConnection& cups)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(cups.get(), &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    std::optional<int> oldest;
+    for (int i = 0; i < count; ++i)
+        if (!oldest || jobs[i].id < *oldest)
+            oldest = jobs[i].id;
+    cupsFreeJobs(count, jobs);
+    return oldest;
 }
 
 std::optional<StateAnswer> printerState(const SchedulerConnection& cups, const QString& queue)
@@ -367,6 +383,18 @@ void ReportPrintService::printWithJob(const RenderedReport& report, const QStrin
     job.waitUntilCompleted(deadline, m_jobTimeout);
 }
 
+ReportJobOutcome ForgottenJobOutcome(int jobId, std::optional<int> oldestHeld)
+{
+    if (oldestHeld && jobId < *oldestHeld) {
+        Logger().Info(QStringLiteral("Impressão: o trabalho %1 já saiu do histórico do CUPS, que guarda os trabalhos a "
+                                     "partir do %2; conta como impresso (se o ingresso não saiu, use a Reimpressão)")
+                          .arg(jobId)
+                          .arg(*oldestHeld));
+        return ReportJobOutcome::Printed;
+    }
+    return ReportJobOutcome::NotPrinted;
+}
+
 ReportJobOutcome ReportPrintService::settleJob(const ReportPrintJob& job)
 {
     SchedulerConnection cups;
@@ -378,9 +406,11 @@ ReportJobOutcome ReportPrintService::settleJob(const ReportPrintJob& job)
         const std::optional<HistoryAnswer> answer = jobHistory(cups, job);
         if (!answer)
             return ReportJobOutcome::Unknown;
-        // CUPS no longer knows the job (its history was cleared), or the
-        // number now belongs to another printer's job: ours cannot print.
-        if (!answer->found || answer->printer.compare(job.printer, Qt::CaseInsensitive) != 0)
+        if (!answer->found)
+            return ForgottenJobOutcome(job.id, oldestJobHeld(cups));
+        // The number now belongs to another printer's job: the scheduler
+        // started its numbering again, its history is gone and ours cannot print.
+        if (answer->printer.compare(job.printer, Qt::CaseInsensitive) != 0)
             return ReportJobOutcome::NotPrinted;
         switch (answer->state) {
         case IPP_JSTATE_COMPLETED:

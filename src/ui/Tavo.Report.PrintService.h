@@ -12,6 +12,7 @@
 
 #include <QStringList>
 #include <chrono>
+#include <optional>
 
 class QWidget;
 
@@ -21,6 +22,14 @@ namespace tavo {
 // stopped, cancelled or aborted, or one it did not finish in time. The message
 // names the printer.
 TAVO_DECLARE_EXCEPTION(ETavoPrintException, ETavoReportException);
+
+// What became of a job CUPS no longer knows. The scheduler's history keeps
+// every job until it is finished and, when full (MaxJobs), lets the oldest
+// finished ones go: a job older than every job it still holds (`oldestHeld`)
+// went that way and had come out, so it counts as printed, never to be
+// printed again (the Reimpressão, logged, remains). Otherwise the history was
+// cleared with the job still waiting: nothing will come out.
+ReportJobOutcome ForgottenJobOutcome(int jobId, std::optional<int> oldestHeld);
 
 class ReportPrintService : public ReportOutput {
 public:
@@ -49,7 +58,8 @@ public:
     // before the document is sent (a failure there cancels the job).
     void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created) override;
     // From CUPS's own job history: completed is Printed; cancelled, aborted
-    // or unknown to CUPS (or now another printer's job) is NotPrinted; a job
+    // or now another printer's job is NotPrinted; one CUPS no longer knows as
+    // ForgottenJobOutcome says; a job
     // still waiting, held or stopped is cancelled (NotPrinted); one being
     // printed is awaited up to the job time-out, then cancelled. Unknown
     // when CUPS does not answer or the cancel fails.

@@ -197,17 +197,7 @@ protected:
     }
 
     // Row and column of the cell of an item view showing `text`.
-    std::pair<int, int> CellWith(const QString& view, const QString& text)
-    {
-        const QJsonArray rows = m_program->items(view).value(QStringLiteral("rows")).toArray();
-        for (int r = 0; r < rows.size(); ++r) {
-            const QJsonArray cells = rows[r].toArray();
-            for (int c = 0; c < cells.size(); ++c)
-                if (cells[c].toString() == text)
-                    return {r, c};
-        }
-        return {-1, -1};
-    }
+    std::pair<int, int> CellWith(const QString& view, const QString& text) { return m_program->cellWith(view, text); }
 
     void TapCellWith(const QString& view, const QString& text)
     {

@@ -176,7 +176,10 @@ bool DrivenProgram::waitUntil(const std::function<bool()>& condition, int timeou
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
-        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+        // A program killed meanwhile answers nothing more: no use waiting.
+        const bool gone = m_process.state() == QProcess::NotRunning ||
+                          (m_socket && m_socket->state() != QLocalSocket::ConnectedState);
+        if (deadline.hasExpired() || gone)
             return condition();
         QThread::msleep(m_pollMs);
     }
@@ -223,12 +226,19 @@ QJsonObject DrivenProgram::waitForMessageBox(int timeoutMs)
 
 int DrivenProgram::rowWith(const QString& view, const QString& text)
 {
+    return cellWith(view, text).first;
+}
+
+std::pair<int, int> DrivenProgram::cellWith(const QString& view, const QString& text)
+{
     const QJsonArray rows = items(view).value(QStringLiteral("rows")).toArray();
-    for (int r = 0; r < rows.size(); ++r)
-        for (const QJsonValue& cell : rows[r].toArray())
-            if (cell.toString() == text)
-                return r;
-    return -1;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QJsonArray cells = rows[r].toArray();
+        for (int c = 0; c < cells.size(); ++c)
+            if (cells[c].toString() == text)
+                return {r, c};
+    }
+    return {-1, -1};
 }
 
 int DrivenProgram::columnCaptioned(const QString& view, const QString& caption)
@@ -244,6 +254,8 @@ bool DrivenProgram::waitForFinished(int timeoutMs)
 {
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
 }
+
+qint64 DrivenProgram::processId() const { return m_process.processId(); }
 
 int DrivenProgram::exitCode() const { return m_process.exitCode(); }
 

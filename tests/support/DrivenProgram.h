@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QLocalSocket;
 
@@ -73,14 +74,19 @@ public:
 
     // The first row of an item view whose cells include `text`; -1 when none.
     int rowWith(const QString& view, const QString& text);
+    // Row and column of the first cell of an item view showing `text`;
+    // {-1, -1} when none.
+    std::pair<int, int> cellWith(const QString& view, const QString& text);
     // The column of an item view captioned `caption`; -1 when none.
     int columnCaptioned(const QString& view, const QString& caption);
 
     // How long the waits sleep between asks (50 ms unless set).
     void setPollInterval(int ms) { m_pollMs = ms; }
 
+    // The program's process id (0 when it is not running): a test that kills
+    // it from another thread (kill -9) uses it.
+    qint64 processId() const;
     bool waitForFinished(int timeoutMs = 60000);
-    qint64 processId() const { return m_process.processId(); }
     int exitCode() const;
     QProcess::ExitStatus exitStatus() const;
     // The program's own output so far.

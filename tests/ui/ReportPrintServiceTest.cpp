@@ -181,6 +181,30 @@ TEST(ReportPrintService, AJobThePrinterDoesNotFinishRaisesNamingThePrinterAndIsN
     }
 }
 
+// A terminal killed while its copy printed settles the job when it starts
+// again. A busy scheduler may have let the finished job go from its history
+// by then (it keeps the newest finished jobs only): that copy came out and is
+// never printed a second time. A job missing while newer ones are held, or
+// with nothing held at all, went with a cleared history before it printed.
+TEST(ReportPrintService, AJobGoneFromAFullHistoryCameOutOneGoneWithAClearedHistoryDidNot)
+{
+    struct Case {
+        int job;
+        std::optional<int> oldestHeld;
+        ReportJobOutcome outcome;
+    };
+    const Case cases[] = {
+        {40, 100, ReportJobOutcome::Printed},
+        {99, 100, ReportJobOutcome::Printed},
+        {100, 100, ReportJobOutcome::NotPrinted},
+        {120, 100, ReportJobOutcome::NotPrinted},
+        {40, std::nullopt, ReportJobOutcome::NotPrinted},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ForgottenJobOutcome(c.job, c.oldestHeld), c.outcome)
+            << "job " << c.job << ", oldest held " << c.oldestHeld.value_or(-1);
+}
+
 TEST(ReportPrintService, APrintSchedulerThatDoesNotAnswerIsAClearErrorNamingThePrinter)
 {
     ClosedPort closed;

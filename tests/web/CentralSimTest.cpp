@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -147,6 +148,84 @@ TEST_F(CentralSimTest, ARepeatedIdempotencyKeyGetsTheFirstAnswerAndStoresNothing
     NewCaixaResource(Settings())->Send(TwoMovements());
     EXPECT_EQ(m_sim.Caixas().size(), 4);
     EXPECT_FALSE(m_sim.Requests().back().hasHeader("Idempotency-Key")) << "only uploads inside a page carry it";
+}
+
+// A simulator started again with its journal holds what it was sent: sales,
+// cash rows, the boxes sold and the organizer's changes, and it answers a
+// repeated idempotency key as before; a last line cut short by a kill is left
+// out. Without the journal, a restart forgets everything but the seed.
+TEST_F(CentralSimTest, AStateJournalKeepsWhatTheServiceHeldAcrossARestart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString journal = dir.filePath(QStringLiteral("estado.jsonl"));
+    m_sim.KeepStateIn(journal);
+    const QString key = QStringLiteral("3f1c2a9e-0000-4000-8000-000000000002");
+    {
+        TDeliveryKeyScope scope(key);
+        NewCaixaResource(Settings())->Send(TwoMovements());
+    }
+    TVendaDTO venda;
+    venda.eventoId = 101;
+    venda.ingressoId = 1001;
+    venda.pontoVendaId = 11;
+    venda.ean = QStringLiteral("1110011010000000001");
+    venda.valor = Currency::fromCents(8000);
+    venda.tipo = QStringLiteral("Normal");
+    NewVendaResource(Settings())->Send(WebKey(), {venda});
+    TCamaroteVendaDTO camarote;
+    camarote.eventoId = 101;
+    camarote.pontoVendaId = 11;
+    camarote.camaroteId = 201;
+    camarote.comprador.nome = QStringLiteral("ANA SOUZA");
+    camarote.comprador.cpf = QStringLiteral("52998224725");
+    ASSERT_TRUE(NewCamaroteResource(Settings())->Send(&camarote));
+    ASSERT_TRUE(m_sim.SetCamaroteSituacao(202, QStringLiteral("Inativo")));
+    const QJsonObject boxSold = m_sim.Eventos()[0][QStringLiteral("camarotes")][0].toObject();
+
+    const auto restart = [&](const QString& keptIn) {
+        m_sim.Stop();
+        auto again = std::make_unique<centralsim::CentralSim>();
+        again->LoadSeedFile(SeedFile());
+        if (!keptIn.isEmpty())
+            again->KeepStateIn(keptIn);
+        again->Start("127.0.0.1", m_port);
+        return again;
+    };
+    {
+        auto sim = restart(journal);
+        EXPECT_EQ(sim->Caixas().size(), 2);
+        ASSERT_EQ(sim->Vendas().size(), 1);
+        EXPECT_EQ(sim->Vendas()[0][QStringLiteral("ean")].toString(), venda.ean);
+        EXPECT_EQ(sim->CamaroteVendas().size(), 1);
+        EXPECT_EQ(sim->Eventos()[0][QStringLiteral("camarotes")][0].toObject(), boxSold) << "buyer, moment and all";
+        EXPECT_EQ(sim->CamaroteSituacao(202), QStringLiteral("Inativo"));
+        EXPECT_EQ(sim->IdempotencyKeys(), 1u);
+        {
+            TDeliveryKeyScope scope(key);
+            NewCaixaResource(Settings())->Send(TwoMovements());
+        }
+        EXPECT_EQ(sim->Caixas().size(), 2) << "the repeated page is answered as the first, nothing stored twice";
+        EXPECT_TRUE(NewCamaroteResource(Settings())->Send(&camarote)) << "the same sale again: already held (409)";
+        camarote.comprador.cpf = QStringLiteral("11144477735");
+        EXPECT_ANY_THROW(NewCamaroteResource(Settings())->Send(&camarote)) << "another buyer: refused";
+        sim->Stop();
+    }
+    {
+        QFile file(journal);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("{\"pedido\":\"POST\",\"caminho\":\"/rest/caixa/a");
+    }
+    {
+        auto sim = restart(journal);
+        EXPECT_EQ(sim->Caixas().size(), 2);
+        EXPECT_EQ(sim->Vendas().size(), 1);
+        EXPECT_EQ(sim->CamaroteSituacao(201), QStringLiteral("Vendido"));
+        sim->Stop();
+    }
+    auto forgetful = restart(QString());
+    EXPECT_EQ(forgetful->Vendas().size(), 0);
+    EXPECT_EQ(forgetful->CamaroteSituacao(201), QStringLiteral("Ativo"));
 }
 
 TEST_F(CentralSimTest, AnAnswerLostAfterStoringLeavesWhatWasStored)

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <csignal>
 #include <mutex>
 #include <optional>
@@ -202,6 +203,20 @@ struct CentralSim::Impl {
         Answer answer;
     };
     std::unordered_map<std::string, KeptAnswer> idempotent;
+
+    // The state journal (see KeepStateIn); closed when none is kept. While it
+    // is replayed, the moment of the entry stands for now.
+    QFile journal;
+    std::optional<QString> replayedNow;
+
+    QString Now() const { return replayedNow.value_or(NowText()); }
+    // Appends one entry to the journal, when one is kept (under `mutex`).
+    void Journal(QJsonObject entry);
+    // Applies one journal entry to the state (under `mutex`).
+    void Replay(const QJsonObject& entry);
+    Answer HandleLocked(const std::string& method, const std::string& path, const std::string& key,
+                        const std::string& prefix, const QByteArray& body);
+    bool SetBoxSituation(qint64 boxId, const QString& situacao);
 
     void Handle(const httplib::Request& req, httplib::Response& res);
     Answer HandleOnce(const std::string& method, const std::string& path, const std::string& key,
@@ -670,14 +685,20 @@ Answer CentralSim::Impl::HandleOnce(const std::string& method, const std::string
 {
     if (path.compare(0, prefix.size(), prefix) != 0 || path.compare(prefix.size(), 6, "/rest/") != 0)
         return Message(404, QStringLiteral("Recurso inexistente"));
-    const QString rest = QString::fromStdString(path.substr(prefix.size() + 6));
-    QStringList segments = rest.split(QLatin1Char('/'));
-    for (QString& segment : segments)
-        segment = QUrl::fromPercentEncoding(segment.toUtf8());
 
     // The key is looked up and the request handled under one lock, so that a
     // key sent twice at the same moment is still handled once.
     std::lock_guard lock(mutex);
+    return HandleLocked(method, path, key, prefix, body);
+}
+
+Answer CentralSim::Impl::HandleLocked(const std::string& method, const std::string& path, const std::string& key,
+                                      const std::string& prefix, const QByteArray& body)
+{
+    const QString rest = QString::fromStdString(path.substr(prefix.size() + 6));
+    QStringList segments = rest.split(QLatin1Char('/'));
+    for (QString& segment : segments)
+        segment = QUrl::fromPercentEncoding(segment.toUtf8());
     if (!key.empty()) {
         const auto kept = idempotent.find(key);
         if (kept != idempotent.end()) {
@@ -689,7 +710,68 @@ Answer CentralSim::Impl::HandleOnce(const std::string& method, const std::string
     Answer answer = Route(method, segments, body);
     if (!key.empty())
         idempotent.emplace(key, KeptAnswer{method, path, answer});
+    // Reading never changes the state; everything else is kept, refused or
+    // not, so that a repeated idempotency key is answered the same way after
+    // a restart.
+    if (method != "GET")
+        Journal({{QStringLiteral("pedido"), QString::fromStdString(method)},
+                 {QStringLiteral("caminho"), QString::fromStdString(path)},
+                 {QStringLiteral("prefixo"), QString::fromStdString(prefix)},
+                 {QStringLiteral("chave"), QString::fromStdString(key)},
+                 {QStringLiteral("corpo"), QString::fromUtf8(body)}});
     return answer;
+}
+
+void CentralSim::Impl::Journal(QJsonObject entry)
+{
+    if (!journal.isOpen())
+        return;
+    entry.insert(QStringLiteral("momento"), Now());
+    const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+    if (journal.write(line) != line.size() || !journal.flush())
+        std::fprintf(stderr, "central-sim: the state journal %s could not be written: %s\n",
+                     qPrintable(journal.fileName()), qPrintable(journal.errorString()));
+}
+
+void CentralSim::Impl::Replay(const QJsonObject& entry)
+{
+    replayedNow = entry.value(QStringLiteral("momento")).toString();
+    if (entry.contains(QStringLiteral("situacao")))
+        SetBoxSituation(entry.value(QStringLiteral("camaroteId")).toInteger(),
+                        entry.value(QStringLiteral("situacao")).toString());
+    else if (entry.contains(QStringLiteral("camaroteVenda")))
+        SellBox(QJsonDocument(entry.value(QStringLiteral("camaroteVenda")).toObject()).toJson(QJsonDocument::Compact));
+    else
+        HandleLocked(entry.value(QStringLiteral("pedido")).toString().toStdString(),
+                     entry.value(QStringLiteral("caminho")).toString().toStdString(),
+                     entry.value(QStringLiteral("chave")).toString().toStdString(),
+                     entry.value(QStringLiteral("prefixo")).toString().toStdString(),
+                     entry.value(QStringLiteral("corpo")).toString().toUtf8());
+    replayedNow.reset();
+}
+
+void CentralSim::KeepStateIn(const QString& path)
+{
+    std::lock_guard lock(m->mutex);
+    m->journal.close();
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the state journal " + path.toStdString() + ": "
+                                     + file.errorString().toStdString());
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine();
+            QJsonParseError error{};
+            const QJsonDocument entry = QJsonDocument::fromJson(line, &error);
+            if (error.error == QJsonParseError::NoError && entry.isObject())
+                m->Replay(entry.object()); // a line cut short by a kill never became an answer
+        }
+        file.close();
+    }
+    m->journal.setFileName(path);
+    if (!m->journal.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw std::runtime_error("cannot write the state journal " + path.toStdString() + ": "
+                                 + m->journal.errorString().toStdString());
 }
 
 Answer CentralSim::Impl::Route(const std::string& method, const QStringList& s, const QByteArray& body)
@@ -872,7 +954,7 @@ Answer CentralSim::Impl::SellBox(const QByteArray& body)
                 return Message(403, QStringLiteral("Camarote %1").arg(situacao));
             camarote.insert(QStringLiteral("situacao"), QStringLiteral("Vendido"));
             camarote.insert(QStringLiteral("pontoVendaId"), buyerPov);
-            camarote.insert(QStringLiteral("dtHrVenda"), NowText());
+            camarote.insert(QStringLiteral("dtHrVenda"), Now());
             camarote.insert(QStringLiteral("comprador"), sale.value(QStringLiteral("comprador")));
             camarotes[c] = camarote;
             evento.insert(QStringLiteral("camarotes"), camarotes);
@@ -915,8 +997,16 @@ Answer CentralSim::Impl::TicketSituation(const QString& key, qint64 ticketTypeId
 bool CentralSim::SetCamaroteSituacao(qint64 camaroteId, const QString& situacao)
 {
     std::lock_guard lock(m->mutex);
-    for (qsizetype e = 0; e < m->eventos.size(); ++e) {
-        QJsonObject evento = m->eventos[e].toObject();
+    if (!m->SetBoxSituation(camaroteId, situacao))
+        return false;
+    m->Journal({{QStringLiteral("camaroteId"), camaroteId}, {QStringLiteral("situacao"), situacao}});
+    return true;
+}
+
+bool CentralSim::Impl::SetBoxSituation(qint64 camaroteId, const QString& situacao)
+{
+    for (qsizetype e = 0; e < eventos.size(); ++e) {
+        QJsonObject evento = eventos[e].toObject();
         QJsonArray camarotes = evento.value(QStringLiteral("camarotes")).toArray();
         for (qsizetype c = 0; c < camarotes.size(); ++c) {
             QJsonObject camarote = camarotes[c].toObject();
@@ -925,7 +1015,7 @@ bool CentralSim::SetCamaroteSituacao(qint64 camaroteId, const QString& situacao)
             camarote.insert(QStringLiteral("situacao"), situacao);
             camarotes[c] = camarote;
             evento.insert(QStringLiteral("camarotes"), camarotes);
-            m->eventos[e] = evento;
+            eventos[e] = evento;
             return true;
         }
     }
@@ -945,6 +1035,7 @@ QString CentralSim::CamaroteSituacao(qint64 camaroteId) const
 int CentralSim::VenderCamarote(const QJsonObject& venda)
 {
     std::lock_guard lock(m->mutex);
+    m->Journal({{QStringLiteral("camaroteVenda"), venda}});
     return m->SellBox(QJsonDocument(venda).toJson(QJsonDocument::Compact)).status;
 }
 

@@ -63,6 +63,16 @@ public:
     // Reads a seed file; throws std::runtime_error when it cannot be read or parsed.
     void LoadSeedFile(const QString& path);
 
+    // Keeps what the service receives in the journal `path`, so that a
+    // simulator started again with the same seed and journal holds the same
+    // sales, cash rows, boxes sold and idempotency keys. Call after LoadSeed:
+    // what the journal holds already (one JSON line per request that could
+    // change the state, and per organizer's change) is replayed onto the
+    // seed, then every new one is appended. A last line cut short by a kill
+    // is left out. Throws std::runtime_error when the file cannot be read or
+    // written.
+    void KeepStateIn(const QString& path);
+
     // Prefix expected in front of every resource path, e.g. "/api". Empty by default.
     void SetAppPath(const std::string& prefix);
     void SetServiceKey(const std::string& key);

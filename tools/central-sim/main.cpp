@@ -1,8 +1,11 @@
 // central-sim: the central ticketing service's stand-in for demonstrations.
 //   central-sim --port N --seed FILE [--host H] [--app-path /api] [--empty-events 404|200]
-//               [--dates-from dd/MM/yyyy]
+//               [--dates-from dd/MM/yyyy] [--state FILE]
 // --dates-from: the seed's dates were written as seen on that day; they are
 // moved by the days from it to today, so its sale windows stay open.
+// --state: what terminals send is kept in FILE (a journal), and a simulator
+// started again with the same seed and FILE holds it again: sales, cash rows,
+// boxes sold.
 #include "CentralSim.h"
 #include "framework/Tavo.Clock.h"
 #include "sales/Tavo.PDV.SenhaLiberacao.h"
@@ -20,7 +23,7 @@ namespace {
 void Usage()
 {
     std::fprintf(stderr, "usage: central-sim --port N --seed FILE [--host 127.0.0.1] [--app-path /api] "
-                         "[--empty-events 404|200] [--dates-from dd/MM/yyyy]\n");
+                         "[--empty-events 404|200] [--dates-from dd/MM/yyyy] [--state FILE]\n");
 }
 
 } // namespace
@@ -32,6 +35,7 @@ int main(int argc, char* argv[])
     QString seed;
     QString host = QStringLiteral("127.0.0.1");
     QString appPath;
+    QString state;
     int port = -1;
     int emptyEvents = 404;
     QDate datesFrom;
@@ -63,6 +67,9 @@ int main(int argc, char* argv[])
                 return 2;
             }
             ++i;
+        } else if (arg == QLatin1String("--state") && i + 1 < args.size()) {
+            state = value;
+            ++i;
         } else if (arg == QLatin1String("--app-path") && i + 1 < args.size()) {
             appPath = value;
             ++i;
@@ -90,6 +97,8 @@ int main(int argc, char* argv[])
         if (datesFrom.isValid())
             document = centralsim::MoveSeedDates(document, datesFrom.daysTo(tavo::Clock::today()));
         sim.LoadSeed(document);
+        if (!state.isEmpty())
+            sim.KeepStateIn(state);
         sim.SetAppPath(appPath.toStdString());
         sim.SetEmptyEventListStatus(emptyEvents);
         const int bound = sim.Start(host.toStdString(), port);

@@ -1,0 +1,757 @@
+#include "Night.h"
+
+#include "Terminal.h"
+
+#include "CentralSim.h"
+#include "framework/Tavo.Currency.h"
+#include "framework/Tavo.ProgramFolder.h"
+#include "reportengine/PdfProbe.h"
+#include "store/Tavo.PDV.Database.h"
+#include "support/CentralSimFixture.h"
+#include "support/FirebirdServer.h"
+#include "support/TempProgramFolder.h"
+
+#include <QDate>
+#include <QDir>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace tavo::night {
+
+namespace {
+
+constexpr qint64 EventoId = 101;
+const QString Evento = QStringLiteral("Festival Viola Caipira 2027");
+// Ticket types a web point of sale sells (the box office's own is on sale at the door only).
+const QStringList WebTipos{QStringLiteral("Pista - 1º Lote"), QStringLiteral("Área VIP"),
+                           QStringLiteral("Passaporte 2 dias")};
+const QStringList BoxOfficeTipos{QStringLiteral("Pista - Bilheteria")};
+
+QString Dmy(QDate date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
+
+// The point of sale of terminal `index`: its id, its 32-character key, its name.
+struct PontoVenda {
+    qint64 id;
+    QString key;
+    QString descricao;
+};
+
+PontoVenda PontoVendaOf(int index, bool boxOffice)
+{
+    const qint64 id = 100 + index;
+    const QString prefix = boxOffice ? QStringLiteral("NOITEBILHETERIA") : QStringLiteral("NOITEWEB");
+    QString key = prefix + QString::number(id).rightJustified(32 - prefix.size(), u'0');
+    return {id, key,
+            boxOffice ? QStringLiteral("Bilheteria Noite %1").arg(index) : QStringLiteral("Loja Noite %1").arg(index)};
+}
+
+// The repository's catalogue with its sale windows open around today, and a
+// point of sale of its own for every terminal.
+QJsonObject NightSeed(const NightOptions& options)
+{
+    QJsonObject seed = centralsim::ReadSeedFile(test::CentralSimFixture::SeedFile());
+    const QDate today = QDate::currentDate();
+    QJsonArray eventos = seed.value(QStringLiteral("eventos")).toArray();
+    for (int e = 0; e < eventos.size(); ++e) {
+        QJsonObject evento = eventos[e].toObject();
+        if (evento.value(QStringLiteral("id")).toInteger() != EventoId)
+            continue;
+        evento[QStringLiteral("dtInicio")] = Dmy(today.addDays(30));
+        evento[QStringLiteral("dtFim")] = Dmy(today.addDays(31));
+        QJsonArray ingressos = evento.value(QStringLiteral("ingressos")).toArray();
+        for (int i = 0; i < ingressos.size(); ++i) {
+            QJsonObject ingresso = ingressos[i].toObject();
+            ingresso[QStringLiteral("dtInicio")] = Dmy(today.addDays(-1));
+            ingresso[QStringLiteral("hrInicio")] = QStringLiteral("00:00:00");
+            ingresso[QStringLiteral("dtFim")] = Dmy(today.addDays(30));
+            ingresso[QStringLiteral("hrFim")] = QStringLiteral("23:59:00");
+            ingresso[QStringLiteral("qtde")] = 100000;
+            ingressos[i] = ingresso;
+        }
+        evento[QStringLiteral("ingressos")] = ingressos;
+        eventos[e] = evento;
+    }
+    seed[QStringLiteral("eventos")] = eventos;
+
+    QJsonArray pontos = seed.value(QStringLiteral("pontosVenda")).toArray();
+    QJsonObject porPonto = seed.value(QStringLiteral("eventosPorPontoVenda")).toObject();
+    const QJsonObject web = pontos[0].toObject();
+    const QJsonObject bilheteria = pontos[1].toObject();
+    const int terminals = options.webTerminals + options.boxOfficeTerminals;
+    for (int t = 0; t < terminals; ++t) {
+        const bool boxOffice = t >= options.webTerminals;
+        const PontoVenda pv = PontoVendaOf(t + 1, boxOffice);
+        QJsonObject ponto = boxOffice ? bilheteria : web;
+        ponto[QStringLiteral("id")] = pv.id;
+        ponto[QStringLiteral("apikey")] = pv.key;
+        ponto[QStringLiteral("descricao")] = pv.descricao;
+        pontos.append(ponto);
+        porPonto[pv.key] = QJsonArray{EventoId};
+    }
+    seed[QStringLiteral("pontosVenda")] = pontos;
+    seed[QStringLiteral("eventosPorPontoVenda")] = porPonto;
+    return seed;
+}
+
+// The venue database holds what the collecting application keeps for the
+// catalogue: every point of sale, organizer, event and ticket type.
+void SeedVenue(test::VenueQueries& venue, const QJsonObject& seed)
+{
+    for (const QJsonValue& p : seed.value(QStringLiteral("pontosVenda")).toArray())
+        venue.Exec(QStringLiteral("INSERT INTO PONTO_VENDA (POV_ID) VALUES (?)"), {p[QStringLiteral("id")].toInteger()});
+    std::set<qint64> organizadores;
+    for (const QJsonValue& e : seed.value(QStringLiteral("eventos")).toArray()) {
+        const qint64 org = e[QStringLiteral("organizador")][QStringLiteral("id")].toInteger();
+        if (organizadores.insert(org).second)
+            venue.Exec(QStringLiteral("INSERT INTO ORGANIZADOR (ORG_ID) VALUES (?)"), {org});
+        venue.Exec(QStringLiteral("INSERT INTO EVENTO (EVE_ID) VALUES (?)"), {e[QStringLiteral("id")].toInteger()});
+        for (const QJsonValue& i : e[QStringLiteral("ingressos")].toArray())
+            venue.Exec(QStringLiteral("INSERT INTO INGRESSO (ING_ID, ING_DESCRICAO, ING_TIPO, ING_PASSAPORTE, ING_VIAS) "
+                                      "VALUES (?, ?, ?, ?, ?)"),
+                       {i[QStringLiteral("id")].toInteger(), i[QStringLiteral("descricao")].toString(),
+                        i[QStringLiteral("tipo")].toString(), i[QStringLiteral("passaporte")].toBool() ? 1 : 0,
+                        static_cast<int>(i[QStringLiteral("vias")].toArray().size())});
+    }
+}
+
+// The venue's Firebird server is stopped for a while and started again, by
+// its script (the night's own connection to it is left alone).
+bool RestartVenueServer(const QString& folder, std::chrono::milliseconds down)
+{
+    const auto run = [&](const QStringList& arguments) {
+        QProcess script;
+        script.start(QStringLiteral(TAVO_SOURCE_DIR "/scripts/firebird-server"), arguments);
+        return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    };
+    const bool stopped = run({QStringLiteral("stop"), folder});
+    std::this_thread::sleep_for(down);
+    return run({QStringLiteral("start"), folder, QStringLiteral("--watch"),
+                QString::number(QCoreApplication::applicationPid())}) &&
+           stopped;
+}
+
+// The simulator, which the night restarts now and then with its journal.
+class Service {
+public:
+    Service(QJsonObject seed, QString journal) : m_seed(std::move(seed)), m_journal(std::move(journal)) { Start(0); }
+
+    int port() const { return m_port; }
+
+    template <class F>
+    auto with(F&& f)
+    {
+        std::lock_guard lock(m_mutex);
+        return f(*m_sim);
+    }
+
+    void Restart(std::chrono::milliseconds down)
+    {
+        std::lock_guard lock(m_mutex);
+        m_sim->Stop();
+        m_sim.reset();
+        std::this_thread::sleep_for(down);
+        Start(m_port);
+    }
+
+private:
+    void Start(int port)
+    {
+        m_sim = std::make_unique<centralsim::CentralSim>();
+        m_sim->LoadSeed(m_seed);
+        m_sim->KeepStateIn(m_journal);
+        for (int attempt = 0;; ++attempt) {
+            try {
+                m_port = m_sim->Start("127.0.0.1", port);
+                return;
+            } catch (const std::exception&) {
+                if (attempt > 50)
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the port is still being let go
+            }
+        }
+    }
+
+    QJsonObject m_seed;
+    QString m_journal;
+    std::mutex m_mutex;
+    std::unique_ptr<centralsim::CentralSim> m_sim;
+    int m_port = 0;
+};
+
+// Starts a fault now and then until told to stop: the service's answers
+// delayed, dropped after storing or refused, the service restarted, a printer
+// stopped for a while.
+class Faults {
+public:
+    Faults(Service& service, QString venueFolder, std::vector<std::unique_ptr<Terminal>>& terminals,
+           NightCounters& counters, int everySeconds, quint32 seed)
+        : m_service(service), m_venueFolder(std::move(venueFolder)), m_terminals(terminals), m_counters(counters),
+          m_every(everySeconds), m_random(seed)
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~Faults() { Stop(); }
+
+    void Stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    QStringList log() const { return m_log; }
+
+private:
+    bool Sleep(int ms)
+    {
+        std::unique_lock lock(m_mutex);
+        return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop; });
+    }
+
+    void Note(const QString& what)
+    {
+        m_counters.faults++;
+        m_log << what;
+        std::fprintf(stderr, "night: fault: %s\n", qPrintable(what));
+    }
+
+    void Run()
+    {
+        while (Sleep(m_every * 500 + static_cast<int>(m_random.bounded(m_every * 1000)))) {
+            const int kind = static_cast<int>(m_random.bounded(m_venueFolder.isEmpty() ? 5 : 6));
+            const int lasting = 3000 + static_cast<int>(m_random.bounded(6000));
+            switch (kind) {
+            case 0:
+                Note(QStringLiteral("service answers delayed 2 s for %1 s").arg(lasting / 1000));
+                m_service.with([](auto& sim) { sim.DelayAnswer("*", std::chrono::milliseconds(2000)); });
+                break;
+            case 1:
+                Note(QStringLiteral("service answers lost after storing for %1 s").arg(lasting / 1000));
+                m_service.with([](auto& sim) { sim.DropAfterStoring("*"); });
+                break;
+            case 2:
+                Note(QStringLiteral("service refusing with 503 for %1 s").arg(lasting / 1000));
+                m_service.with([](auto& sim) { sim.FailWithStatus("*", 503, "{\"mensagem\":\"manutenção\"}"); });
+                break;
+            case 3: {
+                Terminal& terminal = *m_terminals[m_random.bounded(static_cast<int>(m_terminals.size()))];
+                Note(QStringLiteral("printer of terminal %1 stopped for %2 s").arg(terminal.setup().index).arg(lasting / 1000));
+                terminal.queue().disable();
+                Sleep(lasting);
+                terminal.queue().enable();
+                continue;
+            }
+            case 5:
+                Note(QStringLiteral("venue database server stopped for %1 s").arg(lasting / 1000));
+                if (!RestartVenueServer(m_venueFolder, std::chrono::milliseconds(lasting)))
+                    m_counters.incident(QStringLiteral("the venue database server did not start again"));
+                continue;
+            default:
+                Note(QStringLiteral("service restarted (down %1 s)").arg(lasting / 5000));
+                m_service.Restart(std::chrono::milliseconds(lasting / 5));
+                continue;
+            }
+            Sleep(lasting);
+            m_service.with([](auto& sim) { sim.ClearFailures(); });
+        }
+        m_service.with([](auto& sim) { sim.ClearFailures(); });
+    }
+
+    Service& m_service;
+    QString m_venueFolder; // empty: no venue server tonight
+    std::vector<std::unique_ptr<Terminal>>& m_terminals;
+    NightCounters& m_counters;
+    int m_every;
+    QRandomGenerator m_random;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    QStringList m_log;
+    std::thread m_thread;
+};
+
+QString Money(Currency value) { return QStringLiteral("R$ ") + value.toLocaleText(); }
+
+// "1.234,56" as printed.
+Currency ParsePrinted(const QString& text)
+{
+    QString digits = text;
+    digits.remove(u'.').replace(u',', u'.');
+    return Currency::fromCents(qRound64(digits.toDouble() * 100));
+}
+
+struct Reconciliation {
+    QStringList differences;
+    int tickets = 0;
+    int ticketCopies = 0;
+    int receipts = 0;
+    int closings = 0;
+    int notPrinted = 0;
+    int reprintedCopies = 0;
+    int unsent = 0;
+    Currency sales;
+    Currency credits;
+    Currency debits;
+
+    void difference(const QString& text) { differences << text; }
+};
+
+// Everything one terminal recorded, read from its database after it ended.
+struct Recorded {
+    struct Sale {
+        qint64 id;
+        qint64 ingId;
+        QString ean;
+        Currency valor;
+        QString tipo;
+        bool sent;
+        bool printed;
+        int copies;
+    };
+    std::vector<Sale> sales;
+    struct Cash {
+        qint64 cacId;
+        int tipo;
+        Currency valor;
+        QString historico;
+        bool sent;
+        QString controleId;
+    };
+    std::vector<Cash> cash;
+    std::map<qint64, int> reprints; // ING_ID -> copies printed again (logged)
+    int reprintsSent = 0;
+    int reprintsTotal = 0;
+    std::map<qint64, QString> controls; // CAC_ID -> CAC_CONTROLE_ID
+    std::map<qint64, bool> controlClosed;
+};
+
+Recorded ReadTerminal(const QString& folder)
+{
+    test::TempProgramFolder::resetProcessState();
+    ProgramFolder::set(folder);
+    auto& db = TPDVDatabase::Connection();
+    Recorded out;
+    for (const auto& row : db.rows(QStringLiteral(
+                               "SELECT VEN_ID, VEN_ING_ID, VEN_EAN, VEN_VALOR, VEN_TIPO, VEN_ONLINE, VEN_IMPRESSA, "
+                               "(SELECT COUNT(*) FROM VENDA_VIA WHERE VVI_VEN_ID = VEN_ID) AS VIAS FROM VENDA"),
+                           {}))
+        out.sales.push_back({row.value(QStringLiteral("VEN_ID")).toLongLong(),
+                             row.value(QStringLiteral("VEN_ING_ID")).toLongLong(),
+                             row.value(QStringLiteral("VEN_EAN")).toString(),
+                             Currency::fromVariant(row.value(QStringLiteral("VEN_VALOR"))),
+                             row.value(QStringLiteral("VEN_TIPO")).toString(),
+                             row.value(QStringLiteral("VEN_ONLINE")).toString() == QStringLiteral("S"),
+                             row.value(QStringLiteral("VEN_IMPRESSA")).toString() == QStringLiteral("S"),
+                             row.value(QStringLiteral("VIAS")).toInt()});
+    for (const auto& row : db.rows(QStringLiteral("SELECT CAX_CAC_ID, CAX_TIPO, CAX_VALOR, CAX_HISTORICO, CAX_ONLINE, "
+                                                  "CAX_CONTROLE_ID FROM CAIXA"),
+                                   {}))
+        out.cash.push_back({row.value(QStringLiteral("CAX_CAC_ID")).toLongLong(),
+                            row.value(QStringLiteral("CAX_TIPO")).toInt(),
+                            Currency::fromVariant(row.value(QStringLiteral("CAX_VALOR"))),
+                            row.value(QStringLiteral("CAX_HISTORICO")).toString(),
+                            row.value(QStringLiteral("CAX_ONLINE")).toString() == QStringLiteral("S"),
+                            row.value(QStringLiteral("CAX_CONTROLE_ID")).toString()});
+    for (const auto& row : db.rows(QStringLiteral("SELECT IRE_ING_ID, IRE_ONLINE FROM INGRESSO_REIMPRESSAO"), {})) {
+        ++out.reprints[row.value(QStringLiteral("IRE_ING_ID")).toLongLong()];
+        ++out.reprintsTotal;
+        if (row.value(QStringLiteral("IRE_ONLINE")).toInt() != 0)
+            ++out.reprintsSent;
+    }
+    for (const auto& row : db.rows(QStringLiteral("SELECT CAC_ID, CAC_CONTROLE_ID, CAC_DTHR_FECHAMENTO FROM CAIXA_CONTROLE"), {})) {
+        const qint64 id = row.value(QStringLiteral("CAC_ID")).toLongLong();
+        out.controls[id] = row.value(QStringLiteral("CAC_CONTROLE_ID")).toString();
+        out.controlClosed[id] = !row.value(QStringLiteral("CAC_DTHR_FECHAMENTO")).isNull() &&
+                                !row.value(QStringLiteral("CAC_DTHR_FECHAMENTO")).toString().isEmpty();
+    }
+    test::TempProgramFolder::resetProcessState();
+    ProgramFolder::set(QString());
+    return out;
+}
+
+void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& service, test::FirebirdServer* venue,
+               Reconciliation& r)
+{
+    // The venue database: box-office sales by code, reprints by point of sale.
+    std::map<QString, QJsonObject> venueSale;
+    std::map<qint64, int> venueReprints;
+    if (venue) {
+        venue->venue().Disconnect(); // the server was restarted during the night
+        for (const QVariantMap& row : venue->venue().Rows(QStringLiteral("SELECT VEN_EAN, VEN_POV_ID, VEN_VALOR FROM VENDA"))) {
+            const QString ean = row.value(QStringLiteral("VEN_EAN")).toString();
+            if (venueSale.count(ean))
+                r.difference(QStringLiteral("ticket %1 is more than once in the venue database").arg(ean));
+            venueSale[ean] = QJsonObject{{QStringLiteral("pontoVendaId"), row.value(QStringLiteral("VEN_POV_ID")).toLongLong()},
+                                         {QStringLiteral("valor"), row.value(QStringLiteral("VEN_VALOR")).toDouble()}};
+        }
+        if (venue->venue().TableExists(QStringLiteral("INGRESSO_REIMPRESSAO")))
+            for (const QVariantMap& row : venue->venue().Rows(QStringLiteral("SELECT IRE_POV_ID FROM INGRESSO_REIMPRESSAO")))
+                ++venueReprints[row.value(QStringLiteral("IRE_POV_ID")).toLongLong()];
+    }
+    const QJsonArray atService = service.with([](auto& sim) { return sim.Vendas(); });
+    const QJsonArray cashAtService = service.with([](auto& sim) { return sim.Caixas(); });
+    const QJsonArray reprintsAtServiceList = service.with([](auto& sim) { return sim.IngressoReimpressoes(); });
+    std::map<QString, int> serviceEans;
+    std::map<QString, QJsonObject> serviceSale;
+    for (const QJsonValue& v : atService) {
+        const QString ean = v[QStringLiteral("ean")].toString();
+        ++serviceEans[ean];
+        serviceSale[ean] = v.toObject();
+    }
+    for (const auto& [ean, count] : serviceEans)
+        if (count != 1)
+            r.difference(QStringLiteral("ticket %1 is %2 times at the service").arg(ean).arg(count));
+
+    std::map<QString, int> localEans;
+    // Cash rows at the service, by point of sale, control, kind, value and description.
+    using CashKey = std::tuple<qint64, QString, int, qint64, QString>;
+    std::map<CashKey, int> serviceCash;
+    for (const QJsonValue& c : cashAtService)
+        ++serviceCash[{c[QStringLiteral("pontoVendaId")].toInteger(), c[QStringLiteral("controleId")].toString(),
+                       c[QStringLiteral("tipo")].toInt(), qRound64(c[QStringLiteral("valor")].toDouble() * 100),
+                       c[QStringLiteral("historico")].toString()}];
+
+    static const QRegularExpression ticketMark(QStringLiteral("PDV:(\\d+)\\|Evento:(\\d+)\\|Ingresso:(\\d+)\\|ID:(\\d+)\\|"));
+    // The closing's totals: "R$ Créditos:+ 1.220,00", "R$ Débitos:- 0,00", "R$ Saldo:= 1.220,00".
+    static const QRegularExpression totals(QStringLiteral(
+        "R\\$ Créditos:\\s*\\+\\s*([\\d.,]+)\\s*R\\$ Débitos:\\s*-\\s*([\\d.,]+)\\s*R\\$ Saldo:\\s*=\\s*(-?)\\s*([\\d.,]+)"));
+
+    for (const auto& terminal : terminals) {
+        const TerminalSetup& t = terminal->setup();
+        const QString who = QStringLiteral("terminal %1").arg(t.index);
+        const Recorded recorded = ReadTerminal(t.folder);
+
+        // Sales: every one at the service once, with its value; codes unique.
+        std::map<qint64, const Recorded::Sale*> byId;
+        for (const Recorded::Sale& sale : recorded.sales) {
+            byId[sale.id] = &sale;
+            ++r.tickets;
+            r.sales += sale.valor;
+            ++localEans[sale.ean];
+            // A web sale belongs at the service, a box office's in the venue database; never both.
+            const std::map<QString, QJsonObject>& place = t.boxOffice ? venueSale : serviceSale;
+            const std::map<QString, QJsonObject>& elsewhere = t.boxOffice ? serviceSale : venueSale;
+            const QString placeName = t.boxOffice ? QStringLiteral("the venue database") : QStringLiteral("the service");
+            if (elsewhere.count(sale.ean))
+                r.difference(QStringLiteral("%1: sale %2 (%3) is also at %4")
+                                 .arg(who)
+                                 .arg(sale.id)
+                                 .arg(sale.ean, t.boxOffice ? QStringLiteral("the service") : QStringLiteral("the venue database")));
+            const auto held = place.find(sale.ean);
+            if (held == place.end()) {
+                if (sale.sent)
+                    r.difference(QStringLiteral("%1: sale %2 (%3) is marked sent but not at %4")
+                                     .arg(who)
+                                     .arg(sale.id)
+                                     .arg(sale.ean, placeName));
+                else
+                    ++r.unsent;
+                continue;
+            }
+            if (!sale.sent)
+                r.difference(QStringLiteral("%1: sale %2 is at %3 but not marked sent").arg(who).arg(sale.id).arg(placeName));
+            const QJsonObject& s = held->second;
+            if (s[QStringLiteral("pontoVendaId")].toInteger() != t.povId ||
+                qRound64(s[QStringLiteral("valor")].toDouble() * 100) != sale.valor.cents())
+                r.difference(QStringLiteral("%1: sale %2 differs at %3: %4")
+                                 .arg(who)
+                                 .arg(sale.id)
+                                 .arg(placeName, QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact))));
+            if (!sale.printed)
+                ++r.notPrinted;
+        }
+
+        // Printed copies: each belongs to a recorded sale of this point of
+        // sale, never more than the sale's copies.
+        std::map<qint64, int> copies;
+        std::vector<Currency> closingBalances;
+        // The copies are kept beside the terminal's folder (the queue's own goes with it).
+        const QString printed = QDir(t.folder).filePath(QStringLiteral("impressos"));
+        QDir().mkpath(printed);
+        for (const QString& job : terminal->queue().pdfs()) {
+            const QString pdf = QDir(printed).filePath(QFileInfo(job).fileName());
+            QFile::copy(job, pdf);
+            const QString text = test::PdfProbe::ofFile(pdf).text;
+            QString packed = text;
+            packed.remove(QRegularExpression(QStringLiteral("\\s")));
+            const auto mark = ticketMark.match(packed);
+            if (mark.hasMatch()) {
+                ++r.ticketCopies;
+                const qint64 pov = mark.captured(1).toLongLong();
+                const qint64 id = mark.captured(4).toLongLong();
+                if (pov != t.povId || !byId.count(id))
+                    r.difference(QStringLiteral("%1: a printed ticket (%2) belongs to no recorded sale")
+                                     .arg(who, QFileInfo(pdf).fileName()));
+                ++copies[id];
+            } else if (text.contains(QStringLiteral("Fechamento do Caixa"))) {
+                ++r.closings;
+                const auto m = totals.match(text);
+                if (m.hasMatch()) {
+                    const Currency balance = m.captured(3).isEmpty() ? ParsePrinted(m.captured(4))
+                                                                     : Currency() - ParsePrinted(m.captured(4));
+                    if (ParsePrinted(m.captured(1)) - ParsePrinted(m.captured(2)) != balance)
+                        r.difference(QStringLiteral("%1: a closing's credits less debits are not its balance: %2").arg(who, pdf));
+                    closingBalances.push_back(balance);
+                }
+                else
+                    r.difference(QStringLiteral("%1: a closing printout without its balance: %2\n%3").arg(who, pdf, text));
+            } else {
+                ++r.receipts;
+            }
+        }
+        // Copies beyond a sale's own came from reprints, each one logged.
+        std::map<qint64, int> extraByTipo;
+        for (const auto& [id, count] : copies) {
+            const auto sale = byId.find(id);
+            if (sale != byId.end() && count > std::max(sale->second->copies, 1))
+                extraByTipo[sale->second->ingId] += count - std::max(sale->second->copies, 1);
+        }
+        for (const auto& [ingId, extra] : extraByTipo) {
+            const auto logged = recorded.reprints.find(ingId);
+            const int reprinted = logged == recorded.reprints.end() ? 0 : logged->second;
+            if (extra > reprinted)
+                r.difference(QStringLiteral("%1: %2 copies of ticket type %3 printed again, %4 reprint(s) logged")
+                                 .arg(who)
+                                 .arg(extra)
+                                 .arg(ingId)
+                                 .arg(reprinted));
+        }
+        r.reprintedCopies += recorded.reprintsTotal;
+        int reprintsAtService = t.boxOffice ? venueReprints[t.povId] : 0;
+        for (const QJsonValue& v : reprintsAtServiceList)
+            if (v[QStringLiteral("pontoVendaId")].toInteger() == t.povId)
+                ++reprintsAtService;
+        if (reprintsAtService < recorded.reprintsSent || reprintsAtService > recorded.reprintsTotal)
+            r.difference(QStringLiteral("%1: %2 reprint(s) at the service, %3 recorded of which %4 marked sent")
+                             .arg(who)
+                             .arg(reprintsAtService)
+                             .arg(recorded.reprintsTotal)
+                             .arg(recorded.reprintsSent));
+        r.unsent += recorded.reprintsTotal - recorded.reprintsSent;
+        for (const Recorded::Sale& sale : recorded.sales)
+            if (sale.printed && copies[sale.id] < std::max(sale.copies, 1))
+                r.difference(QStringLiteral("%1: sale %2 is marked printed, %3 of its %4 copies came out")
+                                 .arg(who)
+                                 .arg(sale.id)
+                                 .arg(copies[sale.id])
+                                 .arg(sale.copies));
+
+        // Cash book: the balance of each closed control is what its closing printed.
+        std::map<qint64, Currency> balance;
+        std::map<QString, Currency> creditsByKind;
+        std::map<QString, Currency> salesByKind;
+        static const QRegularExpression kindOf(QStringLiteral("\\(([^()]+)\\)$"));
+        for (const Recorded::Cash& c : recorded.cash) {
+            balance[c.cacId] += c.tipo == 1 ? c.valor : Currency() - c.valor;
+            (c.tipo == 1 ? r.credits : r.debits) += c.valor;
+            const auto kind = kindOf.match(c.historico);
+            if (c.tipo == 1 && kind.hasMatch())
+                creditsByKind[kind.captured(1).toUpper()] += c.valor;
+            if (t.boxOffice)
+                continue; // a box office keeps its cash book to itself
+            const CashKey key{t.povId, c.controleId, c.tipo, c.valor.cents(), c.historico};
+            auto held = serviceCash.find(key);
+            if (held != serviceCash.end() && held->second > 0) {
+                --held->second;
+                if (!c.sent)
+                    r.difference(QStringLiteral("%1: cash row \"%2\" is at the service but not marked sent").arg(who, c.historico));
+            } else if (c.sent) {
+                r.difference(QStringLiteral("%1: cash row \"%2\" %3 is marked sent but not at the service")
+                                 .arg(who, c.historico, Money(c.valor)));
+            } else {
+                ++r.unsent;
+            }
+        }
+        for (const Recorded::Sale& sale : recorded.sales)
+            salesByKind[sale.tipo.toUpper()] += sale.valor;
+        if (creditsByKind != salesByKind) {
+            QStringList shown;
+            for (const auto& [kind, value] : salesByKind)
+                shown << QStringLiteral("%1: sales %2, credits %3").arg(kind, Money(value), Money(creditsByKind[kind]));
+            for (const auto& [kind, value] : creditsByKind)
+                if (!salesByKind.count(kind))
+                    shown << QStringLiteral("%1: no sales, credits %2").arg(kind, Money(value));
+            r.difference(QStringLiteral("%1: credits per kind differ from sales: %2").arg(who, shown.join(QStringLiteral("; "))));
+        }
+        std::vector<Currency> expected;
+        for (const auto& [cacId, closed] : recorded.controlClosed)
+            if (closed)
+                expected.push_back(balance[cacId]);
+        std::sort(expected.begin(), expected.end());
+        std::sort(closingBalances.begin(), closingBalances.end());
+        if (expected != closingBalances) {
+            QStringList e, p;
+            for (Currency c : expected)
+                e << Money(c);
+            for (Currency c : closingBalances)
+                p << Money(c);
+            r.difference(QStringLiteral("%1: closed cash balances [%2] but closings printed [%3]")
+                             .arg(who, e.join(QStringLiteral(", ")), p.join(QStringLiteral(", "))));
+        }
+    }
+    for (const auto& [key, count] : serviceCash)
+        if (count > 0)
+            r.difference(QStringLiteral("cash row \"%1\" of point of sale %2 is %3 time(s) more at the service than recorded")
+                             .arg(std::get<4>(key))
+                             .arg(std::get<0>(key))
+                             .arg(count));
+    for (const auto& [ean, count] : localEans)
+        if (count != 1)
+            r.difference(QStringLiteral("ticket code %1 recorded %2 times across the terminals").arg(ean).arg(count));
+    for (const auto& [ean, count] : serviceEans)
+        if (!localEans.count(ean))
+            r.difference(QStringLiteral("ticket %1 at the service was recorded by no terminal").arg(ean));
+}
+
+} // namespace
+
+int RunNight(const NightOptions& options)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const quint32 seed = options.seed ? options.seed : QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    const QString folder = QDir(options.folder).absolutePath();
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    std::fprintf(stderr, "night: seed %u, folder %s\n", seed, qPrintable(folder));
+
+    NightCounters counters;
+    const QJsonObject nightSeed = NightSeed(options);
+    Service service(nightSeed, QDir(folder).filePath(QStringLiteral("central-sim-state.jsonl")));
+    // The box offices' venue database, on a Firebird server of the night's own.
+    std::unique_ptr<test::FirebirdServer> venue;
+    if (options.boxOfficeTerminals > 0) {
+        venue = std::make_unique<test::FirebirdServer>();
+        if (!venue->ok()) {
+            std::printf("Night: no Firebird server for the box offices: %s\n", qPrintable(venue->problem()));
+            return 1;
+        }
+        SeedVenue(venue->venue(), nightSeed);
+        std::fprintf(stderr, "night: venue database %s\n", qPrintable(venue->connectionString()));
+    }
+
+    // Kills land during random purchases of random terminals.
+    const int terminalCount = options.webTerminals + options.boxOfficeTerminals;
+    std::vector<std::vector<int>> kills(terminalCount);
+    for (int k = 0; k < options.kills; ++k)
+        kills[random.bounded(terminalCount)].push_back(static_cast<int>(random.bounded(options.purchasesPerTerminal)));
+
+    std::vector<std::unique_ptr<Terminal>> terminals;
+    for (int t = 0; t < terminalCount; ++t) {
+        const bool boxOffice = t >= options.webTerminals;
+        const PontoVenda pv = PontoVendaOf(t + 1, boxOffice);
+        TerminalSetup setup;
+        setup.index = t + 1;
+        setup.boxOffice = boxOffice;
+        setup.povId = pv.id;
+        setup.key = pv.key;
+        setup.title = pv.descricao.toUpper();
+        setup.eventoId = EventoId;
+        setup.evento = Evento;
+        setup.senha = QStringLiteral("8412");
+        setup.tipos = boxOffice ? BoxOfficeTipos : WebTipos;
+        if (boxOffice) {
+            setup.serverDatabase = venue->connectionString();
+            setup.serverUser = venue->user();
+            setup.serverPassword = venue->password();
+        }
+        setup.purchases = options.purchasesPerTerminal;
+        setup.killBefore = kills[t];
+        setup.folder = QDir(folder).filePath(QStringLiteral("terminal-%1").arg(t + 1));
+        setup.program = options.program;
+        setup.servicePort = service.port();
+        setup.seed = random.generate();
+        terminals.push_back(std::make_unique<Terminal>(setup, counters));
+    }
+
+    {
+        Faults faults(service, venue ? venue->folder() : QString(), terminals, counters, options.faultEverySeconds,
+                      random.generate());
+        for (auto& terminal : terminals)
+            terminal->Prepare();
+        std::vector<std::thread> shifts;
+        for (auto& terminal : terminals)
+            shifts.emplace_back([&terminal] { terminal->RunShift(); });
+        for (std::thread& shift : shifts)
+            shift.join();
+        faults.Stop();
+        std::fprintf(stderr, "night: faults:\n");
+        for (const QString& fault : faults.log())
+            std::fprintf(stderr, "  %s\n", qPrintable(fault));
+    }
+    // The faults are over: what a terminal still holds is sent.
+    {
+        std::vector<std::thread> sends;
+        for (auto& terminal : terminals)
+            if (terminal->finished())
+                sends.emplace_back([&terminal] { terminal->SendWhatIsLeft(); });
+        for (std::thread& send : sends)
+            send.join();
+    }
+    // Whatever a printer still holds comes out before the count.
+    for (auto& terminal : terminals) {
+        terminal->queue().enable();
+        for (int i = 0; i < 600 && terminal->queue().unfinishedJobs() > 0; ++i)
+            QThread::msleep(100);
+    }
+
+    Reconciliation r;
+    bool allFinished = true;
+    for (auto& terminal : terminals)
+        if (!terminal->finished()) {
+            allFinished = false;
+            r.difference(QStringLiteral("shift not finished: %1").arg(terminal->problem()));
+        }
+    Reconcile(terminals, service, venue.get(), r);
+
+    const qint64 seconds = clock.elapsed() / 1000;
+    std::printf("Night of %s (seed %u)\n", qPrintable(QDate::currentDate().toString(Qt::ISODate)), seed);
+    std::printf("  terminals:            %d (%d web, %d box office)\n", terminalCount, options.webTerminals,
+                options.boxOfficeTerminals);
+    std::printf("  purchases:            %d finished, %d interrupted (kill or fault)\n", counters.purchasesDone.load(),
+                counters.purchasesInterrupted.load());
+    std::printf("  cash movements:       %d\n", counters.movements.load());
+    std::printf("  reprints:             %d asked, %d copies printed again (logged)\n", counters.reprints.load(),
+                r.reprintedCopies);
+    std::printf("  tickets recorded:     %d\n", r.tickets);
+    std::printf("  copies printed:       %d tickets, %d receipts, %d closings\n", r.ticketCopies, r.receipts, r.closings);
+    std::printf("  not printed:          %d (offered for reprint)\n", r.notPrinted);
+    std::printf("  waiting to be sent:   %d\n", r.unsent);
+    std::printf("  kills (kill -9):      %d, restarts %d\n", counters.kills.load(), counters.restarts.load());
+    std::printf("  faults:               %d\n", counters.faults.load());
+    std::printf("  sales:                %s\n", qPrintable(Money(r.sales)));
+    std::printf("  cash credits:         %s (opening floats, sales, supplies)\n", qPrintable(Money(r.credits)));
+    std::printf("  cash debits:          %s\n", qPrintable(Money(r.debits)));
+    std::printf("  time:                 %lld min %02lld s\n", seconds / 60, seconds % 60);
+    std::printf("  messages shown:       %d\n", static_cast<int>(counters.incidents.size()));
+    for (const QString& incident : counters.incidents)
+        std::printf("    %s\n", qPrintable(incident));
+    if (r.differences.isEmpty() && allFinished) {
+        std::printf("Reconciliation: no difference.\n");
+        return 0;
+    }
+    std::printf("Reconciliation: %d difference(s):\n", static_cast<int>(r.differences.size()));
+    for (const QString& d : r.differences)
+        std::printf("  %s\n", qPrintable(d));
+    return 1;
+}
+
+} // namespace tavo::night
