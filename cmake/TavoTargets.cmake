@@ -74,7 +74,11 @@ set(TAVO_UNITY_EXCLUDED
   src/config/Tavo.Web.Config.cpp
   src/framework/Tavo.Interception.cpp
   src/framework/Tavo.ProgramFolder.cpp
-  src/sales/Tavo.PDV.VendaCamarote.BC.cpp)
+  src/sales/Tavo.PDV.VendaCamarote.BC.cpp
+  # Not a clash: the test programs' main() must stay an object of its own in
+  # the fixtures' library, so that a program with its own main (tavo-night)
+  # links the fixtures without it.
+  tests/support/TestMain.cpp)
 
 function(tavo_fast_build target)
   if(NOT TAVO_FAST_BUILD)
@@ -134,3 +138,6 @@ set(TAVO_PCH_CORE
 set(TAVO_PCH_UI ${TAVO_PCH_CORE}
   <QApplication> <QDialog> <QFrame> <QGroupBox> <QHBoxLayout> <QLabel> <QLineEdit> <QPainter>
   <QPixmap> <QPushButton> <QVBoxLayout> <QWidget>)
+# The tests' own: GoogleTest, GoogleMock and QtTest on top of the screens'.
+set(TAVO_PCH_TEST ${TAVO_PCH_UI}
+  <QTemporaryDir> <QProcess> <QTest> <gtest/gtest.h> <gmock/gmock.h>)

@@ -27,7 +27,7 @@
 
 using namespace tavo;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -262,7 +262,7 @@ TEST_F(StartUpFaults, ServiceThatNeverAnswersDelaysTheStartBySecondsOnly)
     m_sim.DelayAnswer("*", 10min);
 
     test::ScopedScriptedMessages messages;
-    const auto started = Clock::now();
+    const auto started = SteadyClock::now();
     {
         TPDVPrincipalView window;
         ASSERT_TRUE(firstShowEnded(window));
@@ -271,7 +271,7 @@ TEST_F(StartUpFaults, ServiceThatNeverAnswersDelaysTheStartBySecondsOnly)
         EXPECT_TRUE(TPDVAutoSynchronize::GetInstance().IsRunning());
         window.close();
     }
-    EXPECT_LT(Clock::now() - started, 15s);
+    EXPECT_LT(SteadyClock::now() - started, 15s);
     EXPECT_EQ(messages->texts(), QStringList{}) << "the failed first synchronization is only logged";
 }
 
@@ -290,9 +290,9 @@ TEST_F(StartUpFaults, ClosingDoesNotWaitForABackgroundTransferInFlight)
 
     m_internet.set(true);
     ASSERT_TRUE(test::waitUntil([&] { return requestsTo("/rest/eventos/") > 0; }, 20000));
-    const auto closing = Clock::now();
+    const auto closing = SteadyClock::now();
     window.close();
-    EXPECT_LT(Clock::now() - closing, 5s);
+    EXPECT_LT(SteadyClock::now() - closing, 5s);
     EXPECT_FALSE(TPDVAutoSynchronize::GetInstance().IsRunning());
     EXPECT_TRUE(log().contains(QStringLiteral("o sistema está sendo encerrado"))) << log().toStdString();
     EXPECT_FALSE(TTavoHttpClient::TransfersAborted()) << "the stop lasts only while the window closes";
@@ -372,9 +372,10 @@ TEST_F(StartUpFaults, SalesStoredButNotPrintedAreSettledThenOfferedWithWhatToDo)
         } else {
             EXPECT_TRUE(messages->questions().empty()) << messages->questions().front().Text.toStdString();
         }
-        if (c.sales > 0)
+        if (c.sales > 0) {
             EXPECT_EQ(db.scalar(QStringLiteral("SELECT VEN_IMPRESSA FROM VENDA WHERE VEN_ID = 1")).toString(),
                       QString::fromLatin1(c.printedAfter));
+        }
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM VENDA_VIA WHERE VVI_TRABALHO IS NOT NULL")).toInt(),
                   c.outcome == ReportJobOutcome::Unknown && c.waitingOnJob ? 1 : 0);
     }

@@ -20,6 +20,9 @@
 
 namespace tavo::test {
 
+// The history line of the fixture's lake box, as the cash book records it.
+inline const QString kLagoHistorico = QStringLiteral("CAMAROTE LAGO (8 PESSOAS)");
+
 struct Comprador {
     QString nome = QStringLiteral("ANA PAULA SOUZA");
     QString cpf = QStringLiteral("52998224725");

@@ -23,7 +23,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const QString kLagoHistorico = QStringLiteral("CAMAROTE LAGO (8 PESSOAS)");
+using test::kLagoHistorico;
 const QString kBoxRow = QStringLiteral(
     "SELECT CAM_SITUACAO || '|' || COALESCE(CAM_VENDA_NOME, '') || '|' || COALESCE(CAM_VENDA_CPF, '') || '|' || "
     "COALESCE(CAM_VENDA_TELEFONE, '') || '|' || COALESCE(CAM_VENDA_EMAIL, '') || '|' || "

@@ -37,7 +37,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const QString kLagoHistorico = QStringLiteral("CAMAROTE LAGO (8 PESSOAS)");
+using test::kLagoHistorico;
 
 // One box sale screen: its widgets by name, tapped and typed into.
 class Screen {

@@ -29,7 +29,7 @@ const QString kVenda = QStringLiteral("/rest/camarotes/venda");
 const std::string kVendaPath = "/rest/camarotes/venda";
 const std::string kSituacaoPath = "/rest/camarotes/205/situacao";
 const QString kAguardando = QStringLiteral("Aguardando a confirmação da venda do camarote pelo servidor...");
-const QString kLagoHistorico = QStringLiteral("CAMAROTE LAGO (8 PESSOAS)");
+using test::kLagoHistorico;
 
 int CashRows() { return Count(QStringLiteral("SELECT COUNT(*) FROM CAIXA")); }
 int LagoCredits()

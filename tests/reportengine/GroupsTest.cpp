@@ -12,7 +12,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const QDateTime PrintedAt(QDate(2026, 5, 20), QTime(14, 30, 15));
+using test::PrintedAt;
 
 ReportComponent text(ReportComponentType type, const QString& name, QRectF rect, const QString& textOrField,
                      const QString& format = {}, ReportAggregate aggregate = ReportAggregate::None)
@@ -32,7 +32,7 @@ ReportComponent text(ReportComponentType type, const QString& name, QRectF rect,
     return c;
 }
 
-ReportComponent label(const QString& name, QRectF rect, const QString& t)
+ReportComponent textLabel(const QString& name, QRectF rect, const QString& t)
 {
     return text(ReportComponentType::Label, name, rect, t);
 }
@@ -79,9 +79,9 @@ ReportLayout cashReport()
 
     l.pageHeader.name = QStringLiteral("PageHeader");
     l.pageHeader.height = 12;
-    l.pageHeader.components.push_back(label(QStringLiteral("LblTitulo"), QRectF(0, 0, 120, 5),
+    l.pageHeader.components.push_back(textLabel(QStringLiteral("LblTitulo"), QRectF(0, 0, 120, 5),
                                             QStringLiteral("Relatório de Caixa do Ponto de Venda")));
-    ReportComponent printed = label(QStringLiteral("SysData"), QRectF(150, 0, 47, 5), {});
+    ReportComponent printed = textLabel(QStringLiteral("SysData"), QRectF(150, 0, 47, 5), {});
     printed.type = ReportComponentType::SystemVariable;
     printed.variable = ReportSystemVariable::PrintDateTime;
     printed.align = ReportAlign::Right;
@@ -95,17 +95,17 @@ ReportLayout cashReport()
 
     ReportGroup events = group(
         QStringLiteral("GrupoEvento"), QStringLiteral("EVE_NOME"), QStringLiteral("Evento"),
-        {label(QStringLiteral("LblEvento"), QRectF(0, 0, 20, 5), QStringLiteral("Evento:")),
+        {textLabel(QStringLiteral("LblEvento"), QRectF(0, 0, 20, 5), QStringLiteral("Evento:")),
          field(QStringLiteral("DBEveNome"), QRectF(20, 0, 100, 5), QStringLiteral("EVE_NOME"))},
-        {label(QStringLiteral("LblTotalEvento"), QRectF(0, 0, 60, 5), QStringLiteral("Total do evento:")),
+        {textLabel(QStringLiteral("LblTotalEvento"), QRectF(0, 0, 60, 5), QStringLiteral("Total do evento:")),
          sumAtRight(QStringLiteral("SumEvento"), QStringLiteral("CAX_VALOR"))});
     events.reprintHeader = true;
 
     const ReportGroup controls = group(
         QStringLiteral("GrupoCaixa"), QStringLiteral("CAC_ID"), QStringLiteral("Caixa"),
-        {label(QStringLiteral("LblCaixa"), QRectF(0, 0, 20, 5), QStringLiteral("Caixa:")),
+        {textLabel(QStringLiteral("LblCaixa"), QRectF(0, 0, 20, 5), QStringLiteral("Caixa:")),
          field(QStringLiteral("DBCacId"), QRectF(20, 0, 20, 5), QStringLiteral("CAC_ID"))},
-        {label(QStringLiteral("LblSaldo"), QRectF(0, 0, 60, 5), QStringLiteral("Saldo do caixa:")),
+        {textLabel(QStringLiteral("LblSaldo"), QRectF(0, 0, 60, 5), QStringLiteral("Saldo do caixa:")),
          sumAtRight(QStringLiteral("SumCaixa"), QStringLiteral("CAX_VALOR")),
          field(QStringLiteral("QtdCaixa"), QRectF(100, 0, 30, 5), QStringLiteral("CAX_VALOR"),
                QStringLiteral("0 \"lançamentos\""), ReportAggregate::Count)});
@@ -124,7 +124,7 @@ ReportLayout cashReport()
 
     l.summary.name = QStringLiteral("Summary");
     l.summary.height = 6;
-    l.summary.components.push_back(label(QStringLiteral("LblGeral"), QRectF(0, 0, 60, 5), QStringLiteral("Geral:")));
+    l.summary.components.push_back(textLabel(QStringLiteral("LblGeral"), QRectF(0, 0, 60, 5), QStringLiteral("Geral:")));
     l.summary.components.push_back(
         sumAtRight(QStringLiteral("SumGeral"), QStringLiteral("CAX_VALOR"), QStringLiteral("R$ ,0.00;-R$ ,0.00")));
 
@@ -135,7 +135,7 @@ ReportLayout cashReport()
     rule.type = ReportComponentType::Line;
     rule.rect = QRectF(0, 0, 197, 1);
     l.pageFooter.components.push_back(rule);
-    ReportComponent pages = label(QStringLiteral("SysPagina"), QRectF(150, 1, 47, 5), {});
+    ReportComponent pages = textLabel(QStringLiteral("SysPagina"), QRectF(150, 1, 47, 5), {});
     pages.type = ReportComponentType::SystemVariable;
     pages.variable = ReportSystemVariable::PageNOfM;
     pages.align = ReportAlign::Right;

@@ -6,6 +6,7 @@
 
 #include "reportengine/Tavo.Report.Renderer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace tavo::test {
+
+// The moment the layout tests print at.
+inline const QDateTime PrintedAt(QDate(2026, 5, 20), QTime(14, 30, 15));
 
 struct PdfProbe {
     QString text;                 // every page, pages separated by form feeds

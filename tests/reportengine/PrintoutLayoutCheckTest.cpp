@@ -19,7 +19,7 @@ using namespace tavo;
 
 namespace {
 
-const QDateTime PrintedAt(QDate(2026, 5, 20), QTime(14, 30, 15));
+using test::PrintedAt;
 const ReportMargins Roll{1, 1, 5, 6};
 
 // The longest values a day at the box office brings.

@@ -16,7 +16,7 @@ using ::testing::Not;
 
 namespace {
 
-const QDateTime PrintedAt(QDate(2026, 5, 20), QTime(14, 30, 15));
+using test::PrintedAt;
 
 ReportComponent label(const QString& name, QRectF rect, const QString& text, double size = 9, bool bold = true)
 {

@@ -21,7 +21,7 @@ using ::testing::Not;
 
 namespace {
 
-const QDateTime PrintedAt(QDate(2026, 5, 20), QTime(14, 30, 15));
+using test::PrintedAt;
 
 // A sale row in print form, as the sale queries give it: dates, times and
 // moments as their stored texts, amounts as numbers.
@@ -71,7 +71,7 @@ QString flat(QString text)
     return text.remove(u'\n');
 }
 
-QByteArray png(QColor colour)
+QByteArray ticketImage(QColor colour)
 {
     QImage image(40, 20, QImage::Format_ARGB32);
     image.fill(colour);
@@ -212,7 +212,7 @@ TEST_F(TicketLayouts, HeaderShowsDefaultPictureHeaderTextOrTheOrganizersLogo)
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("older logo");
     stale.close();
-    row[QStringLiteral("ORG_LOGO_CABECALHO")] = png(Qt::blue);
+    row[QStringLiteral("ORG_LOGO_CABECALHO")] = ticketImage(Qt::blue);
     report = ticketCopy(BuildRBImpressao(), row, false);
     picture = itemOf(report, QStringLiteral("ImgLogo"));
     ASSERT_NE(picture, nullptr);
@@ -222,7 +222,7 @@ TEST_F(TicketLayouts, HeaderShowsDefaultPictureHeaderTextOrTheOrganizersLogo)
     EXPECT_EQ(itemOf(report, QStringLiteral("RtLogo")), nullptr);
     QFile written(ProgramFolder::file(LogoOrganizadorFile));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), png(Qt::blue));
+    EXPECT_EQ(written.readAll(), ticketImage(Qt::blue));
 }
 
 TEST_F(TicketLayouts, ALongHeaderTextPrintsWholeAndPushesTheTicketDown)

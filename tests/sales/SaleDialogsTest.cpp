@@ -7,6 +7,7 @@
 #include "store/Tavo.PDV.Database.h"
 #include "support/LocalDatabaseFixture.h"
 #include "support/LocalSeed.h"
+#include "support/ModalDialogs.h"
 #include "support/QtPrinting.h"
 #include "support/ScriptedMessageAppender.h"
 
@@ -23,15 +24,7 @@ using namespace tavo;
 
 namespace {
 
-// Presses the named buttons of `dialog` in order, as the operator's finger would.
-void Tap(QWidget& dialog, std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        auto* button = dialog.findChild<QPushButton*>(QLatin1String(name));
-        ASSERT_NE(button, nullptr) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-}
+using tavo::test::Tap;
 
 QString TextOf(QWidget& dialog, const char* name)
 {

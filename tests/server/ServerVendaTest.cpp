@@ -1,6 +1,7 @@
 #include "framework/Tavo.Clock.h"
 #include "server/Tavo.Server.Venda.BC.h"
 #include "support/FirebirdFixture.h"
+#include "VenueSale.h"
 
 #include <thread>
 
@@ -9,21 +10,8 @@ using tavo::test::FirebirdFixture;
 
 namespace {
 
-const QDateTime SoldAt(QDate(2019, 12, 25), QTime(21, 5, 7));
-
-TVendaDTO Sale(const QString& ean, qint64 ingressoId = 100, Currency valor = Currency::fromCents(8000))
-{
-    TVendaDTO record;
-    record.eventoId = 10;
-    record.ingressoId = ingressoId;
-    record.pontoVendaId = 5;
-    record.ean = ean;
-    record.valor = valor;
-    record.tipo = QStringLiteral("Normal");
-    record.dtHr = SoldAt;
-    record.origem = QStringLiteral("Hora");
-    return record;
-}
+using test::Sale;
+using test::SoldAt;
 
 class ServerVendaTest : public FirebirdFixture {
 protected:

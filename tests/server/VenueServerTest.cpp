@@ -1,6 +1,7 @@
 #include "server/Tavo.Server.Venda.BC.h"
 #include "support/FirebirdServer.h"
 #include "support/WaitUntil.h"
+#include "VenueSale.h"
 #include "web/Tavo.Web.DeliveryKey.h"
 
 #include <atomic>
@@ -13,19 +14,7 @@ using tavo::test::VenueQueries;
 
 namespace {
 
-TVendaDTO Sale(const QString& ean)
-{
-    TVendaDTO record;
-    record.eventoId = 10;
-    record.ingressoId = 100;
-    record.pontoVendaId = 5;
-    record.ean = ean;
-    record.valor = Currency::fromCents(8000);
-    record.tipo = QStringLiteral("Normal");
-    record.dtHr = QDateTime(QDate(2019, 12, 25), QTime(21, 5, 7));
-    record.origem = QStringLiteral("Hora");
-    return record;
-}
+using test::Sale;
 
 std::vector<TVendaDTO> Sales(const QString& prefix, int count)
 {

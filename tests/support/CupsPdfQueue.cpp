@@ -18,7 +18,7 @@ namespace tavo::test {
 
 namespace {
 
-const QString Script = QStringLiteral(TAVO_SOURCE_DIR "/scripts/print-queue");
+const QString QueueScript = QStringLiteral(TAVO_SOURCE_DIR "/scripts/print-queue");
 const QString Prefix = QStringLiteral("TavoTest_");
 
 struct Outcome {
@@ -61,7 +61,7 @@ void removeAbandonedQueues()
             continue;
         const pid_t pid = static_cast<pid_t>(match.captured(1).toLongLong());
         if (pid != getpid() && kill(pid, 0) == -1 && errno == ESRCH)
-            runAsAdmin(Script, {QStringLiteral("--remove"), printer});
+            runAsAdmin(QueueScript, {QStringLiteral("--remove"), printer});
     }
 }
 
@@ -105,7 +105,7 @@ CupsPdfQueue::CupsPdfQueue(int rollWidth)
                                   QStringLiteral("cups-pdf:/") + m_name, m_dir.path()};
     else if (rollWidth != 0)
         m_arguments = QStringList{QStringLiteral("--roll"), m_name, QStringLiteral("cups-pdf:/") + m_name, m_dir.path()};
-    const Outcome made = runAsAdmin(Script, m_arguments);
+    const Outcome made = runAsAdmin(QueueScript, m_arguments);
     if (!made.ok)
         m_problem = QStringLiteral("scripts/print-queue failed: %1").arg(made.output);
     else if (!ReportPrintService::printers().contains(m_name))
@@ -115,7 +115,7 @@ CupsPdfQueue::CupsPdfQueue(int rollWidth)
 CupsPdfQueue::~CupsPdfQueue()
 {
     if (ok())
-        runAsAdmin(Script, {QStringLiteral("--remove"), m_name});
+        runAsAdmin(QueueScript, {QStringLiteral("--remove"), m_name});
 }
 
 void CupsPdfQueue::admin(const QString& command, const QStringList& arguments)
@@ -129,7 +129,7 @@ void CupsPdfQueue::reject() { admin(QStringLiteral("cupsreject"), {m_name}); }
 void CupsPdfQueue::accept() { admin(QStringLiteral("cupsaccept"), {m_name}); }
 void CupsPdfQueue::disable() { admin(QStringLiteral("cupsdisable"), {m_name}); }
 void CupsPdfQueue::enable() { admin(QStringLiteral("cupsenable"), {m_name}); }
-void CupsPdfQueue::remove() { admin(Script, {QStringLiteral("--remove"), m_name}); }
+void CupsPdfQueue::remove() { admin(QueueScript, {QStringLiteral("--remove"), m_name}); }
 void CupsPdfQueue::cancelJob(int jobId)
 {
     admin(QStringLiteral("cancel"), {QStringLiteral("%1-%2").arg(m_name).arg(jobId)});
@@ -137,7 +137,7 @@ void CupsPdfQueue::cancelJob(int jobId)
 
 QString CupsPdfQueue::setUpAgain()
 {
-    const Outcome outcome = runAsAdmin(Script, m_arguments);
+    const Outcome outcome = runAsAdmin(QueueScript, m_arguments);
     if (!outcome.ok) {
         ADD_FAILURE() << "scripts/print-queue failed: " << outcome.output.toStdString();
         return {};

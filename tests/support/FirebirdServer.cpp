@@ -7,7 +7,7 @@
 namespace tavo::test {
 namespace {
 
-const QString Script = QStringLiteral(TAVO_SOURCE_DIR "/scripts/firebird-server");
+const QString ServerScript = QStringLiteral(TAVO_SOURCE_DIR "/scripts/firebird-server");
 
 } // namespace
 
@@ -36,22 +36,22 @@ bool FirebirdServer::run(const QString& command)
     QStringList arguments{command, m_dir.path()};
     if (command == QLatin1String("start"))
         arguments << QStringLiteral("--watch") << QString::number(QCoreApplication::applicationPid());
-    process.start(Script, arguments);
+    process.start(ServerScript, arguments);
     if (!process.waitForStarted(10000)) {
-        m_problem = QStringLiteral("%1 could not be started: %2").arg(Script, process.errorString());
+        m_problem = QStringLiteral("%1 could not be started: %2").arg(ServerScript, process.errorString());
         return false;
     }
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
-        m_problem = QStringLiteral("%1 %2 did not finish").arg(Script, command);
+        m_problem = QStringLiteral("%1 %2 did not finish").arg(ServerScript, command);
         return false;
     }
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         m_problem = QString::fromUtf8(process.readAllStandardError()).trimmed();
         if (m_problem.isEmpty())
-            m_problem = QStringLiteral("%1 %2 failed").arg(Script, command);
+            m_problem = QStringLiteral("%1 %2 failed").arg(ServerScript, command);
         return false;
     }
     for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -72,7 +72,7 @@ bool FirebirdServer::run(const QString& command)
             m_databasePath = value;
     }
     if (command == QLatin1String("start") && !output.contains(QLatin1String("\nready"))) {
-        m_problem = QStringLiteral("%1 did not report the server ready: %2").arg(Script, output);
+        m_problem = QStringLiteral("%1 did not report the server ready: %2").arg(ServerScript, output);
         return false;
     }
     m_problem.clear();

@@ -9,17 +9,17 @@ namespace tavo::test {
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run run(const QString& program, const QStringList& arguments)
+ToolRun runTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    Run result;
+    ToolRun result;
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -44,7 +44,7 @@ QrDecoding DecodePdfCodes(const QString& pdfPath, int dpi)
         return result;
     }
     QTemporaryDir dir;
-    const Run raster = run(pdftoppm, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+    const ToolRun raster = runTool(pdftoppm, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
                                       QStringLiteral("-png"), pdfPath, dir.filePath(QStringLiteral("page"))});
     if (raster.exitCode != 0) {
         result.problem = QStringLiteral("pdftoppm failed on %1: %2").arg(pdfPath, raster.err);
@@ -53,7 +53,7 @@ QrDecoding DecodePdfCodes(const QString& pdfPath, int dpi)
     QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
     for (const QString& page : pages) {
         // zbarimg answers 4 when a page carries no symbol at all.
-        const Run decoded = run(zbarimg, {QStringLiteral("--quiet"), QStringLiteral("--raw"), dir.filePath(page)});
+        const ToolRun decoded = runTool(zbarimg, {QStringLiteral("--quiet"), QStringLiteral("--raw"), dir.filePath(page)});
         if (decoded.exitCode != 0 && decoded.exitCode != 4) {
             result.problem = QStringLiteral("zbarimg failed on %1: %2").arg(page, decoded.err);
             return result;

@@ -13,6 +13,9 @@
 
 namespace tavo::test {
 
+// What the terminal says when no turnstile controller answers.
+inline const QString kSemComunicacao = QStringLiteral("Não foi possível estabelecer uma comunicação com a catraca!");
+
 // A turnstile controller on a loopback port. It speaks the framed protocol:
 // the counter query "01+RQ+00+R" is answered with a frame carrying
 // "01+RQ+000+R]<counter>", the release "11+REON+00+1]..." is counted and, when

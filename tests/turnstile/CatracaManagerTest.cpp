@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::TurnstileSimulator;
 
-const QString kSemComunicacao = QStringLiteral("Não foi possível estabelecer uma comunicação com a catraca!");
+using test::kSemComunicacao;
 
 // A controller port that takes one connection and then no more: its queue of
 // connections not yet taken holds one, and a full queue leaves new

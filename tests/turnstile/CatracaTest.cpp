@@ -15,7 +15,7 @@ namespace {
 
 using test::TurnstileSimulator;
 
-const QString kSemComunicacao = QStringLiteral("Não foi possível estabelecer uma comunicação com a catraca!");
+using test::kSemComunicacao;
 
 QString failureOf(const std::function<void()>& action)
 {
