@@ -3,6 +3,7 @@
 // same run. Prints one table: work, floor, project, ratio (scripts/bench).
 #include "BenchSupport.h"
 #include "BenchTable.h"
+#include "framework/Tavo.Helpful.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -19,6 +20,9 @@ void QuietPlatform(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 int main(int argc, char* argv[])
 {
+    // As the program does at start: the local zone is read once, not at
+    // every conversion of a stored moment.
+    tavo::PinLocalTimeZone();
     qInstallMessageHandler(QuietPlatform);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -75,10 +75,14 @@ QString Currency::toPlainText() const
 {
     const std::int64_t c = cents();
     const std::int64_t magnitude = c < 0 ? -c : c;
-    return QStringLiteral("%1%2.%3")
-        .arg(c < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    // Written directly: reports write thousands of amounts.
+    QString text = QString::number(magnitude / 100);
+    if (c < 0)
+        text.prepend(u'-');
+    text += u'.';
+    text += QChar(u'0' + static_cast<int>(magnitude % 100 / 10));
+    text += QChar(u'0' + static_cast<int>(magnitude % 10));
+    return text;
 }
 
 QString Currency::toLocaleText() const

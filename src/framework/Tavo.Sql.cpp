@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTime>
 #include <sqlcipher/sqlite3.h>
+#include <string_view>
 
 namespace tavo::sql {
 namespace {
@@ -245,6 +246,31 @@ QVariantList Statement::values() const
     return result;
 }
 
+QVariantList Statement::values(const QVariantList& previous, std::vector<std::string>& previousTexts) const
+{
+    QVariantList result;
+    const int count = columnCount();
+    result.reserve(count);
+    previousTexts.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT) {
+            result.append(value(i));
+            continue;
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        const auto bytes = static_cast<size_t>(sqlite3_column_bytes(m_stmt, i));
+        std::string& before = previousTexts[static_cast<size_t>(i)];
+        if (i < previous.size() && previous.at(i).typeId() == QMetaType::QString
+            && std::string_view(text, bytes) == before) {
+            result.append(previous.at(i));
+            continue;
+        }
+        before.assign(text, bytes);
+        result.append(QVariant(QString::fromUtf8(text, static_cast<qsizetype>(bytes))));
+    }
+    return result;
+}
+
 // ---------------------------------------------------------- CachedStatement
 
 CachedStatement::CachedStatement(Statement* statement, bool* inUse, std::unique_ptr<Statement> own)
@@ -379,8 +405,9 @@ Table Connection::table(const QString& text, const QVariantList& values)
     Table result;
     for (int i = 0; i < statement->columnCount(); ++i)
         result.columns << statement->columnName(i);
+    std::vector<std::string> texts;
     while (statement->step())
-        result.rows.push_back(statement->values());
+        result.rows.push_back(statement->values(result.rows.empty() ? QVariantList() : result.rows.back(), texts));
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <list>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,10 @@ public:
     QVariantMap row() const;
     // The current row's values in column order.
     QVariantList values() const;
+    // The same, where a text equal to the one the row before holds in its
+    // column (`previous`, whose texts' bytes `previousTexts` keeps) shares
+    // that copy: a table repeats the event's name on every sale.
+    QVariantList values(const QVariantList& previous, std::vector<std::string>& previousTexts) const;
 
 private:
     sqlite3* m_db = nullptr;

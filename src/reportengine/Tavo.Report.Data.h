@@ -32,7 +32,7 @@ public:
     bool isEmpty() const { return m_rows.empty(); }
     // Value of a field in a row; throws ETavoReportException for an unknown field.
     QVariant value(int row, const QString& field) const;
-    QVariant value(int row, int column) const { return m_rows.at(static_cast<size_t>(row)).at(column); }
+    const QVariant& value(int row, int column) const { return m_rows.at(static_cast<size_t>(row)).at(column); }
 
 private:
     QStringList m_fields;

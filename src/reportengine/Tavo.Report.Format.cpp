@@ -2,9 +2,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 #include <QTime>
+#include <optional>
+#include <vector>
 
 namespace tavo {
 
@@ -74,6 +77,48 @@ bool parsePlain(QString text, bool& negative, QString& whole, QString& fraction)
     if (whole.isEmpty())
         whole = QStringLiteral("0");
     return true;
+}
+
+// The ten-thousandths of a plain decimal text of up to 14 digits ("-1234.56",
+// "12,5"), read without building texts: what parsePlain and roundDigits give
+// for it. Nothing for any other text (which the general reading handles).
+std::optional<std::int64_t> readShortDecimal(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype i = 0;
+    const bool negative = i < text.size() && text[i] == u'-';
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    std::int64_t raw = 0;
+    int digits = 0;
+    bool separator = false;
+    int places = 0;
+    bool roundUp = false;
+    for (; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch == u'.' || ch == u',') {
+            if (separator)
+                return std::nullopt;
+            separator = true;
+            continue;
+        }
+        if (ch < u'0' || ch > u'9' || ++digits > 14)
+            return std::nullopt;
+        if (!separator || places < 4) {
+            raw = raw * 10 + (ch - u'0');
+            places += separator ? 1 : 0;
+        } else if (places == 4) {
+            roundUp = ch >= u'5';
+            ++places;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    for (; places < 4; ++places)
+        raw *= 10;
+    if (roundUp)
+        ++raw;
+    return negative ? -raw : raw;
 }
 
 // Splits on ';' outside quotes.
@@ -215,6 +260,66 @@ QString group(const QString& digits)
     return out;
 }
 
+// A numeric display format read into its sections and their patterns. A
+// report formats thousands of values with the same few formats, so each
+// format is read once per thread.
+// The values it printed are remembered too: amounts and counts repeat.
+struct NumberFormat {
+    QStringList parts;
+    std::vector<Pattern> patterns;
+    QHash<QString, QString> printed;  // plain decimal -> its text
+};
+
+NumberFormat& numberFormat(const QString& format)
+{
+    thread_local QHash<QString, NumberFormat> known;
+    if (const auto found = known.find(format); found != known.end())
+        return *found;
+    if (known.size() >= 256)
+        known.clear();
+    NumberFormat read;
+    read.parts = sections(format);
+    for (const QString& part : std::as_const(read.parts))
+        read.patterns.push_back(parsePattern(part));
+    return *known.insert(format, std::move(read));
+}
+
+QString formatWithSections(const QString& plainDecimal, const QString& format, const NumberFormat& read);
+
+void appendTwoDigits(QString& out, int n)
+{
+    out += QChar(u'0' + n / 10);
+    out += QChar(u'0' + n % 10);
+}
+
+// "dd/MM/yyyy", "HH:mm:ss" and "dd/MM/yyyy HH:mm:ss" written directly (the
+// dates of four-digit years), as the Brazilian locale writes them.
+std::optional<QString> shortDateTimeText(const QDate& date, const QTime& time, bool withDate, bool withTime)
+{
+    if ((withDate && (!date.isValid() || date.year() < 1000 || date.year() > 9999)) || (withTime && !time.isValid()))
+        return std::nullopt;
+    QString out;
+    out.reserve(19);
+    if (withDate) {
+        appendTwoDigits(out, date.day());
+        out += u'/';
+        appendTwoDigits(out, date.month());
+        out += u'/';
+        appendTwoDigits(out, date.year() / 100);
+        appendTwoDigits(out, date.year() % 100);
+    }
+    if (withDate && withTime)
+        out += u' ';
+    if (withTime) {
+        appendTwoDigits(out, time.hour());
+        out += u':';
+        appendTwoDigits(out, time.minute());
+        out += u':';
+        appendTwoDigits(out, time.second());
+    }
+    return out;
+}
+
 } // namespace
 
 bool ReportDecimal::fromVariant(const QVariant& value, ReportDecimal& out)
@@ -230,9 +335,14 @@ bool ReportDecimal::fromVariant(const QVariant& value, ReportDecimal& out)
     }
     if (value.typeId() != QMetaType::QString)
         return false;
+    const QString text = value.toString();
+    if (const auto raw = readShortDecimal(text)) {
+        out.m_raw = *raw;
+        return true;
+    }
     bool negative = false;
     QString whole, fraction;
-    if (!parsePlain(value.toString(), negative, whole, fraction))
+    if (!parsePlain(text, negative, whole, fraction))
         return false;
     roundDigits(whole, fraction, 4);
     bool ok = false;
@@ -246,19 +356,35 @@ bool ReportDecimal::fromVariant(const QVariant& value, ReportDecimal& out)
 QString ReportDecimal::toPlainText() const
 {
     const std::uint64_t magnitude = m_raw < 0 ? 0 - static_cast<std::uint64_t>(m_raw) : static_cast<std::uint64_t>(m_raw);
-    return QStringLiteral("%1%2.%3")
-        .arg(m_raw < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 10000)
-        .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
+    QString text = QString::number(magnitude / 10000);
+    if (m_raw < 0)
+        text.prepend(u'-');
+    text += u'.';
+    const auto fraction = static_cast<int>(magnitude % 10000);
+    for (int unit = 1000; unit > 0; unit /= 10)
+        text += QChar(u'0' + fraction / unit % 10);
+    return text;
 }
 
 QString formatNumber(const QString& plainDecimal, const QString& format)
+{
+    NumberFormat& read = numberFormat(format);
+    if (const auto found = read.printed.constFind(plainDecimal); found != read.printed.cend())
+        return *found;
+    if (read.printed.size() >= 4096)
+        read.printed.clear();
+    return *read.printed.insert(plainDecimal, formatWithSections(plainDecimal, format, read));
+}
+
+namespace {
+
+QString formatWithSections(const QString& plainDecimal, const QString& format, const NumberFormat& read)
 {
     bool negative = false;
     QString whole, fraction;
     if (!parsePlain(plainDecimal, negative, whole, fraction))
         return plainDecimal;
-    const QStringList parts = sections(format);
+    const QStringList& parts = read.parts;
     // Pick the section from the unrounded sign; a value that rounds to zero
     // under the chosen section prints as zero without a sign.
     const bool isZero = QString(whole + fraction).count(u'0') == whole.size() + fraction.size();
@@ -276,7 +402,7 @@ QString formatNumber(const QString& plainDecimal, const QString& format)
             out += u',' + trimmed;
         return (negative && out != QStringLiteral("0") ? QStringLiteral("-") : QString()) + out;
     }
-    const Pattern p = parsePattern(parts[index]);
+    const Pattern& p = read.patterns[static_cast<size_t>(index)];
     if (!p.hasNumber)
         return p.prefix;
     roundDigits(whole, fraction, p.maxFraction);
@@ -298,11 +424,34 @@ QString formatNumber(const QString& plainDecimal, const QString& format)
     return (sign ? QStringLiteral("-") : QString()) + p.prefix + number + p.suffix;
 }
 
+} // namespace
+
 QString formatValue(const QVariant& value, const QString& format)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    if (format.isEmpty()) {
+        std::optional<QString> text;
+        switch (value.typeId()) {
+        case QMetaType::QDate:
+            text = shortDateTimeText(value.toDate(), {}, true, false);
+            break;
+        case QMetaType::QTime:
+            text = shortDateTimeText({}, value.toTime(), false, true);
+            break;
+        case QMetaType::QDateTime: {
+            const QDateTime moment = value.toDateTime();
+            if (moment.isValid())
+                text = shortDateTimeText(moment.date(), moment.time(), true, true);
+            break;
+        }
+        default:
+            break;
+        }
+        if (text)
+            return *text;
+    }
     switch (value.typeId()) {
     case QMetaType::QDate:
         return brazil.toString(value.toDate(), format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : format);

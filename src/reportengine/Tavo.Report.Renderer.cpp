@@ -13,7 +13,10 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <cmath>
 
 namespace tavo {
@@ -90,11 +93,44 @@ size_t qHash(const LineKey& key, size_t seed = 0)
     return qHashMulti(seed, key.text, key.family, key.pixelSize, key.flags, key.widthMm, key.startTop);
 }
 
+// A report font as it is measured and painted. Building a font and its
+// metrics for every text is most of the time a long report takes, so each
+// font of a report is built once (`FontBook`).
+struct Face {
+    QFont font;
+    QFontMetricsF metrics;
+    double lineHeight = 0; // mm
+    double ascent = 0;     // mm
+
+    explicit Face(const ReportFont& design)
+        : font(reportQFont(design)), metrics(font), lineHeight(metrics.lineSpacing() / UnitsPerMm),
+          ascent(metrics.ascent() / UnitsPerMm)
+    {
+    }
+};
+
+// The fonts one report (or one painting of it) uses; a report has a handful.
+class FontBook {
+public:
+    const Face& face(const ReportFont& font)
+    {
+        for (const auto& [design, face] : m_faces)
+            if (design.size == font.size && design.bold == font.bold && design.italic == font.italic
+                && design.underline == font.underline && design.family == font.family)
+                return *face;
+        m_faces.emplace_back(font, std::make_unique<Face>(font));
+        return *m_faces.back().second;
+    }
+
+private:
+    std::vector<std::pair<ReportFont, std::unique_ptr<Face>>> m_faces;
+};
+
 // Whether `para` is surely no wider than `widthUnits`: printable Latin-1
 // characters (which the report fonts hold, without tabs or control
 // characters) each at most the font's widest advance. Such a paragraph is one
 // line as it stands, without shaping it.
-bool surelyFits(const QString& para, const QFontMetricsF& metrics, double widthUnits)
+bool surelyFits(QStringView para, const QFontMetricsF& metrics, double widthUnits)
 {
     for (const QChar c : para)
         if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) || c.unicode() > 0xff)
@@ -102,30 +138,38 @@ bool surelyFits(const QString& para, const QFontMetricsF& metrics, double widthU
     return static_cast<double>(para.size()) * metrics.maxWidth() <= widthUnits;
 }
 
-// Breaks `text` into lines no wider than `widthMm` (no limit when <= 0).
-std::vector<TextLine> breakLines(const QString& text, const QFont& font, double widthMm, bool wrap, double startTop)
+// The one line of a paragraph that needs no breaking (no line break in it,
+// and not wrapped or surely fitting), or nothing when it needs breaking.
+std::optional<TextLine> unbrokenLine(const QString& text, const Face& face, double widthMm, bool wrap,
+                                     double startTop)
 {
-    const QFontMetricsF metrics(font);
-    const double lineHeight = metrics.lineSpacing() / UnitsPerMm;
-    const double ascent = metrics.ascent() / UnitsPerMm;
+    if (text.contains(u'\n'))
+        return std::nullopt;
+    if (!wrap || text.isEmpty() || widthMm <= 0)
+        return TextLine{text, startTop, face.lineHeight, face.ascent};
+    if (!surelyFits(text, face.metrics, widthMm * UnitsPerMm))
+        return std::nullopt;
+    qsizetype length = text.size();
+    while (length > 0 && text[length - 1] == u' ')
+        --length;
+    return TextLine{length == text.size() ? text : text.left(length), startTop, face.lineHeight, face.ascent};
+}
+
+// Breaks `text` into lines no wider than `widthMm` (no limit when <= 0).
+std::vector<TextLine> breakLines(const QString& text, const Face& face, double widthMm, bool wrap, double startTop)
+{
+    const double lineHeight = face.lineHeight;
+    const double ascent = face.ascent;
     std::vector<TextLine> lines;
     double top = startTop;
     const QStringList paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     for (const QString& para : paragraphs) {
-        if (!wrap || para.isEmpty() || widthMm <= 0) {
-            lines.push_back({para, top, lineHeight, ascent});
+        if (const auto line = unbrokenLine(para, face, widthMm, wrap, top)) {
+            lines.push_back(*line);
             top += lineHeight;
             continue;
         }
-        if (surelyFits(para, metrics, widthMm * UnitsPerMm)) {
-            QString piece = para;
-            while (piece.endsWith(u' '))
-                piece.chop(1);
-            lines.push_back({piece, top, lineHeight, ascent});
-            top += lineHeight;
-            continue;
-        }
-        QTextLayout layout(para, font);
+        QTextLayout layout(para, face.font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -473,14 +517,37 @@ private:
         return m_data.value(std::clamp(row, 0, m_data.rowCount() - 1), field);
     }
 
+    // fieldValue of a component's field. The layout stays put while it
+    // renders, so each component's column is looked up once.
+    const QVariant& fieldValue(const ReportComponent& c, int row) const
+    {
+        static const QVariant none;
+        if (m_data.isEmpty())
+            return none;
+        return m_data.value(std::clamp(row, 0, m_data.rowCount() - 1), columnOf(c));
+    }
+
+    int columnOf(const ReportComponent& c) const
+    {
+        auto column = m_columns.constFind(&c);
+        if (column == m_columns.cend()) {
+            const int index = m_data.fieldIndex(c.field);
+            if (index < 0)
+                (void)m_data.value(0, c.field);  // refused, naming the field
+            column = m_columns.insert(&c, index);
+        }
+        return *column;
+    }
+
     QString dataText(const ReportComponent& c, int row, Range range) const
     {
         if (c.aggregate == ReportAggregate::Count)
             return formatNumber(QString::number(range.to - range.from), c.format);
         if (c.aggregate == ReportAggregate::Sum) {
             ReportDecimal total;
+            const int column = columnOf(c);
             for (int r = range.from; r < range.to; ++r) {
-                const QVariant v = m_data.value(r, c.field);
+                const QVariant& v = m_data.value(r, column);
                 if (v.isNull())
                     continue;
                 ReportDecimal d;
@@ -492,30 +559,44 @@ private:
             }
             return formatNumber(total.toPlainText(), c.format);
         }
-        return formatValue(fieldValue(c.field, row), c.format);
+        return formatValue(fieldValue(c, row), c.format);
     }
 
     QString computedText(const ReportComponent& c, int row) const
     {
-        const QVariant v = fieldValue(c.field, row);
+        const QVariant& v = fieldValue(c, row);
         const ReportRule& rule = m_layout.rules[c.rule];
-        QString keyText = formatValue(v, QString());
         ReportDecimal d;
-        if (ReportDecimal::fromVariant(v, d)) {
+        const bool numeric = ReportDecimal::fromVariant(v, d);
+        QString keyText;
+        if (!numeric) {
+            keyText = formatValue(v, QString());
+        } else if (d.isWhole()) {
+            keyText = QString::number(d.raw() / 10000);
+        } else {
             keyText = d.toPlainText();
             while (keyText.endsWith(u'0'))
                 keyText.chop(1);
-            if (keyText.endsWith(u'.'))
-                keyText.chop(1);
         }
         for (auto it = rule.cases.cbegin(); it != rule.cases.cend(); ++it) {
-            ReportDecimal caseValue;
-            const bool numericCase = ReportDecimal::fromVariant(QVariant(it.key()), caseValue);
-            if ((numericCase && ReportDecimal::fromVariant(v, d) && caseValue.raw() == d.raw())
-                || it.key().compare(keyText, Qt::CaseInsensitive) == 0)
+            const std::optional<std::int64_t> caseValue = ruleCaseValue(it.key());
+            if ((numeric && caseValue && *caseValue == d.raw()) || it.key().compare(keyText, Qt::CaseInsensitive) == 0)
                 return it.value();
         }
         return rule.otherwise.isEmpty() ? formatValue(v, c.format) : rule.otherwise;
+    }
+
+    // A rule's case as a number, read once for the report.
+    std::optional<std::int64_t> ruleCaseValue(const QString& caseText) const
+    {
+        auto found = m_caseValues.constFind(caseText);
+        if (found == m_caseValues.cend()) {
+            ReportDecimal value;
+            found = m_caseValues.insert(caseText, ReportDecimal::fromVariant(QVariant(caseText), value)
+                                                      ? std::optional<std::int64_t>(value.raw())
+                                                      : std::nullopt);
+        }
+        return *found;
     }
 
     QString merge(const QString& text, int row) const
@@ -535,24 +616,28 @@ private:
 
     // breakLines, remembered for the report: the same values in the same
     // boxes come again on every row and page, and shaping them is the most
-    // of a report's time.
-    std::vector<TextLine> brokenLines(const QString& text, const QFont& font, double widthMm, bool wrap,
+    // of a report's time. A text that needs no breaking (most of them) is
+    // its one line at once.
+    std::vector<TextLine> brokenLines(const QString& text, const ReportFont& design, double widthMm, bool wrap,
                                       double startTop) const
     {
+        const Face& face = m_fonts.face(design);
+        if (auto line = unbrokenLine(text, face, widthMm, wrap, startTop))
+            return {std::move(*line)};
+        const QFont& font = face.font;
         const LineKey key{text, font.family(), font.pixelSize(),
                           int(font.bold()) | int(font.italic()) << 1 | int(font.underline()) << 2 | int(wrap) << 3,
                           widthMm, startTop};
         auto found = m_lines.constFind(key);
         if (found == m_lines.cend())
-            found = m_lines.insert(key, breakLines(text, font, widthMm, wrap, startTop));
+            found = m_lines.insert(key, breakLines(text, face, widthMm, wrap, startTop));
         return *found;
     }
 
     // Text lines of a component, positioned in its box; returns the content height.
     double addText(LaidBand& out, const ReportComponent& c, const QString& text, double& grownHeight) const
     {
-        const QFont font = reportQFont(c.font);
-        std::vector<TextLine> lines = brokenLines(text, font, c.rect.width(), c.wordWrap, 0);
+        std::vector<TextLine> lines = brokenLines(text, c.font, c.rect.width(), c.wordWrap, 0);
         const double content = lines.empty() ? 0 : lines.back().top + lines.back().height;
         double boxHeight = c.rect.height();
         if (c.grows && content > boxHeight)
@@ -591,7 +676,7 @@ private:
             font.size = para.size;
             font.bold = para.bold;
             const QString text = merge(para.text, row);
-            const std::vector<TextLine> lines = brokenLines(text, reportQFont(font), c.rect.width(), true, top);
+            const std::vector<TextLine> lines = brokenLines(text, font, c.rect.width(), true, top);
             for (const TextLine& line : lines) {
                 top = line.top + line.height;
                 if (!c.grows && top > c.rect.height() + Epsilon) {
@@ -707,7 +792,7 @@ private:
             break;
         }
         case ReportComponentType::Barcode: {
-            QImage modules = qrCodeModules(formatValue(fieldValue(c.field, row), c.format));
+            QImage modules = qrCodeModules(formatValue(fieldValue(c, row), c.format));
             if (modules.isNull())
                 break;
             RenderedItem item;
@@ -735,17 +820,15 @@ private:
         LaidBand out;
         out.height = band.height;
         const size_t n = band.components.size();
-        std::vector<size_t> order(n);
-        for (size_t i = 0; i < n; ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&band](size_t a, size_t b) {
-            return band.components[a].rect.top() < band.components[b].rect.top();
-        });
-        std::vector<double> down(n, 0);    // how far each component moved
-        std::vector<double> pushes(n, 0);  // how far it moves what stands below it
-        std::vector<std::vector<RenderedItem>> placed(n);
-        std::vector<size_t> done;
-        for (const size_t i : order) {
+        out.items.reserve(n);
+        const BandOrder& order = orderOf(band);
+        QVarLengthArray<double, 16> down(static_cast<qsizetype>(n), 0);    // how far each component moved
+        QVarLengthArray<double, 16> pushes(static_cast<qsizetype>(n), 0);  // how far it moves what stands below it
+        QVarLengthArray<size_t, 16> done;
+        // Laid out from the top; when that is the band's own order (most
+        // bands) the items go straight where painting wants them.
+        std::vector<std::vector<RenderedItem>> placed(order.topDown ? 0 : n);
+        for (const size_t i : order.indexes) {
             const ReportComponent& c = band.components[i];
             if (!c.visible)
                 continue;
@@ -756,22 +839,50 @@ private:
                     down[i] = std::max(down[i], pushes[j]);
             }
             LaidBand piece;
-            const double grown = layoutComponent(piece, c, row, range);
+            LaidBand& target = order.topDown ? out : piece;
+            const size_t first = target.items.size();
+            const double grown = layoutComponent(target, c, row, range);
             pushes[i] = down[i] + std::max(0.0, grown - c.rect.height());
-            for (auto& item : piece.items)
-                item.rect.translate(0, down[i]);
-            placed[i] = std::move(piece.items);
-            out.cutTexts << piece.cutTexts;
+            for (size_t k = first; k < target.items.size(); ++k)
+                target.items[k].rect.translate(0, down[i]);
+            if (!order.topDown) {
+                placed[i] = std::move(piece.items);
+                out.cutTexts << piece.cutTexts;
+            }
             done.push_back(i);
             if (band.grows && c.rect.top() + down[i] + grown > out.height)
                 out.height = c.rect.top() + down[i] + grown;
         }
         for (auto& items : placed)
-            for (auto& item : items) {
-                item.band = band.name;
+            for (auto& item : items)
                 out.items.push_back(std::move(item));
-            }
+        for (auto& item : out.items)
+            item.band = band.name;
         return out;
+    }
+
+    // The components of a band from the top (stable), asked for once per band.
+    struct BandOrder {
+        std::vector<size_t> indexes;
+        bool topDown = true;  // the band's own order
+    };
+
+    const BandOrder& orderOf(const ReportBand& band) const
+    {
+        auto found = m_orders.constFind(&band);
+        if (found != m_orders.cend())
+            return *found;
+        BandOrder order;
+        const size_t n = band.components.size();
+        order.indexes.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            order.indexes[i] = i;
+        std::stable_sort(order.indexes.begin(), order.indexes.end(), [&band](size_t a, size_t b) {
+            return band.components[a].rect.top() < band.components[b].rect.top();
+        });
+        for (size_t i = 0; i < n; ++i)
+            order.topDown = order.topDown && order.indexes[i] == i;
+        return *m_orders.insert(&band, std::move(order));
     }
 
     void resolvePageVariables()
@@ -799,6 +910,10 @@ private:
     std::vector<std::vector<QString>> m_keys;     // per group level, per row
     std::vector<std::vector<int>> m_groupEnds;    // per group level, per row
     mutable QHash<LineKey, std::vector<TextLine>> m_lines;  // brokenLines
+    mutable FontBook m_fonts;
+    mutable QHash<const ReportComponent*, int> m_columns;  // fieldValue
+    mutable QHash<const ReportBand*, BandOrder> m_orders;   // orderOf
+    mutable QHash<QString, std::optional<std::int64_t>> m_caseValues;  // ruleCaseValue
     std::vector<bool> m_groupOpen;
     QHash<int, bool> m_groupsOpenedOnce;
 };
@@ -892,20 +1007,23 @@ void RenderedReport::paintPage(QPainter& painter, int pageIndex, double dotsPerM
         painter.scale(dotsPerMm / UnitsPerMm, dotsPerMm / UnitsPerMm);
     else
         painter.scale(device->logicalDpiX() / 25.4 / UnitsPerMm, device->logicalDpiY() / 25.4 / UnitsPerMm);
+    FontBook fonts;
+    const Face* current = nullptr;
     for (const RenderedItem& item : items) {
         switch (item.kind) {
         case RenderedItem::Kind::Text: {
-            const QFont font = reportQFont(item.font);
-            painter.setFont(font);
+            const Face& face = fonts.face(item.font);
+            if (&face != current)
+                painter.setFont(face.font);
+            current = &face;
             painter.setPen(item.font.color);
-            const QFontMetricsF metrics(font);
             const QRectF box = toUnits(item.rect);
-            const double width = metrics.horizontalAdvance(item.text);
             double x = box.left();
+            // Only a centred or right-aligned text needs its width.
             if (item.align == ReportAlign::Center)
-                x += (box.width() - width) / 2;
+                x += (box.width() - face.metrics.horizontalAdvance(item.text)) / 2;
             else if (item.align == ReportAlign::Right)
-                x += box.width() - width;
+                x += box.width() - face.metrics.horizontalAdvance(item.text);
             painter.drawText(QPointF(x, box.top() + item.baseline * UnitsPerMm), item.text);
             break;
         }

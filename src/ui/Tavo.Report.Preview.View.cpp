@@ -18,7 +18,19 @@
 namespace tavo {
 
 ReportPreviewView::ReportPreviewView(RenderedReport report, QString printerName, QWidget* parent)
-    : QDialog(parent), m_report(std::move(report)), m_printerName(std::move(printerName))
+    : ReportPreviewView(std::move(report), nullptr, std::move(printerName), parent)
+{
+}
+
+ReportPreviewView::ReportPreviewView(const RenderedReport* report, QString printerName, QWidget* parent)
+    : ReportPreviewView(RenderedReport(), report, std::move(printerName), parent)
+{
+}
+
+ReportPreviewView::ReportPreviewView(RenderedReport owned, const RenderedReport* shown, QString printerName,
+                                     QWidget* parent)
+    : QDialog(parent), m_owned(std::move(owned)), m_report(shown ? *shown : m_owned),
+      m_printerName(std::move(printerName))
 {
     setObjectName(QStringLiteral("ReportPreviewView"));
     setWindowTitle(QStringLiteral("Visualização de Impressão - %1").arg(m_report.documentName()));
@@ -91,9 +103,15 @@ void ReportPreviewView::refresh()
     if (total == 0)
         return;
     // Zoomed to the width of the page: the picture fills the visible width.
+    // The window asks again as it is built, resized and shown: a page
+    // already painted at this width is not painted again.
     const int width = std::max(100, m_scroll->viewport()->width() - 2);
+    if (m_shownPage == m_page && m_shownWidth == width)
+        return;
     m_zoom = width / m_report.page.paperWidth();
-    m_picture->setPixmap(QPixmap::fromImage(m_report.toImage(m_page, m_zoom)));
+    m_picture->setPixmap(QPixmap::fromImage(m_report.toImage(m_page, m_zoom), Qt::NoOpaqueDetection));
+    m_shownPage = m_page;
+    m_shownWidth = width;
 }
 
 void ReportPreviewView::resizeEvent(QResizeEvent* event)

@@ -19,6 +19,9 @@ class ReportPreviewView : public QDialog {
 public:
     // An empty printer name prints on the system's default printer.
     ReportPreviewView(RenderedReport report, QString printerName, QWidget* parent = nullptr);
+    // Shows `report` without copying it (a long report is tens of thousands
+    // of items): it must outlive the window, as it does for a modal preview.
+    ReportPreviewView(const RenderedReport* report, QString printerName, QWidget* parent = nullptr);
 
     int currentPage() const { return m_page; }
     void showPage(int index);
@@ -38,14 +41,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    ReportPreviewView(RenderedReport owned, const RenderedReport* shown, QString printerName, QWidget* parent);
     void refresh();
     void askAndSavePdf();
     void printAndTell();
 
-    RenderedReport m_report;
+    RenderedReport m_owned;          // the report when the window holds its own copy
+    const RenderedReport& m_report;  // the report shown
     QString m_printerName;
     int m_page = 0;
     double m_zoom = 1;
+    // The page and width the picture shows (-1: none yet).
+    int m_shownPage = -1;
+    int m_shownWidth = -1;
     QScrollArea* m_scroll;
     QLabel* m_picture;
     QLabel* m_pageLabel;

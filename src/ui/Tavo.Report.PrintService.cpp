@@ -439,7 +439,7 @@ ReportJobOutcome ReportPrintService::settleJob(const ReportPrintJob& job)
 
 void ReportPrintService::preview(const RenderedReport& report, const QString& printerName)
 {
-    ReportPreviewView view(report, printerName, m_previewParent);
+    ReportPreviewView view(&report, printerName, m_previewParent);
     view.exec();
 }
 

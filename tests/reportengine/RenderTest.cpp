@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace tavo;
 using ::testing::HasSubstr;
@@ -43,16 +44,23 @@ QByteArray png(QColor colour, QSize size = QSize(25, 10))
 
 // A narrow receipt-printer page in the form of the ticket: a group per copy
 // on a new page, the ticket in the group header, a dotted cut line in the footer.
-ReportLayout narrowTicket()
+ReportLayout customPaper(const QString& name, const QString& document, QSizeF paper, ReportMargins margins,
+                         double columnWidth)
 {
     ReportLayout l;
-    l.name = QStringLiteral("Ticket");
-    l.page.documentName = QStringLiteral("Ingresso");
+    l.name = name;
+    l.page.documentName = document;
     l.page.paper = ReportPaper::Custom;
-    l.page.width = 68;
-    l.page.height = 180;
-    l.page.margins = {1, 1, 5, 6};
-    l.page.columnWidth = 57;
+    l.page.width = paper.width();
+    l.page.height = paper.height();
+    l.page.margins = margins;
+    l.page.columnWidth = columnWidth;
+    return l;
+}
+
+ReportLayout narrowTicket()
+{
+    ReportLayout l = customPaper(QStringLiteral("Ticket"), QStringLiteral("Ingresso"), QSizeF(68, 180), {1, 1, 5, 6}, 57);
 
     ReportGroup g;
     g.name = QStringLiteral("GrupoID");
@@ -393,4 +401,68 @@ TEST(ReportRender, PageCountPrintsTheFinalNumberOfPagesOnEveryPage)
     ASSERT_EQ(pages.size(), 3);
     for (int p = 0; p < 3; ++p)
         EXPECT_EQ(pages[p].trimmed().section(QLatin1Char('\n'), 0, 0).trimmed(), QStringLiteral("3")) << "page " << p + 1;
+}
+
+// Fonts are built once per report and set on the painter only when the next
+// text's differs: texts of alternating fonts each keep their own, in the lines
+// they break into and in the painted page.
+TEST(ReportRender, TextsOfAlternatingFontsEachKeepTheirOwn)
+{
+    const QString text = QStringLiteral("MMMM MMMM MMMM");
+    ReportLayout l = customPaper(QStringLiteral("Fonts"), QStringLiteral("Fontes"), QSizeF(120, 100), {0, 0, 0, 0}, 120);
+    l.detail.name = QStringLiteral("Detail");
+    l.detail.height = 90;
+    l.detail.components = {label(QStringLiteral("Small1"), QRectF(0, 0, 120, 6), text, 9, false),
+                           label(QStringLiteral("Large"), QRectF(0, 10, 120, 12), text, 18, true),
+                           label(QStringLiteral("Small2"), QRectF(0, 25, 120, 6), text, 9, false)};
+    l.detail.components[1].font.family = QStringLiteral("Arial");
+    // The same text in the same width: one line at 9 points, broken at 18.
+    for (const auto& [name, top, size] : {std::tuple{"WrapSmall", 35.0, 9.0}, std::tuple{"WrapLarge", 45.0, 18.0}}) {
+        ReportComponent c = label(QString::fromLatin1(name), QRectF(0, top, 40, 6), text, size, false);
+        c.wordWrap = true;
+        c.grows = true;
+        l.detail.components.push_back(c);
+    }
+    ReportData data({QStringLiteral("ID")});
+    data.addRow(QVariantList{1});
+    const RenderedReport report = ReportRenderer::render(l, data, PrintedAt);
+    ASSERT_EQ(report.pageCount(), 1);
+
+    auto itemsOf = [&report](const QString& component) {
+        std::vector<RenderedItem> out;
+        for (const RenderedItem& item : report.pages[0].items)
+            if (item.component == component)
+                out.push_back(item);
+        return out;
+    };
+    const auto small1 = itemsOf(QStringLiteral("Small1"));
+    const auto large = itemsOf(QStringLiteral("Large"));
+    const auto small2 = itemsOf(QStringLiteral("Small2"));
+    ASSERT_EQ(small1.size(), 1u);
+    ASSERT_EQ(large.size(), 1u);
+    ASSERT_EQ(small2.size(), 1u);
+    EXPECT_DOUBLE_EQ(small1[0].rect.height(), small2[0].rect.height());
+    EXPECT_GT(large[0].rect.height(), small1[0].rect.height() * 1.8);
+    EXPECT_EQ(itemsOf(QStringLiteral("WrapSmall")).size(), 1u);
+    EXPECT_EQ(itemsOf(QStringLiteral("WrapLarge")).size(), 2u);
+
+    // Painted: the ink of each row of text is as wide as its own font makes it.
+    const double dotsPerMm = 8;
+    const QImage page = report.toImage(0, dotsPerMm);
+    auto inkWidth = [&page, dotsPerMm](const RenderedItem& item) {
+        int left = page.width(), right = -1;
+        for (int y = static_cast<int>(item.rect.top() * dotsPerMm); y < static_cast<int>(item.rect.bottom() * dotsPerMm); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right < left ? 0.0 : (right - left + 1) / dotsPerMm;
+    };
+    const double smallInk = inkWidth(small1[0]);
+    EXPECT_GT(smallInk, 0);
+    EXPECT_NEAR(inkWidth(small2[0]), smallInk, 0.2);
+    EXPECT_NEAR(inkWidth(large[0]), large[0].inkRect().width(), 1.0);
+    EXPECT_NEAR(smallInk, small1[0].inkRect().width(), 1.0);
+    EXPECT_GT(inkWidth(large[0]), smallInk * 1.5);
 }

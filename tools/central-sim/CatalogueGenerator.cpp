@@ -1,5 +1,6 @@
 #include "CatalogueGenerator.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QString>
 
@@ -23,11 +24,19 @@ QJsonArray Vias(qint64 firstId, int count, double valor, const QString& name)
     return vias;
 }
 
+// A date `days` from today, as the catalogue writes dates: the sale windows
+// of a generated catalogue stay open whenever it is generated.
+QString FromToday(qint64 days) { return QDate::currentDate().addDays(days).toString(QStringLiteral("dd/MM/yyyy")); }
+
 } // namespace
 
 QJsonObject GenerateSeed(const QJsonObject& base, const CatalogueSize& size, int revision)
 {
     QJsonObject seed = base;
+    // Tickets on sale from twelve days ago; the events at the end of seven weeks.
+    const QString saleStart = FromToday(-12);
+    const QString eventStart = FromToday(48);
+    const QString eventEnd = FromToday(49);
     QJsonArray eventos;
     QJsonArray ids;
     for (int e = 0; e < size.eventos; ++e) {
@@ -45,8 +54,8 @@ QJsonObject GenerateSeed(const QJsonObject& base, const CatalogueSize& size, int
                 {QStringLiteral("vlrMeia"), normal / 2},
                 {QStringLiteral("vlrOutro"), normal * 0.8},
                 {QStringLiteral("situacao"), QStringLiteral("Ativo")},
-                {QStringLiteral("dtInicio"), QStringLiteral("01/12/2026")},
-                {QStringLiteral("dtFim"), QStringLiteral("31/01/2027")},
+                {QStringLiteral("dtInicio"), saleStart},
+                {QStringLiteral("dtFim"), eventEnd},
                 {QStringLiteral("hrInicio"), QStringLiteral("08:00:00")},
                 {QStringLiteral("hrFim"), QStringLiteral("23:59:00")},
                 {QStringLiteral("bilheteria"), i % 2 == 0},
@@ -88,8 +97,8 @@ QJsonObject GenerateSeed(const QJsonObject& base, const CatalogueSize& size, int
                          {QStringLiteral("fichaComCategoria"), false}}},
             {QStringLiteral("nome"), QStringLiteral("Evento %1").arg(eventoId)},
             {QStringLiteral("descricao"), QStringLiteral("Show número %1 da temporada").arg(eventoId)},
-            {QStringLiteral("dtInicio"), QStringLiteral("30/01/2027")},
-            {QStringLiteral("dtFim"), QStringLiteral("31/01/2027")},
+            {QStringLiteral("dtInicio"), eventStart},
+            {QStringLiteral("dtFim"), eventEnd},
             {QStringLiteral("hrInicio"), QStringLiteral("18:00:00")},
             {QStringLiteral("hrFim"), QStringLiteral("04:00:00")},
             {QStringLiteral("local"), QStringLiteral("Parque Agropecuário de Goiânia")},
