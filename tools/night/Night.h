@@ -31,6 +31,8 @@ struct NightCounters {
     std::atomic<int> movements{0};
     std::atomic<int> reprints{0};
     std::atomic<int> boxesAttempted{0};
+    std::atomic<int> boxesRefused{0};    // shown sold elsewhere when chosen
+    std::atomic<int> promoterPurchases{0};
     std::atomic<int> kills{0};
     std::atomic<int> restarts{0};
     std::atomic<int> faults{0};
