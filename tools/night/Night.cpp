@@ -636,11 +636,12 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
         r.unsent += recorded.reprintsTotal - recorded.reprintsSent;
         if (t.turnstilePort > 0 && turnstile) {
             // At the turnstile a ticket is a turn: none released without a
-            // ticket sold or reprinted (turns still queued at a kill are lost).
+            // ticket sold or reprinted (turns still queued at a kill are lost;
+            // a reprint there is a turn, not logged).
             r.turnsReleased = turnstile->Releases();
-            r.turnsOwed = static_cast<int>(recorded.sales.size()) + recorded.reprintsTotal;
+            r.turnsOwed = static_cast<int>(recorded.sales.size()) + terminal->turnstileReprints();
             if (r.turnsReleased > r.turnsOwed)
-                r.difference(QStringLiteral("%1: %2 turns released at the turnstile for %3 tickets and reprints")
+                r.difference(QStringLiteral("%1: %2 turns released at the turnstile for %3 tickets and reprints asked")
                                  .arg(who)
                                  .arg(r.turnsReleased)
                                  .arg(r.turnsOwed));
@@ -768,6 +769,77 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
             r.difference(QStringLiteral("ticket %1 at the service was recorded by no terminal").arg(ean));
 }
 
+// For the night's own check: faults planted after the night, each of which
+// the reconciliation must report (the text it must say). On the first web
+// terminal that sells boxes: a box sold at the service behind its back, a
+// box credited twice and held sold to another buyer, a sale credited here
+// to a promoter the service does not know of.
+QStringList InjectDifferences(std::vector<std::unique_ptr<Terminal>>& terminals, Service& service)
+{
+    QStringList expected;
+    Terminal* seller = nullptr;
+    for (auto& terminal : terminals)
+        if (!seller && terminal->setup().boxSales > 0)
+            seller = terminal.get();
+    if (!seller)
+        return {QStringLiteral("(no web terminal sold boxes: nothing planted)")};
+    const TerminalSetup& t = seller->setup();
+    const QString who = QStringLiteral("terminal %1").arg(t.index);
+    std::map<qint64, qint64> soldTo;
+    qint64 unsold = 0;
+    for (const QJsonValue& e : service.with([](auto& sim) { return sim.Eventos(); }))
+        for (const QJsonValue& c : e[QStringLiteral("camarotes")].toArray()) {
+            const qint64 id = c[QStringLiteral("id")].toInteger();
+            if (c[QStringLiteral("situacao")].toString() == QStringLiteral("Vendido"))
+                soldTo[id] = c[QStringLiteral("pontoVendaId")].toInteger();
+            else if (c[QStringLiteral("situacao")].toString() == QStringLiteral("Ativo") && unsold == 0)
+                unsold = id;
+        }
+    if (unsold > 0) {
+        service.with([&](auto& sim) {
+            return sim.VenderCamarote(QJsonObject{
+                {QStringLiteral("eventoId"), EventoId},
+                {QStringLiteral("pontoVendaId"), t.povId},
+                {QStringLiteral("camaroteId"), unsold},
+                {QStringLiteral("comprador"), QJsonObject{{QStringLiteral("nome"), QStringLiteral("COMPRADOR ALHEIO")},
+                                                          {QStringLiteral("cpf"), ValidCpf(999)}}}});
+        });
+        expected << QStringLiteral("%1: box %2, sold here at the service, credited 0 time(s)").arg(who).arg(unsold);
+    }
+
+    test::TempProgramFolder::resetProcessState();
+    ProgramFolder::set(t.folder);
+    auto& db = TPDVDatabase::Connection();
+    for (const auto& [camId, ponto] : soldTo) {
+        if (ponto != t.povId || camId == unsold)
+            continue;
+        const QString credit =
+            db.scalar(QStringLiteral("SELECT UPPER(CAM_DESCRICAO) FROM CAMAROTE WHERE CAM_ID = ?"), {camId}).toString();
+        QStringList columns;
+        for (const auto& column : db.rows(QStringLiteral("PRAGMA table_info(CAIXA)")))
+            if (column.value(QStringLiteral("name")).toString() != QStringLiteral("CAX_ID"))
+                columns << column.value(QStringLiteral("name")).toString();
+        db.exec(QStringLiteral("INSERT INTO CAIXA (CAX_ID, %1) SELECT (SELECT MAX(CAX_ID) + 1 FROM CAIXA), %1 FROM CAIXA "
+                               "WHERE CAX_HISTORICO = ? AND CAX_TIPO = 1 LIMIT 1")
+                    .arg(columns.join(QStringLiteral(", "))),
+                {credit});
+        db.exec(QStringLiteral("UPDATE CAMAROTE SET CAM_VENDA_NOME = 'COMPRADOR TROCADO' WHERE CAM_ID = ?"), {camId});
+        expected << QStringLiteral("%1: box %2, sold here at the service, credited 2 time(s)").arg(who).arg(camId)
+                 << QStringLiteral("%1: box %2 is held here sold to \"COMPRADOR TROCADO\"").arg(who).arg(camId);
+        break;
+    }
+    const qint64 sale = db.scalar(QStringLiteral("SELECT MIN(VEN_ID) FROM VENDA WHERE VEN_ONLINE = 'S'")).toLongLong();
+    if (sale > 0) {
+        db.exec(QStringLiteral("UPDATE VENDA SET VEN_PROMOTER_NOME = 'PROMOTER ALHEIO', VEN_PROMOTER_CPF = ? WHERE VEN_ID = ?"),
+                {ValidCpf(998), sale});
+        expected << QStringLiteral("%1: sale %2 credited to promoter \"PROMOTER ALHEIO\" here").arg(who).arg(sale)
+                 << QStringLiteral("%1: sale %2 credited to an unknown promoter \"PROMOTER ALHEIO\"").arg(who).arg(sale);
+    }
+    test::TempProgramFolder::resetProcessState();
+    ProgramFolder::set(QString());
+    return expected;
+}
+
 } // namespace
 
 int RunNight(const NightOptions& options)
@@ -882,6 +954,7 @@ int RunNight(const NightOptions& options)
             allFinished = false;
             r.difference(QStringLiteral("shift not finished: %1").arg(terminal->problem()));
         }
+    const QStringList planted = options.injectDifferences ? InjectDifferences(terminals, service) : QStringList();
     Reconcile(terminals, service, venue.get(), turnstile.get(), r);
 
     const qint64 seconds = clock.elapsed() / 1000;
@@ -894,7 +967,7 @@ int RunNight(const NightOptions& options)
     std::printf("  reprints:             %d asked, %d copies printed again (logged)\n", counters.reprints.load(),
                 r.reprintedCopies);
     std::printf("  tickets recorded:     %d\n", r.tickets);
-    std::printf("  copies printed:       %d tickets, %d receipts, %d closings\n", r.ticketCopies, r.receipts, r.closings);
+    std::printf("  copies printed:       %d tickets, %d receipts and box vouchers, %d closings\n", r.ticketCopies, r.receipts, r.closings);
     std::printf("  not printed:          %d (offered for reprint)\n", r.notPrinted);
     std::printf("  waiting to be sent:   %d\n", r.unsent);
     std::printf("  kills (kill -9):      %d, restarts %d\n", counters.kills.load(), counters.restarts.load());
@@ -913,6 +986,18 @@ int RunNight(const NightOptions& options)
     std::printf("  messages shown:       %d\n", static_cast<int>(counters.incidents.size()));
     for (const QString& incident : counters.incidents)
         std::printf("    %s\n", qPrintable(incident));
+    if (options.injectDifferences) {
+        // The night's own check: every planted fault is reported.
+        int found = 0;
+        for (const QString& fault : planted) {
+            const bool reported = std::any_of(r.differences.begin(), r.differences.end(),
+                                              [&](const QString& d) { return d.startsWith(fault); });
+            found += reported ? 1 : 0;
+            std::printf("Planted: %s: %s\n", qPrintable(fault), reported ? "reported" : "NOT REPORTED");
+        }
+        std::printf("Planted differences reported: %d of %d\n", found, static_cast<int>(planted.size()));
+        return allFinished && found == planted.size() && found > 0 ? 0 : 1;
+    }
     if (r.differences.isEmpty() && allFinished) {
         std::printf("Reconciliation: no difference.\n");
         return 0;

@@ -368,6 +368,14 @@ void Terminal::SettleOnMainWindow(int timeoutMs)
                         break;
                     }
             }
+            // The program's first showing (its first synchronization and
+            // its question about unprinted tickets) runs just after the
+            // window appears; its last step starts the timer that keeps the
+            // line of what waits to be sent up to date.
+            if (onlyMain && !m_program->get(QStringLiteral("TPDVPrincipalView/TmrPendencias"))
+                                 .value(QStringLiteral("active"))
+                                 .toBool())
+                onlyMain = false;
             if (onlyMain)
                 return;
         }
@@ -495,14 +503,30 @@ void Terminal::Reprint()
     Do(m_program->click(QStringLiteral("TPDVReimpressaoView/BtnLocalizar")), QStringLiteral("Localizar"));
     const QString grid = QStringLiteral("TPDVReimpressaoView/GrdRegistro");
     QJsonArray rows;
-    m_program->waitUntil([&] { return !(rows = m_program->items(grid).value(QStringLiteral("rows")).toArray()).isEmpty(); },
-                         30000);
+    QJsonObject shown;
+    m_program->waitUntil(
+        [&] {
+            return !(rows = m_program->items(grid).value(QStringLiteral("rows")).toArray()).isEmpty() ||
+                   !(shown = m_program->waitForMessageBox(0)).isEmpty();
+        },
+        30000);
+    if (!shown.isEmpty())
+        throw StepFailed("nothing to reprint: " + shown.value(QStringLiteral("text")).toString().simplified().toStdString());
     if (rows.isEmpty())
         throw StepFailed("nothing to reprint: " + m_program->snapshot().toStdString());
     Do(m_program->tap(grid, static_cast<int>(m_random.bounded(rows.size())), 0), QStringLiteral("Selecionar"));
     Do(m_program->click(QStringLiteral("TPDVReimpressaoView/BtnConfirmar")), QStringLiteral("Confirmar"));
-    if (!m_program->waitForGone(QStringLiteral("TPDVReimpressaoView"), 300000))
+    // At a turnstile the reprint is a turn, and no reprint is logged.
+    if (m_setup.turnstilePort > 0)
+        m_turnstileReprints++;
+    if (!m_program->waitUntil(
+            [&] {
+                return !Shown(QStringLiteral("TPDVReimpressaoView")) || !(shown = m_program->waitForMessageBox(0)).isEmpty();
+            },
+            300000))
         throw StepFailed("the reprint did not finish");
+    if (!shown.isEmpty() && Shown(QStringLiteral("TPDVReimpressaoView")))
+        throw StepFailed("the reprint did not finish: " + shown.value(QStringLiteral("text")).toString().simplified().toStdString());
     m_counters.reprints++;
     m_stepDone = true;
     SettleOnMainWindow();

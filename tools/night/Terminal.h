@@ -21,6 +21,8 @@ struct StepFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A valid CPF (check digits right), formatted, made from `number`.
+QString ValidCpf(int number);
 // The promoters a web terminal registers (which: 0 or 1) and the buyer of
 // its n-th box sale attempt, each with a valid CPF.
 QString PromoterName(int terminal, int which);
@@ -72,6 +74,8 @@ public:
     test::CupsPdfQueue& queue() { return *m_queue; }
     bool finished() const { return m_finished; }
     QString problem() const { return m_problem; }
+    // Reprints confirmed at a turnstile: each a turn, none logged.
+    int turnstileReprints() const { return m_turnstileReprints; }
 
 private:
     void Start();
@@ -121,6 +125,7 @@ private:
     bool m_finished = false;
     QString m_problem;
     int m_boxesLeft = 0;
+    std::atomic<int> m_turnstileReprints{0};
     int m_boxBuyers = 0; // buyers named so far (each box sale attempt has its own)
     bool m_stepDone = false; // the current purchase or movement was recorded
 };
