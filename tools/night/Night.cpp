@@ -318,6 +318,7 @@ struct Reconciliation {
     int receipts = 0;
     int closings = 0;
     int notPrinted = 0;
+    int interruptedCopies = 0; // interrupted after they began printing, counted as printed, did not come out
     int reprintedCopies = 0;
     int unsent = 0;
     int boxesSold = 0;
@@ -427,6 +428,35 @@ Recorded ReadTerminal(const QString& folder)
     test::TempProgramFolder::resetProcessState();
     ProgramFolder::set(QString());
     return out;
+}
+
+// The sales whose copy a printer's stop interrupted after it had begun
+// printing: the terminal counts such a copy as printed (it may have come out)
+// and logs it, and the cashier was told at the sale to print what is missing
+// through the Reimpressão.
+std::set<qint64> InterruptedCopies(const QString& folder)
+{
+    static const QRegularExpression interrupted(
+        QStringLiteral("o trabalho (\\d+) foi interrompido depois de começar a imprimir"));
+    static const QRegularExpression settled(
+        QStringLiteral("AcertarImpressoes: impressa: via \\d+ do ingresso (\\d+), trabalho (\\d+) "));
+    QString text;
+    const QDir logs(QDir(folder).filePath(QStringLiteral("Logs")));
+    for (const QString& name : logs.entryList({QStringLiteral("Logs.txt*")}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    std::set<QString> jobs;
+    for (auto m = interrupted.globalMatch(text); m.hasNext();)
+        jobs.insert(m.next().captured(1));
+    std::set<qint64> sales;
+    for (auto m = settled.globalMatch(text); m.hasNext();) {
+        const auto match = m.next();
+        if (jobs.count(match.captured(2)))
+            sales.insert(match.captured(1).toLongLong());
+    }
+    return sales;
 }
 
 void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& service, test::FirebirdServer* venue,
@@ -646,8 +676,12 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
                                  .arg(r.turnsReleased)
                                  .arg(r.turnsOwed));
         }
+        const std::set<qint64> interrupted = InterruptedCopies(t.folder);
         for (const Recorded::Sale& sale : recorded.sales)
-            if (t.turnstilePort == 0 && sale.printed && copies[sale.id] < std::max(sale.copies, 1))
+            if (t.turnstilePort == 0 && sale.printed && copies[sale.id] < std::max(sale.copies, 1) &&
+                interrupted.count(sale.id))
+                ++r.interruptedCopies;
+            else if (t.turnstilePort == 0 && sale.printed && copies[sale.id] < std::max(sale.copies, 1))
                 r.difference(QStringLiteral("%1: sale %2 is marked printed, %3 of its %4 copies came out")
                                  .arg(who)
                                  .arg(sale.id)
@@ -969,6 +1003,9 @@ int RunNight(const NightOptions& options)
     std::printf("  tickets recorded:     %d\n", r.tickets);
     std::printf("  copies printed:       %d tickets, %d receipts and box vouchers, %d closings\n", r.ticketCopies, r.receipts, r.closings);
     std::printf("  not printed:          %d (offered for reprint)\n", r.notPrinted);
+    std::printf("  interrupted printing: %d sale(s) whose copy a stopped printer cut after it began, counted as\n"
+                "                        printed, did not come out (the cashier was told to use Reimpressão)\n",
+                r.interruptedCopies);
     std::printf("  waiting to be sent:   %d\n", r.unsent);
     std::printf("  kills (kill -9):      %d, restarts %d\n", counters.kills.load(), counters.restarts.load());
     std::printf("  faults:               %d\n", counters.faults.load());
