@@ -128,6 +128,7 @@ struct HistoryAnswer {
     bool found = true;
     int state = 0;      // ipp_jstate_t
     QString printer;    // the queue the job belongs to
+    bool startedPrinting = false; // it has a processing moment
 };
 
 // A job of CUPS's history, by its own address (so also a job of a printer
@@ -139,20 +140,23 @@ std::optional<HistoryAnswer> jobHistory(const SchedulerConnection& cups, const R
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char* const wanted[] = {"job-state", "job-printer-uri"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    static const char* const wanted[] = {"job-state", "job-printer-uri", "time-at-processing"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
     ipp_t* response = cupsDoRequest(cups.get(), request, "/");
     const ipp_status_t status = cupsLastError();
     std::optional<HistoryAnswer> answer;
     if (status == IPP_STATUS_ERROR_NOT_FOUND) {
-        answer = HistoryAnswer{false, 0, QString()};
+        answer = HistoryAnswer{false, 0, QString(), false};
     } else if (response && status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
         ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
         ipp_attribute_t* printer = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI);
+        // A job that never began printing has no processing moment (no-value).
+        ipp_attribute_t* processing = ippFindAttribute(response, "time-at-processing", IPP_TAG_INTEGER);
         if (state)
             answer = HistoryAnswer{true, ippGetInteger(state, 0),
                                    printer ? QString::fromUtf8(ippGetString(printer, 0, nullptr)).section(u'/', -1)
-                                           : QString()};
+                                           : QString(),
+                                   processing && ippGetInteger(processing, 0) > 0};
     }
     ippDelete(response);
     return answer;
@@ -395,6 +399,16 @@ ReportJobOutcome ForgottenJobOutcome(int jobId, std::optional<int> oldestHeld)
     return ReportJobOutcome::NotPrinted;
 }
 
+ReportJobOutcome EndedJobOutcome(int jobId, bool startedPrinting)
+{
+    if (!startedPrinting)
+        return ReportJobOutcome::NotPrinted;
+    Logger().Info(QStringLiteral("Impressão: o trabalho %1 foi interrompido depois de começar a imprimir; conta como "
+                                 "impresso (se o ingresso não saiu, use a Reimpressão)")
+                      .arg(jobId));
+    return ReportJobOutcome::Printed;
+}
+
 ReportJobOutcome ReportPrintService::settleJob(const ReportPrintJob& job)
 {
     SchedulerConnection cups;
@@ -417,7 +431,7 @@ ReportJobOutcome ReportPrintService::settleJob(const ReportPrintJob& job)
             return ReportJobOutcome::Printed;
         case IPP_JSTATE_CANCELED:
         case IPP_JSTATE_ABORTED:
-            return ReportJobOutcome::NotPrinted;
+            return EndedJobOutcome(job.id, answer->startedPrinting);
         case IPP_JSTATE_PROCESSING:
             // Coming out right now: cut it only when it does not finish.
             if (SteadyClock::now() < deadline) {

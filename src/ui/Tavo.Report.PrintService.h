@@ -31,6 +31,14 @@ TAVO_DECLARE_EXCEPTION(ETavoPrintException, ETavoReportException);
 // cleared with the job still waiting: nothing will come out.
 ReportJobOutcome ForgottenJobOutcome(int jobId, std::optional<int> oldestHeld);
 
+// What became of a job that ended cancelled or aborted. One that had begun
+// printing (`startedPrinting`: CUPS gave it a processing moment) before it
+// was stopped, cancelled or aborted may have come out, wholly or in part: it
+// counts as printed, never to be printed again unlogged (the Reimpressão,
+// logged, remains for a ticket that did not come out). One that never began
+// printing did not come out.
+ReportJobOutcome EndedJobOutcome(int jobId, bool startedPrinting);
+
 class ReportPrintService : public ReportOutput {
 public:
     // How long one job may take from its submission until CUPS reports it completed.
@@ -57,10 +65,10 @@ public:
     // As print(); `created` learns the job's number as soon as CUPS gave it,
     // before the document is sent (a failure there cancels the job).
     void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created) override;
-    // From CUPS's own job history: completed is Printed; cancelled, aborted
-    // or now another printer's job is NotPrinted; one CUPS no longer knows as
-    // ForgottenJobOutcome says; a job
-    // still waiting, held or stopped is cancelled (NotPrinted); one being
+    // From CUPS's own job history: completed is Printed; cancelled or aborted
+    // as EndedJobOutcome says; now another printer's job is NotPrinted; one
+    // CUPS no longer knows as ForgottenJobOutcome says; a job
+    // still waiting, held or stopped is cancelled (then as EndedJobOutcome); one being
     // printed is awaited up to the job time-out, then cancelled. Unknown
     // when CUPS does not answer or the cancel fails.
     ReportJobOutcome settleJob(const ReportPrintJob& job) override;

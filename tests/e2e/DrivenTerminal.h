@@ -40,42 +40,18 @@ constexpr qint64 IngressoId = 1001;
 // so that the test does not age, and the first lot priced R$ 120,50.
 inline QJsonObject Seed()
 {
-    QFile file(test::CentralSimFixture::SeedFile());
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QJsonObject seed = QJsonDocument::fromJson(file.readAll()).object();
-    const QDate today = QDate::currentDate();
-    const auto text = [](QDate date) { return date.toString(QStringLiteral("dd/MM/yyyy")); };
-    QJsonArray eventos = seed.value(QStringLiteral("eventos")).toArray();
-    for (int e = 0; e < eventos.size(); ++e) {
-        QJsonObject evento = eventos[e].toObject();
-        if (evento.value(QStringLiteral("id")).toInteger() != EventoId)
-            continue;
-        evento[QStringLiteral("dtInicio")] = text(today.addDays(30));
-        evento[QStringLiteral("dtFim")] = text(today.addDays(31));
-        QJsonArray ingressos = evento.value(QStringLiteral("ingressos")).toArray();
-        for (int i = 0; i < ingressos.size(); ++i) {
-            QJsonObject ingresso = ingressos[i].toObject();
-            ingresso[QStringLiteral("dtInicio")] = text(today.addDays(-1));
-            ingresso[QStringLiteral("hrInicio")] = QStringLiteral("00:00:00");
-            ingresso[QStringLiteral("dtFim")] = text(today.addDays(30));
-            ingresso[QStringLiteral("hrFim")] = QStringLiteral("23:59:00");
-            if (ingresso.value(QStringLiteral("id")).toInteger() == IngressoId) {
-                ingresso[QStringLiteral("vlrNormal")] = 120.5;
-                QJsonArray vias = ingresso.value(QStringLiteral("vias")).toArray();
-                for (int v = 0; v < vias.size(); ++v) {
-                    QJsonObject via = vias[v].toObject();
-                    via[QStringLiteral("valor")] = 120.5;
-                    vias[v] = via;
-                }
-                ingresso[QStringLiteral("vias")] = vias;
-            }
-            ingressos[i] = ingresso;
+    return test::CentralSimFixture::SeedOnSaleToday(EventoId, [](QJsonObject& ingresso) {
+        if (ingresso.value(QStringLiteral("id")).toInteger() != IngressoId)
+            return;
+        ingresso[QStringLiteral("vlrNormal")] = 120.5;
+        QJsonArray vias = ingresso.value(QStringLiteral("vias")).toArray();
+        for (int v = 0; v < vias.size(); ++v) {
+            QJsonObject via = vias[v].toObject();
+            via[QStringLiteral("valor")] = 120.5;
+            vias[v] = via;
         }
-        evento[QStringLiteral("ingressos")] = ingressos;
-        eventos[e] = evento;
-    }
-    seed[QStringLiteral("eventos")] = eventos;
-    return seed;
+        ingresso[QStringLiteral("vias")] = vias;
+    });
 }
 
 inline QStringList Column(const QString& sql)
@@ -131,14 +107,9 @@ protected:
     // `program` started on the offscreen platform, its output in `folder`.
     void Run(const QString& program, const QString& folder, QProcessEnvironment environment)
     {
-        // The developer's own override would move the program's folder away.
-        environment.remove(QStringLiteral("TAVO_PDV_HOME"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                           QStringLiteral("offscreen:configfile=") + m_folder->file(QStringLiteral("screen.json")));
-        // The simulator stands in for the internet, as in the demo.
-        environment.insert(QStringLiteral("TAVO_INTERNET_TARGET"), QStringLiteral("127.0.0.1:%1").arg(m_port));
-        m_program = std::make_unique<test::DrivenProgram>(program, folder, environment);
-        ASSERT_TRUE(m_program->connect()) << m_program->problem().toStdString();
+        m_program = test::StartDrivenProgram(program, folder, m_folder->file(QStringLiteral("screen.json")), m_port,
+                                             std::move(environment));
+        ASSERT_TRUE(m_program->connected()) << m_program->problem().toStdString();
     }
 
     std::string Snapshot() { return m_program->snapshot().toStdString(); }

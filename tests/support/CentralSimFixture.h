@@ -3,6 +3,8 @@
 #include "CentralSim.h"
 #include "web/Tavo.Web.HttpClient.h"
 
+#include <QJsonObject>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tavo::test {
@@ -16,6 +18,10 @@ public:
     static QString BilheteriaKey() { return QStringLiteral("BILHETERIAPARQUE0000000000000012"); }
     // The repository's seed catalogue (also the demo's).
     static QString SeedFile();
+    // That catalogue with the event `eventoId` held thirty days from today
+    // and its ticket types on sale from yesterday for thirty days, so that a
+    // run does not age; `adjust`, when given, changes each ticket type further.
+    static QJsonObject SeedOnSaleToday(qint64 eventoId, const std::function<void(QJsonObject& ingresso)>& adjust = {});
 
 protected:
     void SetUp() override;

@@ -41,6 +41,18 @@ DrivenProgram::~DrivenProgram()
     }
 }
 
+std::unique_ptr<DrivenProgram> StartDrivenProgram(const QString& program, const QString& folder,
+                                                  const QString& screenFile, int servicePort,
+                                                  QProcessEnvironment environment, int timeoutMs)
+{
+    environment.remove(QStringLiteral("TAVO_PDV_HOME"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenFile);
+    environment.insert(QStringLiteral("TAVO_INTERNET_TARGET"), QStringLiteral("127.0.0.1:%1").arg(servicePort));
+    auto driven = std::make_unique<DrivenProgram>(program, folder, environment);
+    driven->connect(timeoutMs);
+    return driven;
+}
+
 bool DrivenProgram::connect(int timeoutMs)
 {
     if (!m_process.waitForStarted(10000)) {

@@ -37,6 +37,8 @@ public:
     bool connect(int timeoutMs = 60000);
     // What went wrong last, with the program's state.
     QString problem() const { return m_problem; }
+    // Whether connect() reached the driver.
+    bool connected() const { return m_socket != nullptr; }
 
     // One request and its answer; {"ok": false, "error": ...} when the program
     // does not answer within `timeoutMs`.
@@ -104,5 +106,15 @@ private:
     int m_nextId = 1;
     int m_pollMs = 50;
 };
+
+// The shipped program `program` started in its program folder `folder` (its
+// settings, database and output there; the developer's own override of that
+// folder left out) on the offscreen platform with the screen described in
+// `screenFile`, the central-service simulator on `servicePort` standing in
+// for the internet (as in the demo), and connected to its driver within
+// `timeoutMs`; connected() false and problem() say when it was not.
+std::unique_ptr<DrivenProgram> StartDrivenProgram(const QString& program, const QString& folder,
+                                                  const QString& screenFile, int servicePort,
+                                                  QProcessEnvironment environment, int timeoutMs = 60000);
 
 } // namespace tavo::test

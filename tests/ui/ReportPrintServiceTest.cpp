@@ -205,6 +205,62 @@ TEST(ReportPrintService, AJobGoneFromAFullHistoryCameOutOneGoneWithAClearedHisto
             << "job " << c.job << ", oldest held " << c.oldestHeld.value_or(-1);
 }
 
+// A copy whose job a stopped printer interrupted after it had begun printing
+// may have come out: a terminal started again must not offer it as not
+// printed (it would come out twice, unlogged). A job stopped before it began
+// printing did not come out.
+TEST(ReportPrintService, AJobStoppedAfterItBeganPrintingCountsAsPrintedOneStoppedBeforeDidNot)
+{
+    CupsPdfQueue queue;
+    TAVO_REQUIRE_PRINT_QUEUE(queue);
+    ReportPrintService service;
+    // A long document, so that its job is caught while it prints.
+    service.print(receipt(300), queue.name());
+    ASSERT_EQ(queue.pdfs().size(), 1);
+    const QString document = queue.pdfs().first();
+    const auto submit = [&] {
+        QProcess lp;
+        lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), queue.name(), document});
+        EXPECT_TRUE(lp.waitForFinished(30000));
+        // "request id is <queue>-<job> (1 file(s))"
+        const QString answer = QString::fromUtf8(lp.readAllStandardOutput());
+        return answer.section(u'-', -1).section(u' ', 0, 0).toInt();
+    };
+    const auto printing = [&](int job) {
+        QProcess lpstat;
+        lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue.name()});
+        lpstat.waitForFinished(30000);
+        return QString::fromUtf8(lpstat.readAllStandardOutput())
+            .contains(QStringLiteral("now printing %1-%2").arg(queue.name()).arg(job));
+    };
+
+    // Stopped before it began: nothing came out.
+    queue.disable();
+    const int waiting = submit();
+    ASSERT_GT(waiting, 0);
+    EXPECT_EQ(service.settleJob({queue.name(), waiting}), ReportJobOutcome::NotPrinted);
+    queue.enable();
+
+    // Stopped while it printed (caught within a few tries).
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+        const int job = submit();
+        ASSERT_GT(job, 0);
+        for (int poll = 0; poll < 1000 && !caught; ++poll) {
+            if (printing(job)) {
+                queue.disable();
+                caught = true;
+                EXPECT_EQ(service.settleJob({queue.name(), job}), ReportJobOutcome::Printed) << "job " << job;
+                queue.enable();
+            } else if (queue.unfinishedJobs() == 0) {
+                break; // it printed before it was caught: once more
+            }
+        }
+    }
+    EXPECT_TRUE(caught) << "no job was caught printing";
+    EXPECT_EQ(queue.unfinishedJobs(), 0) << "a settled job is not left to come out later";
+}
+
 TEST(ReportPrintService, APrintSchedulerThatDoesNotAnswerIsAClearErrorNamingThePrinter)
 {
     ClosedPort closed;

@@ -10,6 +10,7 @@
 #include "support/CentralSimFixture.h"
 #include "support/FirebirdServer.h"
 #include "support/TempProgramFolder.h"
+#include "support/TurnstileSimulator.h"
 
 #include <QDate>
 #include <QDir>
@@ -39,8 +40,9 @@ const QString Evento = QStringLiteral("Festival Viola Caipira 2027");
 const QStringList WebTipos{QStringLiteral("Pista - 1º Lote"), QStringLiteral("Área VIP"),
                            QStringLiteral("Passaporte 2 dias")};
 const QStringList BoxOfficeTipos{QStringLiteral("Pista - Bilheteria")};
-
-QString Dmy(QDate date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
+// Boxes a web terminal tries to sell over its shift; the catalogue holds as
+// many per web terminal besides its own.
+constexpr int BoxesPerWebTerminal = 4;
 
 // The point of sale of terminal `index`: its id, its 32-character key, its name.
 struct PontoVenda {
@@ -62,26 +64,38 @@ PontoVenda PontoVendaOf(int index, bool boxOffice)
 // point of sale of its own for every terminal.
 QJsonObject NightSeed(const NightOptions& options)
 {
-    QJsonObject seed = centralsim::ReadSeedFile(test::CentralSimFixture::SeedFile());
-    const QDate today = QDate::currentDate();
+    QJsonObject seed = test::CentralSimFixture::SeedOnSaleToday(
+        EventoId, [](QJsonObject& ingresso) { ingresso[QStringLiteral("qtde")] = 100000; });
     QJsonArray eventos = seed.value(QStringLiteral("eventos")).toArray();
     for (int e = 0; e < eventos.size(); ++e) {
         QJsonObject evento = eventos[e].toObject();
         if (evento.value(QStringLiteral("id")).toInteger() != EventoId)
             continue;
-        evento[QStringLiteral("dtInicio")] = Dmy(today.addDays(30));
-        evento[QStringLiteral("dtFim")] = Dmy(today.addDays(31));
-        QJsonArray ingressos = evento.value(QStringLiteral("ingressos")).toArray();
-        for (int i = 0; i < ingressos.size(); ++i) {
-            QJsonObject ingresso = ingressos[i].toObject();
-            ingresso[QStringLiteral("dtInicio")] = Dmy(today.addDays(-1));
-            ingresso[QStringLiteral("hrInicio")] = QStringLiteral("00:00:00");
-            ingresso[QStringLiteral("dtFim")] = Dmy(today.addDays(30));
-            ingresso[QStringLiteral("hrFim")] = QStringLiteral("23:59:00");
-            ingresso[QStringLiteral("qtde")] = 100000;
-            ingressos[i] = ingresso;
+        // Boxes enough for the web terminals to sell a few each, and to
+        // reach for the same one now and then.
+        QJsonArray camarotes = evento.value(QStringLiteral("camarotes")).toArray();
+        for (int b = 0; b < BoxesPerWebTerminal * options.webTerminals; ++b) {
+            QJsonArray vias;
+            for (int v = 0; v < 1 + b % 2; ++v)
+                vias.append(QJsonObject{{QStringLiteral("id"), 7000 + b * 2 + v},
+                                        {QStringLiteral("numero"), v + 1},
+                                        {QStringLiteral("descricao"), QStringLiteral("Pulseira %1").arg(v + 1)},
+                                        {QStringLiteral("valor"), 100.0}});
+            camarotes.append(QJsonObject{
+                {QStringLiteral("id"), 301 + b},
+                {QStringLiteral("numero"), 11 + b},
+                {QStringLiteral("pontoVendaId"), 0},
+                {QStringLiteral("descricao"), QStringLiteral("Camarote Noite %1 (8 pessoas)").arg(b + 1)},
+                {QStringLiteral("valor"), 800.0 + 50 * (b % 5)},
+                {QStringLiteral("situacao"), QStringLiteral("Ativo")},
+                {QStringLiteral("dtHrVenda"), QJsonValue()},
+                {QStringLiteral("comprador"), QJsonObject{{QStringLiteral("nome"), QString()},
+                                                          {QStringLiteral("cpf"), QString()},
+                                                          {QStringLiteral("telefone"), QString()},
+                                                          {QStringLiteral("email"), QString()}}},
+                {QStringLiteral("vias"), vias}});
         }
-        evento[QStringLiteral("ingressos")] = ingressos;
+        evento[QStringLiteral("camarotes")] = camarotes;
         eventos[e] = evento;
     }
     seed[QStringLiteral("eventos")] = eventos;
@@ -304,8 +318,15 @@ struct Reconciliation {
     int receipts = 0;
     int closings = 0;
     int notPrinted = 0;
+    int interruptedCopies = 0; // interrupted after they began printing, counted as printed, did not come out
     int reprintedCopies = 0;
     int unsent = 0;
+    int boxesSold = 0;
+    Currency boxSales;
+    int promoterTickets = 0;
+    Currency promoterSales;
+    int turnsReleased = 0;
+    int turnsOwed = 0;
     Currency sales;
     Currency credits;
     Currency debits;
@@ -324,8 +345,19 @@ struct Recorded {
         bool sent;
         bool printed;
         int copies;
+        QString promoterCpf;
+        QString promoterNome;
     };
     std::vector<Sale> sales;
+    struct Box {
+        qint64 ponto; // the point of sale it is sold to, as this terminal holds it; 0: none
+        QString nome;
+        QString cpf;
+        QString descricao;
+        Currency valor;
+    };
+    std::map<qint64, Box> boxes; // CAM_ID -> the box as this terminal holds it
+    std::set<qint64> boxesPending; // sales sent without an answer yet
     struct Cash {
         qint64 cacId;
         int tipo;
@@ -350,6 +382,7 @@ Recorded ReadTerminal(const QString& folder)
     Recorded out;
     for (const auto& row : db.rows(QStringLiteral(
                                "SELECT VEN_ID, VEN_ING_ID, VEN_EAN, VEN_VALOR, VEN_TIPO, VEN_ONLINE, VEN_IMPRESSA, "
+                               "COALESCE(VEN_PROMOTER_CPF, '') AS CPF, COALESCE(VEN_PROMOTER_NOME, '') AS NOME, "
                                "(SELECT COUNT(*) FROM VENDA_VIA WHERE VVI_VEN_ID = VEN_ID) AS VIAS FROM VENDA"),
                            {}))
         out.sales.push_back({row.value(QStringLiteral("VEN_ID")).toLongLong(),
@@ -359,7 +392,9 @@ Recorded ReadTerminal(const QString& folder)
                              row.value(QStringLiteral("VEN_TIPO")).toString(),
                              row.value(QStringLiteral("VEN_ONLINE")).toString() == QStringLiteral("S"),
                              row.value(QStringLiteral("VEN_IMPRESSA")).toString() == QStringLiteral("S"),
-                             row.value(QStringLiteral("VIAS")).toInt()});
+                             row.value(QStringLiteral("VIAS")).toInt(),
+                             row.value(QStringLiteral("CPF")).toString(),
+                             row.value(QStringLiteral("NOME")).toString()});
     for (const auto& row : db.rows(QStringLiteral("SELECT CAX_CAC_ID, CAX_TIPO, CAX_VALOR, CAX_HISTORICO, CAX_ONLINE, "
                                                   "CAX_CONTROLE_ID FROM CAIXA"),
                                    {}))
@@ -381,14 +416,73 @@ Recorded ReadTerminal(const QString& folder)
         out.controlClosed[id] = !row.value(QStringLiteral("CAC_DTHR_FECHAMENTO")).isNull() &&
                                 !row.value(QStringLiteral("CAC_DTHR_FECHAMENTO")).toString().isEmpty();
     }
+    for (const auto& row : db.rows(QStringLiteral("SELECT CAM_ID, COALESCE(CAM_VENDA_PONTO, 0) AS PONTO, CAM_VENDA_NOME, "
+                                                  "CAM_VENDA_CPF, CAM_DESCRICAO, CAM_VALOR FROM CAMAROTE"),
+                                   {}))
+        out.boxes[row.value(QStringLiteral("CAM_ID")).toLongLong()] = {
+            row.value(QStringLiteral("PONTO")).toLongLong(), row.value(QStringLiteral("CAM_VENDA_NOME")).toString(),
+            row.value(QStringLiteral("CAM_VENDA_CPF")).toString(), row.value(QStringLiteral("CAM_DESCRICAO")).toString(),
+            Currency::fromVariant(row.value(QStringLiteral("CAM_VALOR")))};
+    for (const auto& row : db.rows(QStringLiteral("SELECT CPE_CAM_ID FROM CAMAROTE_PENDENTE"), {}))
+        out.boxesPending.insert(row.value(QStringLiteral("CPE_CAM_ID")).toLongLong());
     test::TempProgramFolder::resetProcessState();
     ProgramFolder::set(QString());
     return out;
 }
 
-void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& service, test::FirebirdServer* venue,
-               Reconciliation& r)
+// The sales whose copy a printer's stop interrupted after it had begun
+// printing: the terminal counts such a copy as printed (it may have come out)
+// and logs it, and the cashier was told at the sale to print what is missing
+// through the Reimpressão.
+std::set<qint64> InterruptedCopies(const QString& folder)
 {
+    static const QRegularExpression interrupted(
+        QStringLiteral("o trabalho (\\d+) foi interrompido depois de começar a imprimir"));
+    static const QRegularExpression settled(
+        QStringLiteral("AcertarImpressoes: impressa: via \\d+ do ingresso (\\d+), trabalho (\\d+) "));
+    QString text;
+    const QDir logs(QDir(folder).filePath(QStringLiteral("Logs")));
+    for (const QString& name : logs.entryList({QStringLiteral("Logs.txt*")}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    std::set<QString> jobs;
+    for (auto m = interrupted.globalMatch(text); m.hasNext();)
+        jobs.insert(m.next().captured(1));
+    std::set<qint64> sales;
+    for (auto m = settled.globalMatch(text); m.hasNext();) {
+        const auto match = m.next();
+        if (jobs.count(match.captured(2)))
+            sales.insert(match.captured(1).toLongLong());
+    }
+    return sales;
+}
+
+void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& service, test::FirebirdServer* venue,
+               const test::TurnstileSimulator* turnstile, Reconciliation& r)
+{
+    // Boxes: the service's catalogue says who bought each and at which point
+    // of sale; every confirmation it stored is listed once.
+    struct BoxSold {
+        qint64 ponto;
+        QString nome;
+        QString cpf;
+    };
+    std::map<qint64, BoxSold> boxesAtService;
+    for (const QJsonValue& e : service.with([](auto& sim) { return sim.Eventos(); }))
+        for (const QJsonValue& c : e[QStringLiteral("camarotes")].toArray())
+            if (c[QStringLiteral("situacao")].toString() == QStringLiteral("Vendido"))
+                boxesAtService[c[QStringLiteral("id")].toInteger()] = {
+                    c[QStringLiteral("pontoVendaId")].toInteger(), c[QStringLiteral("comprador")][QStringLiteral("nome")].toString(),
+                    c[QStringLiteral("comprador")][QStringLiteral("cpf")].toString()};
+    std::map<qint64, int> boxConfirmations;
+    for (const QJsonValue& v : service.with([](auto& sim) { return sim.CamaroteVendas(); }))
+        ++boxConfirmations[v[QStringLiteral("camaroteId")].toInteger()];
+    for (const auto& [camId, count] : boxConfirmations)
+        if (count != 1)
+            r.difference(QStringLiteral("box %1 was sold %2 times at the service").arg(camId).arg(count));
+
     // The venue database: box-office sales by code, reprints by point of sale.
     std::map<QString, QJsonObject> venueSale;
     std::map<qint64, int> venueReprints;
@@ -474,8 +568,31 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
                                  .arg(who)
                                  .arg(sale.id)
                                  .arg(placeName, QString::fromUtf8(QJsonDocument(s).toJson(QJsonDocument::Compact))));
+            if (!t.boxOffice && (s[QStringLiteral("promoterCpf")].toString() != sale.promoterCpf ||
+                                 s[QStringLiteral("promoterNome")].toString() != sale.promoterNome))
+                r.difference(QStringLiteral("%1: sale %2 credited to promoter \"%3\" here, to \"%4\" at the service")
+                                 .arg(who)
+                                 .arg(sale.id)
+                                 .arg(sale.promoterNome, s[QStringLiteral("promoterNome")].toString()));
             if (!sale.printed)
                 ++r.notPrinted;
+        }
+        // Promoters: a purchase is credited to one of this point of sale's
+        // own (box offices credit none), each ticket with its promoter's copy.
+        for (const Recorded::Sale& sale : recorded.sales) {
+            if (sale.promoterCpf.isEmpty() && sale.promoterNome.isEmpty())
+                continue;
+            ++r.promoterTickets;
+            r.promoterSales += sale.valor;
+            bool known = false;
+            for (int which = 0; which < 2 && t.promoters; ++which)
+                known = known || (sale.promoterNome == PromoterName(t.index, which) &&
+                                  sale.promoterCpf == PromoterCpf(t.index, which));
+            if (!known)
+                r.difference(QStringLiteral("%1: sale %2 credited to an unknown promoter \"%3\" (%4)")
+                                 .arg(who)
+                                 .arg(sale.id)
+                                 .arg(sale.promoterNome, sale.promoterCpf));
         }
 
         // Printed copies: each belongs to a recorded sale of this point of
@@ -499,6 +616,8 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
                 if (pov != t.povId || !byId.count(id))
                     r.difference(QStringLiteral("%1: a printed ticket (%2) belongs to no recorded sale")
                                      .arg(who, QFileInfo(pdf).fileName()));
+                if (t.turnstilePort > 0)
+                    r.difference(QStringLiteral("%1: a ticket printed at the turnstile (%2)").arg(who, QFileInfo(pdf).fileName()));
                 ++copies[id];
             } else if (text.contains(QStringLiteral("Fechamento do Caixa"))) {
                 ++r.closings;
@@ -545,8 +664,24 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
                              .arg(recorded.reprintsTotal)
                              .arg(recorded.reprintsSent));
         r.unsent += recorded.reprintsTotal - recorded.reprintsSent;
+        if (t.turnstilePort > 0 && turnstile) {
+            // At the turnstile a ticket is a turn: none released without a
+            // ticket sold or reprinted (turns still queued at a kill are lost;
+            // a reprint there is a turn, not logged).
+            r.turnsReleased = turnstile->Releases();
+            r.turnsOwed = static_cast<int>(recorded.sales.size()) + terminal->turnstileReprints();
+            if (r.turnsReleased > r.turnsOwed)
+                r.difference(QStringLiteral("%1: %2 turns released at the turnstile for %3 tickets and reprints asked")
+                                 .arg(who)
+                                 .arg(r.turnsReleased)
+                                 .arg(r.turnsOwed));
+        }
+        const std::set<qint64> interrupted = InterruptedCopies(t.folder);
         for (const Recorded::Sale& sale : recorded.sales)
-            if (sale.printed && copies[sale.id] < std::max(sale.copies, 1))
+            if (t.turnstilePort == 0 && sale.printed && copies[sale.id] < std::max(sale.copies, 1) &&
+                interrupted.count(sale.id))
+                ++r.interruptedCopies;
+            else if (t.turnstilePort == 0 && sale.printed && copies[sale.id] < std::max(sale.copies, 1))
                 r.difference(QStringLiteral("%1: sale %2 is marked printed, %3 of its %4 copies came out")
                                  .arg(who)
                                  .arg(sale.id)
@@ -558,11 +693,14 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
         std::map<QString, Currency> creditsByKind;
         std::map<QString, Currency> salesByKind;
         static const QRegularExpression kindOf(QStringLiteral("\\(([^()]+)\\)$"));
+        std::set<QString> boxCredits; // a box's credit is its name, "(… pessoas)" included
+        for (const auto& [camId, box] : recorded.boxes)
+            boxCredits.insert(box.descricao.toUpper());
         for (const Recorded::Cash& c : recorded.cash) {
             balance[c.cacId] += c.tipo == 1 ? c.valor : Currency() - c.valor;
             (c.tipo == 1 ? r.credits : r.debits) += c.valor;
             const auto kind = kindOf.match(c.historico);
-            if (c.tipo == 1 && kind.hasMatch())
+            if (c.tipo == 1 && kind.hasMatch() && !boxCredits.count(c.historico))
                 creditsByKind[kind.captured(1).toUpper()] += c.valor;
             if (t.boxOffice)
                 continue; // a box office keeps its cash book to itself
@@ -605,6 +743,51 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
             r.difference(QStringLiteral("%1: closed cash balances [%2] but closings printed [%3]")
                              .arg(who, e.join(QStringLiteral(", ")), p.join(QStringLiteral(", "))));
         }
+
+        // Boxes: each one the service holds sold to this point of sale is
+        // recorded here with that buyer and credited once at its price; no
+        // other box is credited here.
+        for (const auto& [camId, box] : recorded.boxes) {
+            int credited = 0;
+            for (const Recorded::Cash& c : recorded.cash)
+                if (c.tipo == 1 && c.historico == box.descricao.toUpper()) {
+                    ++credited;
+                    if (c.valor != box.valor)
+                        r.difference(QStringLiteral("%1: box %2 credited %3, its price is %4")
+                                         .arg(who)
+                                         .arg(camId)
+                                         .arg(Money(c.valor), Money(box.valor)));
+                }
+            const auto sold = boxesAtService.find(camId);
+            const bool ours = sold != boxesAtService.end() && sold->second.ponto == t.povId;
+            if (ours) {
+                ++r.boxesSold;
+                r.boxSales += box.valor;
+                if (credited != 1)
+                    r.difference(QStringLiteral("%1: box %2, sold here at the service, credited %3 time(s)%4")
+                                     .arg(who)
+                                     .arg(camId)
+                                     .arg(credited)
+                                     .arg(recorded.boxesPending.count(camId) ? QStringLiteral(" (still waiting for the service's word)")
+                                                                             : QString()));
+                if (box.ponto != t.povId || box.nome != sold->second.nome || box.cpf != sold->second.cpf)
+                    r.difference(QStringLiteral("%1: box %2 is held here sold to \"%3\" (%4) at point of sale %5, at the "
+                                                "service to \"%6\" (%7)")
+                                     .arg(who)
+                                     .arg(camId)
+                                     .arg(box.nome, box.cpf)
+                                     .arg(box.ponto)
+                                     .arg(sold->second.nome, sold->second.cpf));
+            } else if (credited > 0) {
+                r.difference(QStringLiteral("%1: box %2 credited %3 time(s) here, but the service holds it %4")
+                                 .arg(who)
+                                 .arg(camId)
+                                 .arg(credited)
+                                 .arg(sold == boxesAtService.end()
+                                          ? QStringLiteral("unsold")
+                                          : QStringLiteral("sold to point of sale %1").arg(sold->second.ponto)));
+            }
+        }
     }
     for (const auto& [key, count] : serviceCash)
         if (count > 0)
@@ -618,6 +801,77 @@ void Reconcile(std::vector<std::unique_ptr<Terminal>>& terminals, Service& servi
     for (const auto& [ean, count] : serviceEans)
         if (!localEans.count(ean))
             r.difference(QStringLiteral("ticket %1 at the service was recorded by no terminal").arg(ean));
+}
+
+// For the night's own check: faults planted after the night, each of which
+// the reconciliation must report (the text it must say). On the first web
+// terminal that sells boxes: a box sold at the service behind its back, a
+// box credited twice and held sold to another buyer, a sale credited here
+// to a promoter the service does not know of.
+QStringList InjectDifferences(std::vector<std::unique_ptr<Terminal>>& terminals, Service& service)
+{
+    QStringList expected;
+    Terminal* seller = nullptr;
+    for (auto& terminal : terminals)
+        if (!seller && terminal->setup().boxSales > 0)
+            seller = terminal.get();
+    if (!seller)
+        return {QStringLiteral("(no web terminal sold boxes: nothing planted)")};
+    const TerminalSetup& t = seller->setup();
+    const QString who = QStringLiteral("terminal %1").arg(t.index);
+    std::map<qint64, qint64> soldTo;
+    qint64 unsold = 0;
+    for (const QJsonValue& e : service.with([](auto& sim) { return sim.Eventos(); }))
+        for (const QJsonValue& c : e[QStringLiteral("camarotes")].toArray()) {
+            const qint64 id = c[QStringLiteral("id")].toInteger();
+            if (c[QStringLiteral("situacao")].toString() == QStringLiteral("Vendido"))
+                soldTo[id] = c[QStringLiteral("pontoVendaId")].toInteger();
+            else if (c[QStringLiteral("situacao")].toString() == QStringLiteral("Ativo") && unsold == 0)
+                unsold = id;
+        }
+    if (unsold > 0) {
+        service.with([&](auto& sim) {
+            return sim.VenderCamarote(QJsonObject{
+                {QStringLiteral("eventoId"), EventoId},
+                {QStringLiteral("pontoVendaId"), t.povId},
+                {QStringLiteral("camaroteId"), unsold},
+                {QStringLiteral("comprador"), QJsonObject{{QStringLiteral("nome"), QStringLiteral("COMPRADOR ALHEIO")},
+                                                          {QStringLiteral("cpf"), ValidCpf(999)}}}});
+        });
+        expected << QStringLiteral("%1: box %2, sold here at the service, credited 0 time(s)").arg(who).arg(unsold);
+    }
+
+    test::TempProgramFolder::resetProcessState();
+    ProgramFolder::set(t.folder);
+    auto& db = TPDVDatabase::Connection();
+    for (const auto& [camId, ponto] : soldTo) {
+        if (ponto != t.povId || camId == unsold)
+            continue;
+        const QString credit =
+            db.scalar(QStringLiteral("SELECT UPPER(CAM_DESCRICAO) FROM CAMAROTE WHERE CAM_ID = ?"), {camId}).toString();
+        QStringList columns;
+        for (const auto& column : db.rows(QStringLiteral("PRAGMA table_info(CAIXA)")))
+            if (column.value(QStringLiteral("name")).toString() != QStringLiteral("CAX_ID"))
+                columns << column.value(QStringLiteral("name")).toString();
+        db.exec(QStringLiteral("INSERT INTO CAIXA (CAX_ID, %1) SELECT (SELECT MAX(CAX_ID) + 1 FROM CAIXA), %1 FROM CAIXA "
+                               "WHERE CAX_HISTORICO = ? AND CAX_TIPO = 1 LIMIT 1")
+                    .arg(columns.join(QStringLiteral(", "))),
+                {credit});
+        db.exec(QStringLiteral("UPDATE CAMAROTE SET CAM_VENDA_NOME = 'COMPRADOR TROCADO' WHERE CAM_ID = ?"), {camId});
+        expected << QStringLiteral("%1: box %2, sold here at the service, credited 2 time(s)").arg(who).arg(camId)
+                 << QStringLiteral("%1: box %2 is held here sold to \"COMPRADOR TROCADO\"").arg(who).arg(camId);
+        break;
+    }
+    const qint64 sale = db.scalar(QStringLiteral("SELECT MIN(VEN_ID) FROM VENDA WHERE VEN_ONLINE = 'S'")).toLongLong();
+    if (sale > 0) {
+        db.exec(QStringLiteral("UPDATE VENDA SET VEN_PROMOTER_NOME = 'PROMOTER ALHEIO', VEN_PROMOTER_CPF = ? WHERE VEN_ID = ?"),
+                {ValidCpf(998), sale});
+        expected << QStringLiteral("%1: sale %2 credited to promoter \"PROMOTER ALHEIO\" here").arg(who).arg(sale)
+                 << QStringLiteral("%1: sale %2 credited to an unknown promoter \"PROMOTER ALHEIO\"").arg(who).arg(sale);
+    }
+    test::TempProgramFolder::resetProcessState();
+    ProgramFolder::set(QString());
+    return expected;
 }
 
 } // namespace
@@ -648,8 +902,18 @@ int RunNight(const NightOptions& options)
         std::fprintf(stderr, "night: venue database %s\n", qPrintable(venue->connectionString()));
     }
 
-    // Kills land during random purchases of random terminals.
+    // A turnstile stands beside the last box office (or, without box
+    // offices, the last of two or more web terminals), instead of its
+    // ticket printer: every person let through passes a moment later.
     const int terminalCount = options.webTerminals + options.boxOfficeTerminals;
+    const int turnstileAt = options.boxOfficeTerminals > 0 ? terminalCount : options.webTerminals >= 2 ? terminalCount : 0;
+    std::unique_ptr<test::TurnstileSimulator> turnstile;
+    if (turnstileAt > 0) {
+        turnstile = std::make_unique<test::TurnstileSimulator>();
+        turnstile->SetAutoPassage(std::chrono::milliseconds(30));
+    }
+
+    // Kills land during random purchases of random terminals.
     std::vector<std::vector<int>> kills(terminalCount);
     for (int k = 0; k < options.kills; ++k)
         kills[random.bounded(terminalCount)].push_back(static_cast<int>(random.bounded(options.purchasesPerTerminal)));
@@ -668,6 +932,10 @@ int RunNight(const NightOptions& options)
         setup.evento = Evento;
         setup.senha = QStringLiteral("8412");
         setup.tipos = boxOffice ? BoxOfficeTipos : WebTipos;
+        setup.turnstilePort = t + 1 == turnstileAt ? turnstile->Port() : 0;
+        // Boxes are sold online only, and not beside a turnstile.
+        setup.boxSales = boxOffice || setup.turnstilePort > 0 ? 0 : BoxesPerWebTerminal;
+        setup.promoters = !boxOffice; // the web points of sale credit promoters, the box offices do not
         if (boxOffice) {
             setup.serverDatabase = venue->connectionString();
             setup.serverUser = venue->user();
@@ -720,7 +988,8 @@ int RunNight(const NightOptions& options)
             allFinished = false;
             r.difference(QStringLiteral("shift not finished: %1").arg(terminal->problem()));
         }
-    Reconcile(terminals, service, venue.get(), r);
+    const QStringList planted = options.injectDifferences ? InjectDifferences(terminals, service) : QStringList();
+    Reconcile(terminals, service, venue.get(), turnstile.get(), r);
 
     const qint64 seconds = clock.elapsed() / 1000;
     std::printf("Night of %s (seed %u)\n", qPrintable(QDate::currentDate().toString(Qt::ISODate)), seed);
@@ -732,11 +1001,21 @@ int RunNight(const NightOptions& options)
     std::printf("  reprints:             %d asked, %d copies printed again (logged)\n", counters.reprints.load(),
                 r.reprintedCopies);
     std::printf("  tickets recorded:     %d\n", r.tickets);
-    std::printf("  copies printed:       %d tickets, %d receipts, %d closings\n", r.ticketCopies, r.receipts, r.closings);
+    std::printf("  copies printed:       %d tickets, %d receipts and box vouchers, %d closings\n", r.ticketCopies, r.receipts, r.closings);
     std::printf("  not printed:          %d (offered for reprint)\n", r.notPrinted);
+    std::printf("  interrupted printing: %d sale(s) whose copy a stopped printer cut after it began, counted as\n"
+                "                        printed, did not come out (the cashier was told to use Reimpressão)\n",
+                r.interruptedCopies);
     std::printf("  waiting to be sent:   %d\n", r.unsent);
     std::printf("  kills (kill -9):      %d, restarts %d\n", counters.kills.load(), counters.restarts.load());
     std::printf("  faults:               %d\n", counters.faults.load());
+    std::printf("  boxes:                %d tried, %d sold (%s), %d shown sold elsewhere\n", counters.boxesAttempted.load(),
+                r.boxesSold, qPrintable(Money(r.boxSales)), counters.boxesRefused.load());
+    std::printf("  promoters:            %d purchases credited, %d tickets (%s)\n", counters.promoterPurchases.load(),
+                r.promoterTickets, qPrintable(Money(r.promoterSales)));
+    if (turnstile)
+        std::printf("  turnstile:            terminal %d, %d turns released for %d tickets and reprints\n", turnstileAt,
+                    r.turnsReleased, r.turnsOwed);
     std::printf("  sales:                %s\n", qPrintable(Money(r.sales)));
     std::printf("  cash credits:         %s (opening floats, sales, supplies)\n", qPrintable(Money(r.credits)));
     std::printf("  cash debits:          %s\n", qPrintable(Money(r.debits)));
@@ -744,6 +1023,18 @@ int RunNight(const NightOptions& options)
     std::printf("  messages shown:       %d\n", static_cast<int>(counters.incidents.size()));
     for (const QString& incident : counters.incidents)
         std::printf("    %s\n", qPrintable(incident));
+    if (options.injectDifferences) {
+        // The night's own check: every planted fault is reported.
+        int found = 0;
+        for (const QString& fault : planted) {
+            const bool reported = std::any_of(r.differences.begin(), r.differences.end(),
+                                              [&](const QString& d) { return d.startsWith(fault); });
+            found += reported ? 1 : 0;
+            std::printf("Planted: %s: %s\n", qPrintable(fault), reported ? "reported" : "NOT REPORTED");
+        }
+        std::printf("Planted differences reported: %d of %d\n", found, static_cast<int>(planted.size()));
+        return allFinished && found == planted.size() && found > 0 ? 0 : 1;
+    }
     if (r.differences.isEmpty() && allFinished) {
         std::printf("Reconciliation: no difference.\n");
         return 0;

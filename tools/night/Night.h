@@ -22,6 +22,11 @@ struct NightOptions {
     quint32 seed = 0;            // 0: chosen at random (printed in the report)
     QString folder;              // where the night's folders are kept
     QString program;             // the shipped program, built with its test driver
+    // The night's own check: after the night, faults are planted (a box sold
+    // behind a terminal's back, a box credited twice and held for another
+    // buyer, a sale credited to an unknown promoter) and the night succeeds
+    // only when the reconciliation reports each of them.
+    bool injectDifferences = false;
 };
 
 // What happened, counted by every terminal's thread.
@@ -31,6 +36,8 @@ struct NightCounters {
     std::atomic<int> movements{0};
     std::atomic<int> reprints{0};
     std::atomic<int> boxesAttempted{0};
+    std::atomic<int> boxesRefused{0};    // shown sold elsewhere when chosen
+    std::atomic<int> promoterPurchases{0};
     std::atomic<int> kills{0};
     std::atomic<int> restarts{0};
     std::atomic<int> faults{0};

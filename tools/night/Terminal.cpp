@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <set>
 #include <cstdio>
 #include <thread>
 
@@ -41,6 +42,31 @@ const QStringList BackButtons{QStringLiteral("BtnCancelar"),         QStringLite
 
 } // namespace
 
+QString ValidCpf(int number)
+{
+    // Nine digits and their two modulo-11 check digits, formatted.
+    QString digits = QString::number(100000000 + number % 900000000);
+    for (int check = 0; check < 2; ++check) {
+        int sum = 0;
+        for (int i = 0; i < digits.size(); ++i)
+            sum += digits[i].digitValue() * (digits.size() + 1 - i);
+        const int rest = sum % 11;
+        digits += QString::number(rest < 2 ? 0 : 11 - rest);
+    }
+    return QStringLiteral("%1.%2.%3-%4").arg(digits.mid(0, 3), digits.mid(3, 3), digits.mid(6, 3), digits.mid(9, 2));
+}
+
+QString PromoterName(int terminal, int which)
+{
+    return QStringLiteral("PROMOTER NOITE %1%2").arg(terminal).arg(QChar(u'A' + which));
+}
+
+QString PromoterCpf(int terminal, int which) { return ValidCpf(700000 + terminal * 10 + which); }
+
+QString BoxBuyer(int terminal, int attempt) { return QStringLiteral("COMPRADOR NOITE %1-%2").arg(terminal).arg(attempt); }
+
+QString BoxBuyerCpf(int terminal, int attempt) { return ValidCpf(800000 + terminal * 1000 + attempt); }
+
 bool Terminal::Shown(const QString& name, bool enabled)
 {
     const QJsonObject widget = m_program->get(name);
@@ -52,7 +78,7 @@ Terminal::Terminal(TerminalSetup setup, NightCounters& counters)
     : m_setup(std::move(setup)), m_counters(counters), m_random(m_setup.seed)
 {
     m_queue = std::make_unique<test::CupsPdfQueue>();
-    m_boxesLeft = m_setup.camarotes.isEmpty() ? 0 : 2;
+    m_boxesLeft = m_setup.boxSales;
 }
 
 Terminal::~Terminal()
@@ -78,8 +104,12 @@ void Terminal::Prepare()
                   QStringLiteral("Server.Database=%1\nServer.Usuario=%2\nServer.Senha=%3\n")
                       .arg(m_setup.serverDatabase, m_setup.serverUser, m_setup.serverPassword)
                       .toUtf8());
-        WriteFile(QDir(m_setup.folder).filePath(QStringLiteral("TavoPDV.properties")),
-                  QStringLiteral("PDV.Printer=%1\n").arg(m_queue->name()).toUtf8());
+        QString pdv = QStringLiteral("PDV.Printer=%1\n").arg(m_queue->name());
+        if (m_setup.turnstilePort > 0)
+            pdv += QStringLiteral("PDV.CatracaAtiva=Sim\nPDV.CatracaHost=127.0.0.1\nPDV.CatracaPorta=%1\n"
+                                  "PDV.CatracaTempoEspera=20\n")
+                       .arg(m_setup.turnstilePort);
+        WriteFile(QDir(m_setup.folder).filePath(QStringLiteral("TavoPDV.properties")), pdv.toUtf8());
         WriteFile(QDir(m_setup.folder).filePath(QStringLiteral("screen.json")),
                   R"({"screens": [{"name": "tela", "x": 0, "y": 0, "width": 1280, "height": 800, "dpi": 96}]})");
     } catch (const std::exception& e) {
@@ -97,6 +127,10 @@ void Terminal::RunShift()
         Start();
         Bind();
         OpenCash();
+        // Box sales spread evenly over the shift.
+        std::set<int> boxAt;
+        for (int k = 0; k < m_setup.boxSales; ++k)
+            boxAt.insert(m_setup.purchases * (k + 1) / (m_setup.boxSales + 1));
         for (int purchase = 0; purchase < m_setup.purchases; ++purchase) {
             const bool kill = std::find(m_setup.killBefore.begin(), m_setup.killBefore.end(), purchase) !=
                               m_setup.killBefore.end();
@@ -105,12 +139,12 @@ void Terminal::RunShift()
                 if (kill)
                     ScheduleKill(4000);
                 const int what = static_cast<int>(m_random.bounded(100));
-                if (what < 6)
+                if (boxAt.count(purchase) && m_boxesLeft > 0)
+                    SellBox();
+                else if (what < 6)
                     CashMovement();
                 else if (what < 10)
                     Reprint();
-                else if (what < 12 && m_boxesLeft > 0)
-                    SellBox();
                 else
                     SellTickets();
                 if (kill) {
@@ -165,14 +199,11 @@ void Terminal::SendWhatIsLeft()
 void Terminal::Start()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("TAVO_PDV_HOME"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                       QStringLiteral("offscreen:configfile=") + QDir(m_setup.folder).filePath(QStringLiteral("screen.json")));
-    environment.insert(QStringLiteral("TAVO_INTERNET_TARGET"), QStringLiteral("127.0.0.1:%1").arg(m_setup.servicePort));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    m_program = std::make_unique<test::DrivenProgram>(QDir(m_setup.folder).filePath(QStringLiteral("tavo-pdv")),
-                                                      m_setup.folder, environment);
-    if (!m_program->connect(120000))
+    m_program = test::StartDrivenProgram(QDir(m_setup.folder).filePath(QStringLiteral("tavo-pdv")), m_setup.folder,
+                                         QDir(m_setup.folder).filePath(QStringLiteral("screen.json")),
+                                         m_setup.servicePort, environment, 120000);
+    if (!m_program->connected())
         throw StepFailed("the program did not start: " + m_program->problem().toStdString());
 }
 
@@ -337,6 +368,14 @@ void Terminal::SettleOnMainWindow(int timeoutMs)
                         break;
                     }
             }
+            // The program's first showing (its first synchronization and
+            // its question about unprinted tickets) runs just after the
+            // window appears; its last step starts the timer that keeps the
+            // line of what waits to be sent up to date.
+            if (onlyMain && !m_program->get(QStringLiteral("TPDVPrincipalView/TmrPendencias"))
+                                 .value(QStringLiteral("active"))
+                                 .toBool())
+                onlyMain = false;
             if (onlyMain)
                 return;
         }
@@ -408,6 +447,8 @@ void Terminal::SellTickets()
         if (!m_program->waitUntil([&] { return m_program->cellWith(itens, QString::number(more + 1)).first == row; }, 30000))
             throw StepFailed("the quantity did not go up");
     }
+    if (m_setup.promoters && m_random.bounded(5) == 0)
+        ChoosePromoter();
     // Whole reais paid, more than three of the dearest type, with change.
     const int paid = 600 + static_cast<int>(m_random.bounded(5)) * 100;
     Keys(QStringLiteral("TPDVVendaView/GbCalc"), QString::number(paid));
@@ -462,23 +503,115 @@ void Terminal::Reprint()
     Do(m_program->click(QStringLiteral("TPDVReimpressaoView/BtnLocalizar")), QStringLiteral("Localizar"));
     const QString grid = QStringLiteral("TPDVReimpressaoView/GrdRegistro");
     QJsonArray rows;
-    m_program->waitUntil([&] { return !(rows = m_program->items(grid).value(QStringLiteral("rows")).toArray()).isEmpty(); },
-                         30000);
+    QJsonObject shown;
+    m_program->waitUntil(
+        [&] {
+            return !(rows = m_program->items(grid).value(QStringLiteral("rows")).toArray()).isEmpty() ||
+                   !(shown = m_program->waitForMessageBox(0)).isEmpty();
+        },
+        30000);
+    if (!shown.isEmpty())
+        throw StepFailed("nothing to reprint: " + shown.value(QStringLiteral("text")).toString().simplified().toStdString());
     if (rows.isEmpty())
         throw StepFailed("nothing to reprint: " + m_program->snapshot().toStdString());
     Do(m_program->tap(grid, static_cast<int>(m_random.bounded(rows.size())), 0), QStringLiteral("Selecionar"));
     Do(m_program->click(QStringLiteral("TPDVReimpressaoView/BtnConfirmar")), QStringLiteral("Confirmar"));
-    if (!m_program->waitForGone(QStringLiteral("TPDVReimpressaoView"), 300000))
+    // At a turnstile the reprint is a turn, and no reprint is logged.
+    if (m_setup.turnstilePort > 0)
+        m_turnstileReprints++;
+    if (!m_program->waitUntil(
+            [&] {
+                return !Shown(QStringLiteral("TPDVReimpressaoView")) || !(shown = m_program->waitForMessageBox(0)).isEmpty();
+            },
+            300000))
         throw StepFailed("the reprint did not finish");
+    if (!shown.isEmpty() && Shown(QStringLiteral("TPDVReimpressaoView")))
+        throw StepFailed("the reprint did not finish: " + shown.value(QStringLiteral("text")).toString().simplified().toStdString());
     m_counters.reprints++;
     m_stepDone = true;
     SettleOnMainWindow();
 }
 
+void Terminal::ChoosePromoter()
+{
+    const int which = static_cast<int>(m_random.bounded(2));
+    const QString name = PromoterName(m_setup.index, which);
+    WaitFor(QStringLiteral("TPDVVendaView/CmbPromoter"));
+    if (!m_program->choose(QStringLiteral("TPDVVendaView/CmbPromoter"), name).isEmpty()) {
+        // Not registered yet on this terminal: "Novo", the promoter's data, "Salvar".
+        Do(m_program->click(QStringLiteral("TPDVVendaView/BtnNovoPromoter")), QStringLiteral("Novo Promoter"));
+        WaitFor(QStringLiteral("TPDVPromoterEdicaoView/EdtNome"));
+        Do(m_program->type(QStringLiteral("TPDVPromoterEdicaoView/EdtNome"), name), QStringLiteral("nome"));
+        Do(m_program->type(QStringLiteral("TPDVPromoterEdicaoView/EdtCpf"), PromoterCpf(m_setup.index, which)),
+           QStringLiteral("CPF"));
+        Do(m_program->click(QStringLiteral("TPDVPromoterEdicaoView/BtnSalvar")), QStringLiteral("Salvar"));
+        if (!m_program->waitForGone(QStringLiteral("TPDVPromoterEdicaoView"), 30000))
+            throw StepFailed("the promoter was not saved: " + m_program->snapshot().toStdString());
+    }
+    if (!m_program->waitUntil([&] { return Text(QStringLiteral("TPDVVendaView/CmbPromoter")) == name; }, 30000))
+        throw StepFailed("the promoter " + name.toStdString() + " is not chosen: " + m_program->snapshot().toStdString());
+    m_counters.promoterPurchases++;
+}
+
+QString Terminal::WaitForOrMessage(const QString& name, int timeoutMs)
+{
+    QJsonObject box;
+    if (!m_program->waitUntil([&] { return Shown(name) || !(box = m_program->waitForMessageBox(0)).isEmpty(); }, timeoutMs))
+        throw StepFailed(QStringLiteral("waiting for %1: %2").arg(name, m_program->snapshot()).toStdString());
+    return box.value(QStringLiteral("text")).toString();
+}
+
 void Terminal::SellBox()
 {
-    // Not driven yet: the purchase is a sale.
-    SellTickets();
+    // "Camarotes": the event, a box the grid shows for sale, the buyer, paid
+    // with change, "Finalizar e Imprimir" and "Sim".
+    const QString view = QStringLiteral("TPDVCamaroteView");
+    m_counters.boxesAttempted++;
+    Do(m_program->click(QStringLiteral("TPDVPrincipalView/ActVendaCamarotes")), QStringLiteral("Camarotes"));
+    if (const QString shown = WaitForOrMessage(view + QStringLiteral("/GrdEventos")); !shown.isEmpty())
+        throw StepFailed("the box sale did not open: " + shown.simplified().toStdString());
+    TapCellWith(view + QStringLiteral("/GrdEventos"), m_setup.evento);
+    Do(m_program->click(view + QStringLiteral("/BtnProximoEvento")), QStringLiteral("Próximo"));
+    const QString grid = view + QStringLiteral("/GrdCamarotes");
+    WaitFor(grid);
+    std::vector<int> forSale;
+    const QJsonArray rows = m_program->items(grid).value(QStringLiteral("rows")).toArray();
+    for (int r = 0; r < rows.size(); ++r)
+        if (rows[r].toArray().contains(QStringLiteral("Ativo")))
+            forSale.push_back(r);
+    if (forSale.empty()) {
+        m_boxesLeft = 0; // every box is sold
+        m_stepDone = true;
+        SettleOnMainWindow();
+        return;
+    }
+    Do(m_program->tap(grid, forSale[m_random.bounded(static_cast<int>(forSale.size()))], 1), QStringLiteral("camarote"));
+    Do(m_program->click(view + QStringLiteral("/BtnProximoCamarote")), QStringLiteral("Próximo"));
+    if (const QString shown = WaitForOrMessage(view + QStringLiteral("/EdtNome")); !shown.isEmpty()) {
+        // Sold meanwhile by another point of sale: the service says so.
+        if (!shown.contains(QStringLiteral("***Vendido***")))
+            throw StepFailed("the box was not taken: " + shown.simplified().toStdString());
+        m_program->answer(QStringLiteral("OK"), shown.left(20));
+        m_counters.boxesRefused++;
+        m_stepDone = true;
+        SettleOnMainWindow();
+        return;
+    }
+    const int attempt = ++m_boxBuyers;
+    Do(m_program->type(view + QStringLiteral("/EdtNome"), BoxBuyer(m_setup.index, attempt)), QStringLiteral("nome"));
+    Do(m_program->type(view + QStringLiteral("/EdtTelefone"), QStringLiteral("62 99999-%1").arg(attempt, 4, 10, QLatin1Char('0'))),
+       QStringLiteral("telefone"));
+    Do(m_program->type(view + QStringLiteral("/EdtCpf"), BoxBuyerCpf(m_setup.index, attempt)), QStringLiteral("CPF"));
+    Keys(view + QStringLiteral("/GbCalc"), QStringLiteral("2000"));
+    if (!m_program->waitUntil([&] { return !Text(view + QStringLiteral("/EdtValorTroco")).isEmpty(); }, 30000))
+        throw StepFailed("no change shown for the box");
+    Do(m_program->click(view + QStringLiteral("/BtnFinalizar")), QStringLiteral("Finalizar"));
+    Answer(QStringLiteral("Sim"), QStringLiteral("Confira os dados antes da finalização"));
+    if (!m_program->waitUntil([&] { return !Shown(view) || !m_program->waitForMessageBox(0).isEmpty(); }, 300000))
+        throw StepFailed("the box sale did not finish: " + m_program->snapshot().toStdString());
+    --m_boxesLeft;
+    m_stepDone = true;
+    SettleOnMainWindow();
 }
 
 void Terminal::CloseCash()

@@ -21,6 +21,15 @@ struct StepFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A valid CPF (check digits right), formatted, made from `number`.
+QString ValidCpf(int number);
+// The promoters a web terminal registers (which: 0 or 1) and the buyer of
+// its n-th box sale attempt, each with a valid CPF.
+QString PromoterName(int terminal, int which);
+QString PromoterCpf(int terminal, int which);
+QString BoxBuyer(int terminal, int attempt);
+QString BoxBuyerCpf(int terminal, int attempt);
+
 struct TerminalSetup {
     int index = 0;
     bool boxOffice = false;
@@ -31,7 +40,9 @@ struct TerminalSetup {
     QString evento;       // the event sold, as listed
     QString senha;        // its password, asked at the closing
     QStringList tipos;    // ticket types sold, as listed
-    QStringList camarotes; // boxes offered at this point of sale, as listed (web only)
+    int boxSales = 0;     // boxes this terminal tries to sell (web only, not with a turnstile)
+    bool promoters = false; // the point of sale credits purchases to promoters
+    int turnstilePort = 0;  // a turnstile controller instead of a ticket printer
     int purchases = 0;
     std::vector<int> killBefore; // purchases during which a kill lands
     QString folder;
@@ -63,6 +74,8 @@ public:
     test::CupsPdfQueue& queue() { return *m_queue; }
     bool finished() const { return m_finished; }
     QString problem() const { return m_problem; }
+    // Reprints confirmed at a turnstile: each a turn, none logged.
+    int turnstileReprints() const { return m_turnstileReprints; }
 
 private:
     void Start();
@@ -75,6 +88,9 @@ private:
     void CashMovement();
     void Reprint();
     void SellBox();
+    // The promoter credited with the purchase on the sale screen's payment
+    // page: chosen from the list, or registered through "Novo" the first time.
+    void ChoosePromoter();
     void CloseCash();
     void Quit();
 
@@ -87,6 +103,9 @@ private:
     void TapCellWith(const QString& view, const QString& text);
     void TapButtonOfRow(const QString& view, const QString& rowText, const QString& buttonText);
     void Keys(const QString& keypad, const QString& keys);
+    // Until `name` is shown or a message comes up; the message's text (empty
+    // when `name` came).
+    QString WaitForOrMessage(const QString& name, int timeoutMs = 120000);
     QString Text(const QString& name);
     bool Shown(const QString& name, bool enabled = false);
     // Kills the program at a random moment within `withinMs`, from a thread
@@ -106,6 +125,8 @@ private:
     bool m_finished = false;
     QString m_problem;
     int m_boxesLeft = 0;
+    std::atomic<int> m_turnstileReprints{0};
+    int m_boxBuyers = 0; // buyers named so far (each box sale attempt has its own)
     bool m_stepDone = false; // the current purchase or movement was recorded
 };
 

@@ -1,6 +1,6 @@
 // tavo-night: a venue's night on this machine (see Night.h).
 //   tavo-night --program PATH --folder DIR [--web N] [--box-office N] [--purchases N]
-//              [--kills N] [--fault-every SECONDS] [--seed N]
+//              [--kills N] [--fault-every SECONDS] [--seed N] [--inject-differences]
 // Exit code 0 when the reconciliation finds no difference, 1 otherwise, 2 on
 // wrong arguments.
 #include "Night.h"
@@ -14,7 +14,7 @@ namespace {
 void Usage()
 {
     std::fprintf(stderr, "usage: tavo-night --program PATH --folder DIR [--web N] [--box-office N] [--purchases N] "
-                         "[--kills N] [--fault-every SECONDS] [--seed N]\n");
+                         "[--kills N] [--fault-every SECONDS] [--seed N] [--inject-differences]\n");
 }
 
 } // namespace
@@ -29,6 +29,10 @@ int main(int argc, char* argv[])
     options.program = QStringLiteral(TAVO_PDV_PROGRAM);
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (arg == QLatin1String("--inject-differences")) {
+            options.injectDifferences = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             Usage();
             return 2;
