@@ -355,6 +355,8 @@ void TPDVPrincipalView::FirstShow()
         AvisarVendasNaoImpressas();
     NotificarPendencias();
     m_tmrPendencias->start();
+    // The sale guards find the printer's answer ready.
+    TPlatform::AskPrinterAhead(TPDVConfig::Instance().Printer());
 }
 
 void TPDVPrincipalView::AvisarVendasNaoImpressas()

@@ -10,6 +10,7 @@
 #include "sales/Tavo.PDV.ImpressaoEditor.View.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
 #include "server/Tavo.Server.Database.h"
+#include "store/Tavo.PDV.Database.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "ui/Tavo.Report.PrintService.h"
 #ifdef TAVO_WITH_TEST_DRIVER
@@ -35,6 +36,8 @@ int main(int argc, char* argv[])
     tavo::ConfigureLogger();
     tavo::Logger().Info(QStringLiteral("TavoPDV: fuso horário ") + zone);
     tavo::ProtectProgramFolder();
+    // The local database's key is derived while the windows are built.
+    tavo::TPDVDatabase::PrepareKey();
     // Qt's own dialogs and buttons speak the terminal's language too.
     tavo::TTavoApplication::LoadQtTranslations();
     tavo::TPreloaderView::Instance();

@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThreadPool>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <openssl/evp.h>
+#include <optional>
 #include <sqlcipher/sqlite3.h>
 
 namespace tavo {
@@ -29,6 +32,82 @@ ThreadConnection& threadConnection()
 {
     thread_local ThreadConnection holder;
     return holder;
+}
+
+// ---- the file's key, derived once per process
+
+// SQLCipher turns the password into the file's 256-bit key with PBKDF2 over
+// the random salt it wrote in the first 16 bytes of the file: tens of
+// milliseconds, paid by every connection that is given the password. The key
+// is derived here once per salt instead, and every connection is given it in
+// SQLCipher's raw form ("x'<64 hex digits>'"), which skips the derivation and
+// reads and writes exactly the same file.
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+
+// The derivation this SQLCipher applies to a password: SQLCipher 3's
+// PBKDF2-HMAC-SHA1 with its default number of rounds. Empty for any other
+// version, whose files are then opened with the password as before.
+std::optional<int> PasswordRounds()
+{
+    static const std::optional<int> rounds = []() -> std::optional<int> {
+        sqlite3* raw = nullptr;
+        if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(raw);
+            return std::nullopt;
+        }
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+        const auto pragma = [&db](const char* sql) {
+            sqlite3_stmt* statement = nullptr;
+            QByteArray text;
+            if (sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr) == SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW)
+                text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            sqlite3_finalize(statement);
+            return text;
+        };
+        if (!pragma("PRAGMA cipher_version").startsWith("3."))
+            return std::nullopt;
+        bool ok = false;
+        const int iterations = pragma("PRAGMA cipher_default_kdf_iter").toInt(&ok);
+        return ok && iterations > 0 ? std::optional<int>(iterations) : std::nullopt;
+    }();
+    return rounds;
+}
+
+struct DerivedKey {
+    QByteArray salt;
+    QByteArray key; // the raw form given to SQLCipher
+};
+std::mutex g_keyMutex;
+DerivedKey g_derivedKey;
+
+// What a connection to `path` is keyed with: the raw key derived from the
+// password and the salt the file holds now (derived again only when another
+// file with another salt took its place), or the password itself for a file
+// not written yet, which SQLCipher salts when it first writes it.
+QByteArray KeyOf(const QString& path)
+{
+    const QByteArray password = TPDVDatabase::Password();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return password;
+    const QByteArray salt = file.read(kSaltBytes);
+    file.close();
+    const std::optional<int> rounds = PasswordRounds();
+    if (salt.size() != kSaltBytes || !rounds)
+        return password;
+    std::lock_guard lock(g_keyMutex);
+    if (g_derivedKey.salt != salt) {
+        unsigned char key[kKeyBytes];
+        if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), static_cast<int>(password.size()),
+                                   reinterpret_cast<const unsigned char*>(salt.constData()), kSaltBytes, *rounds,
+                                   kKeyBytes, key) != 1)
+            return password;
+        g_derivedKey.salt = salt;
+        g_derivedKey.key = "x'" + QByteArray(reinterpret_cast<const char*>(key), kKeyBytes).toHex() + "'";
+    }
+    return g_derivedKey.key;
 }
 
 struct ReadOnlyDatabase {
@@ -82,7 +161,7 @@ void VerifyExistingFile(const QString& path)
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         fail(db.handle ? QString::fromUtf8(sqlite3_errmsg(db.handle)) : QStringLiteral("não abriu"));
-    const QByteArray key = TPDVDatabase::Password();
+    const QByteArray key = KeyOf(path);
     if (sqlite3_key(db.handle, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(db.handle)));
     const QStringList tables = ReadThrough(
@@ -114,8 +193,9 @@ std::unique_ptr<sql::Connection> TPDVDatabase::Configures()
     return TLoggingAspect::Invoke(this, "Configures", {}, [] {
         try {
             sql::Connection::Options options;
-            options.key = Password();
-            return std::make_unique<sql::Connection>(DatabasePath(), options);
+            const QString path = DatabasePath();
+            options.key = KeyOf(path);
+            return std::make_unique<sql::Connection>(path, options);
         } catch (const std::exception& e) {
             throw EPDVDatabaseException(messageOf(e));
         }
@@ -150,6 +230,11 @@ sql::Connection& TPDVDatabase::Connection()
     holder.connection = std::move(connection);
     holder.generation = generation;
     return *holder.connection;
+}
+
+void TPDVDatabase::PrepareKey()
+{
+    QThreadPool::globalInstance()->start([path = DatabasePath()] { KeyOf(path); });
 }
 
 void TPDVDatabase::Reset()

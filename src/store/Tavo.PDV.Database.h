@@ -31,8 +31,14 @@ public:
 
     // Opens a new connection to the file with the built-in password and the
     // fixed parameters; failures become EPDVDatabaseException with the
-    // driver's message. Traced in the log.
+    // driver's message. Traced in the log. The password's key derivation is
+    // done once per process and file: the connections of other threads are
+    // given the derived key, which opens the same file in the same format.
     std::unique_ptr<sql::Connection> Configures();
+
+    // Derives the key of the existing file on a thread of the pool while the
+    // program loads, so that the first connection does not wait for it.
+    static void PrepareKey();
 
     // Forgets every connection and the schema state, so that the next request
     // opens the file of the current program folder anew (tests).

@@ -6,7 +6,9 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QProcess>
+#include <QThreadPool>
 #include <QUrl>
+#include <map>
 #include <mutex>
 
 namespace tavo {
@@ -18,6 +20,26 @@ TPlatform::Overrides current()
 {
     std::lock_guard lock(g_mutex);
     return g_overrides;
+}
+
+// Printers found installed: when they were last found, by lower-case name.
+struct KnownPrinter {
+    std::chrono::steady_clock::time_point found;
+    bool asking = false; // asked again on a pool thread right now
+};
+std::mutex g_printersMutex;
+std::map<QString, KnownPrinter> g_installed;
+
+// Asks the print service about `key` and keeps the answer.
+bool AskAndKeep(const QString& key)
+{
+    const bool installed = ReportPrintService::printers().contains(key, Qt::CaseInsensitive);
+    std::lock_guard lock(g_printersMutex);
+    if (installed)
+        g_installed[key] = {std::chrono::steady_clock::now(), false};
+    else
+        g_installed.erase(key);
+    return installed;
 }
 } // namespace
 
@@ -33,10 +55,30 @@ bool TPlatform::IsPrinterInstalled(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    for (const QString& printer : InstalledPrinters())
-        if (printer.compare(name, Qt::CaseInsensitive) == 0)
+    if (current().installedPrinters)
+        return InstalledPrinters().contains(name, Qt::CaseInsensitive);
+    const QString key = name.toLower();
+    {
+        std::lock_guard lock(g_printersMutex);
+        const auto known = g_installed.find(key);
+        const auto age = known == g_installed.end() ? InstalledPrinterLife
+                                                    : std::chrono::steady_clock::now() - known->second.found;
+        if (age < InstalledPrinterLife) {
+            if (age >= InstalledPrinterRecheck && !known->second.asking) {
+                known->second.asking = true;
+                QThreadPool::globalInstance()->start([key] { AskAndKeep(key); });
+            }
             return true;
-    return false;
+        }
+    }
+    return AskAndKeep(key);
+}
+
+void TPlatform::AskPrinterAhead(const QString& name)
+{
+    if (name.isEmpty() || current().installedPrinters)
+        return;
+    QThreadPool::globalInstance()->start([key = name.toLower()] { AskAndKeep(key); });
 }
 
 bool TPlatform::OpenAddress(const QString& address)
@@ -82,8 +124,12 @@ QString TPlatform::ExecutableFolder()
 
 void TPlatform::SetOverrides(Overrides overrides)
 {
-    std::lock_guard lock(g_mutex);
-    g_overrides = std::move(overrides);
+    {
+        std::lock_guard lock(g_mutex);
+        g_overrides = std::move(overrides);
+    }
+    std::lock_guard lock(g_printersMutex);
+    g_installed.clear();
 }
 
 void TPlatform::ResetOverrides() { SetOverrides({}); }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 
 namespace tavo {
@@ -13,8 +14,20 @@ namespace tavo {
 class TPlatform {
 public:
     static QStringList InstalledPrinters();
-    // True when `name` matches an installed printer, ignoring case.
+    // True when `name` matches an installed printer, ignoring case. The sale
+    // guards ask at every tap, and one question to the print service can keep
+    // the cashier waiting up to a tenth of a second: a printer found installed
+    // is taken as installed for InstalledPrinterLife without asking again. An
+    // answer older than InstalledPrinterRecheck is asked again on a pool
+    // thread as it is used, so the guards notice a removed printer at the
+    // following tap (the print itself already fails naming it). A printer not
+    // found is asked for every time.
     static bool IsPrinterInstalled(const QString& name);
+    static constexpr std::chrono::seconds InstalledPrinterLife{120};
+    static constexpr std::chrono::seconds InstalledPrinterRecheck{5};
+    // Asks about `name` on a pool thread, so that the first guard finds the
+    // answer (the main window, once shown, for the configured printer).
+    static void AskPrinterAhead(const QString& name);
     static bool OpenAddress(const QString& address);
     static bool StartProgram(const QString& path, const QStringList& arguments = {});
     // Runs `path` with `arguments` and waits for its end, the windows staying

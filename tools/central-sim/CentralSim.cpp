@@ -101,12 +101,18 @@ struct FailureRule {
 struct Answer {
     int status = 200;
     QByteArray body;
+    std::string etag; // the body's tag, when already known
 };
+
+std::string EntityTag(const QByteArray& body)
+{
+    return '"' + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().toStdString() + '"';
+}
 
 Answer Json(int status, const QJsonValue& value)
 {
     const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    return {status, document.toJson(QJsonDocument::Compact)};
+    return {status, document.toJson(QJsonDocument::Compact), {}};
 }
 
 Answer Message(int status, const QString& text)
@@ -185,6 +191,10 @@ struct CentralSim::Impl {
     QJsonArray pontosVenda;
     QJsonArray eventos;
     QJsonObject eventosPorPontoVenda;
+    // The event list of each point of sale as last answered, while the
+    // catalogue stays as it was: an unchanged list is neither written nor
+    // tagged again. Emptied by every change of the catalogue.
+    std::unordered_map<QString, Answer, QStringHash> eventLists;
     QJsonObject servidores;
     QJsonObject equipamentos;
     QJsonObject versoes;
@@ -281,6 +291,7 @@ void CentralSim::LoadSeed(const QJsonObject& seed)
     m->pontosVenda = seed.value(QStringLiteral("pontosVenda")).toArray();
     m->eventos = seed.value(QStringLiteral("eventos")).toArray();
     m->eventosPorPontoVenda = seed.value(QStringLiteral("eventosPorPontoVenda")).toObject();
+    m->eventLists.clear();
     m->servidores = seed.value(QStringLiteral("servidores")).toObject();
     m->equipamentos = seed.value(QStringLiteral("equipamentos")).toObject();
     m->versoes = seed.value(QStringLiteral("versoes")).toObject();
@@ -483,6 +494,7 @@ void CentralSim::SetEmptyEventListStatus(int status)
 {
     std::lock_guard lock(m->mutex);
     m->emptyEventListStatus = status == 200 ? 200 : 404;
+    m->eventLists.clear();
 }
 
 void CentralSim::SetEntityTags(bool on)
@@ -667,8 +679,7 @@ void CentralSim::Impl::Handle(const httplib::Request& req, httplib::Response& re
     // Event lists carry their tag; the list the client already holds is not sent again.
     if (tags && req.method == "GET" && answer.status == 200 &&
         path.compare(0, prefix.size() + 14, prefix + "/rest/eventos/") == 0) {
-        const std::string etag =
-            '"' + QCryptographicHash::hash(answer.body, QCryptographicHash::Sha256).toHex().toStdString() + '"';
+        const std::string etag = answer.etag.empty() ? EntityTag(answer.body) : answer.etag;
         res.set_header("ETag", etag);
         const std::string wanted = req.get_header_value("If-None-Match");
         if (wanted == etag || wanted == "*") {
@@ -796,10 +807,15 @@ Answer CentralSim::Impl::Route(const std::string& method, const QStringList& s, 
         if (n >= 2 && (s[1].isEmpty() || !PontoVenda(s[1])))
             return notFound;
         if (n == 2) {
+            if (const auto kept = eventLists.find(s[1]); kept != eventLists.end())
+                return kept->second;
             const QJsonArray list = EventosDe(eventosPorPontoVenda.value(s[1]));
             if (list.isEmpty() && emptyEventListStatus == 404)
                 return Message(404, QStringLiteral("Nenhum evento foi localizado para este ponto de venda"));
-            return Json(200, list);
+            Answer answer = Json(200, list);
+            answer.etag = EntityTag(answer.body);
+            eventLists[s[1]] = answer;
+            return answer;
         }
         if (n == 4 && s[2] == QLatin1String("situacao")) {
             const auto id = ParseId(s[3]);
@@ -959,6 +975,7 @@ Answer CentralSim::Impl::SellBox(const QByteArray& body)
             camarotes[c] = camarote;
             evento.insert(QStringLiteral("camarotes"), camarotes);
             eventos[e] = evento;
+            eventLists.clear();
             camaroteVendas.append(sale);
             return Json(200, QJsonObject{{QStringLiteral("situacao"), QStringLiteral("Vendido")}});
         }
@@ -1016,6 +1033,7 @@ bool CentralSim::Impl::SetBoxSituation(qint64 camaroteId, const QString& situaca
             camarotes[c] = camarote;
             evento.insert(QStringLiteral("camarotes"), camarotes);
             eventos[e] = evento;
+            eventLists.clear();
             return true;
         }
     }
