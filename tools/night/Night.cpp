@@ -430,14 +430,16 @@ Recorded ReadTerminal(const QString& folder)
     return out;
 }
 
-// The sales whose copy a printer's stop interrupted after it had begun
-// printing: the terminal counts such a copy as printed (it may have come out)
-// and logs it, and the cashier was told at the sale to print what is missing
+// The sales whose copy the terminal counted as printed without knowing that
+// it came out, and logged so: a copy a printer's stop interrupted after it
+// had begun printing, or one whose job had already left CUPS's job history
+// when the terminal asked (after a kill, on a scheduler busy with every
+// terminal's jobs). The log tells the cashier to print what is missing
 // through the Reimpressão.
 std::set<qint64> InterruptedCopies(const QString& folder)
 {
     static const QRegularExpression interrupted(
-        QStringLiteral("o trabalho (\\d+) foi interrompido depois de começar a imprimir"));
+        QStringLiteral("o trabalho (\\d+) (?:foi interrompido depois de começar a imprimir|já saiu do histórico do CUPS)"));
     static const QRegularExpression settled(
         QStringLiteral("AcertarImpressoes: impressa: via \\d+ do ingresso (\\d+), trabalho (\\d+) "));
     QString text;
@@ -1003,8 +1005,9 @@ int RunNight(const NightOptions& options)
     std::printf("  tickets recorded:     %d\n", r.tickets);
     std::printf("  copies printed:       %d tickets, %d receipts and box vouchers, %d closings\n", r.ticketCopies, r.receipts, r.closings);
     std::printf("  not printed:          %d (offered for reprint)\n", r.notPrinted);
-    std::printf("  interrupted printing: %d sale(s) whose copy a stopped printer cut after it began, counted as\n"
-                "                        printed, did not come out (the cashier was told to use Reimpressão)\n",
+    std::printf("  interrupted printing: %d sale(s) whose copy, cut by a stopped printer after it began or gone\n"
+                "                        from CUPS's history, counted as printed and did not come out (logged:\n"
+                "                        the cashier prints it through Reimpressão)\n",
                 r.interruptedCopies);
     std::printf("  waiting to be sent:   %d\n", r.unsent);
     std::printf("  kills (kill -9):      %d, restarts %d\n", counters.kills.load(), counters.restarts.load());
