@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 namespace tavo {
 
@@ -75,14 +77,20 @@ QString Currency::toPlainText() const
 {
     const std::int64_t c = cents();
     const std::int64_t magnitude = c < 0 ? -c : c;
-    // Written directly: reports write thousands of amounts.
-    QString text = QString::number(magnitude / 100);
+    // Written directly, from the last digit: reports write thousands of amounts.
+    char16_t digits[24];
+    char16_t* start = std::end(digits);
+    *--start = static_cast<char16_t>(u'0' + magnitude % 10);
+    *--start = static_cast<char16_t>(u'0' + magnitude % 100 / 10);
+    *--start = u'.';
+    std::uint64_t whole = static_cast<std::uint64_t>(magnitude / 100);
+    do {
+        *--start = static_cast<char16_t>(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
     if (c < 0)
-        text.prepend(u'-');
-    text += u'.';
-    text += QChar(u'0' + static_cast<int>(magnitude % 100 / 10));
-    text += QChar(u'0' + static_cast<int>(magnitude % 10));
-    return text;
+        *--start = u'-';
+    return QString(reinterpret_cast<const QChar*>(start), std::end(digits) - start);
 }
 
 QString Currency::toLocaleText() const

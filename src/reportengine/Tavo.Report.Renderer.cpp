@@ -16,10 +16,20 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <cmath>
 
 namespace tavo {
+
+// The detail lines of a report rendered with ReportBodies::WhenShown, laid
+// out page by page when first asked for.
+struct RenderedBodies {
+    virtual ~RenderedBodies() = default;
+    // Every item of a page: `placed` (the page's own items) with its detail
+    // lines laid out where they were placed.
+    virtual const std::vector<RenderedItem>& items(int pageIndex, const std::vector<RenderedItem>& placed) const = 0;
+};
 
 namespace {
 
@@ -68,6 +78,7 @@ struct LaidBand {
     double height = 0;
     std::vector<RenderedItem> items;
     QStringList cutTexts;  // components whose text was cut at their box
+    bool heightOnly = false;  // texts are measured, not placed
 };
 
 struct TextLine {
@@ -213,10 +224,22 @@ bool isPageVariable(ReportSystemVariable v)
         || v == ReportSystemVariable::PageCount;
 }
 
+// A detail band placed on its page whose items are laid out when the page is
+// first shown.
+struct LaterBand {
+    int row = 0;
+    double y = 0;       // where the band starts, mm from the paper's top
+    double height = 0;  // the height it takes there
+    size_t at = 0;      // how many of the page's own items were placed before it
+};
+
 class Engine {
 public:
-    Engine(const ReportLayout& layout, const ReportData& data, const QDateTime& printedAt)
-        : m_layout(layout), m_data(data), m_printedAt(printedAt)
+    // With `later`, the detail bands that can wait are only placed; `later`
+    // receives them, one list per page.
+    Engine(const ReportLayout& layout, const ReportData& data, const QDateTime& printedAt,
+           std::vector<std::vector<LaterBand>>* later = nullptr)
+        : m_layout(layout), m_data(data), m_printedAt(printedAt), m_later(later && canWait(layout.detail) ? later : nullptr)
     {
         m_report.page = layout.page;
         const ReportPageSetup& p = layout.page;
@@ -257,7 +280,7 @@ public:
                 newPage(r);
             for (int k = level; k < groups; ++k)
                 openGroup(k, r);
-            if (m_layout.detail.visible)
+            if (m_layout.detail.visible && !(m_later && placeLater(r)))
                 place(layoutBand(m_layout.detail, r, Range{r, r + 1}), r);
         }
         if (rows > 0)
@@ -268,6 +291,18 @@ public:
         finishPage(std::max(0, rows - 1));
         resolvePageVariables();
         return std::move(m_report);
+    }
+
+    // The items of a detail band placed by placeLater(), where it was placed.
+    std::vector<RenderedItem> layLater(const LaterBand& later) const
+    {
+        LaidBand band = layoutBand(m_layout.detail, later.row, Range{later.row, later.row + 1});
+        const QRectF area(m_left, later.y, m_layout.page.bodyWidth(), later.height);
+        for (auto& item : band.items) {
+            item.rect.translate(m_left, later.y);
+            item.bandRect = area;
+        }
+        return std::move(band.items);
     }
 
 private:
@@ -309,9 +344,25 @@ private:
             const int column = m_data.fieldIndex(m_layout.groups[k].field);
             std::vector<QString>& keys = m_keys[k];
             keys.reserve(static_cast<size_t>(rows));
+            // The key is the value's type and text; rows come sorted, so a
+            // row mostly shares its key with the row above.
+            int previousType = QMetaType::UnknownType;
+            QString previousText;
             for (int r = 0; r < rows; ++r) {
                 const QVariant v = m_data.value(r, column);
-                keys.push_back(v.isNull() ? QString() : QStringLiteral("%1:%2").arg(v.typeId()).arg(v.toString()));
+                if (v.isNull()) {
+                    keys.emplace_back();
+                    previousType = QMetaType::UnknownType;
+                    continue;
+                }
+                QString text = v.toString();
+                if (r > 0 && previousType == v.typeId() && previousText == text) {
+                    keys.push_back(keys.back());
+                    continue;
+                }
+                keys.push_back(QString::number(v.typeId()) + QLatin1Char(':') + text);
+                previousType = v.typeId();
+                previousText = std::move(text);
             }
         }
         for (size_t level = 0; level < groups; ++level) {
@@ -372,10 +423,10 @@ private:
                 const ReportGroup& g = m_layout.groups[static_cast<size_t>(m)];
                 const bool opens = r == range.from || (m > k && key(r, m) != key(r - 1, m));
                 if (opens && g.header.visible)
-                    total += layoutBand(g.header, r, Range{r, groupEnd(m, r)}).height;
+                    total += layoutBand(g.header, r, Range{r, groupEnd(m, r)}, true).height;
             }
             if (m_layout.detail.visible)
-                total += layoutBand(m_layout.detail, r, Range{r, r + 1}).height;
+                total += layoutBand(m_layout.detail, r, Range{r, r + 1}, true).height;
             for (int m = groups - 1; m >= k; --m) {
                 const ReportGroup& g = m_layout.groups[static_cast<size_t>(m)];
                 const bool closes = r + 1 == range.to || (m > k && key(r + 1, m) != key(r, m));
@@ -383,7 +434,7 @@ private:
                     int start = r;
                     while (start > range.from && (m == k || key(start - 1, m) == key(r, m)))
                         --start;
-                    total += layoutBand(g.footer, r, Range{start, r + 1}).height;
+                    total += layoutBand(g.footer, r, Range{start, r + 1}, true).height;
                 }
             }
         }
@@ -394,13 +445,15 @@ private:
     {
         double y = m_top;
         if (m_layout.pageHeader.visible)
-            y += layoutBand(m_layout.pageHeader, row, Range{0, m_data.rowCount()}).height;
+            y += layoutBand(m_layout.pageHeader, row, Range{0, m_data.rowCount()}, true).height;
         return y;
     }
 
     void startPage(int row)
     {
         m_report.pages.emplace_back();
+        if (m_later)
+            m_later->emplace_back();
         m_y = m_top;
         m_pageHasBody = false;
         if (m_layout.pageHeader.visible)
@@ -444,6 +497,56 @@ private:
             page.push_back(std::move(item));
         }
         items.clear();
+    }
+
+    // A band can wait to be laid out when its height needs no more than its
+    // growing texts, and laying it out later can neither fail nor depend on
+    // the page it lands on (no sums, page numbers, pictures or codes).
+    static bool canWait(const ReportBand& band)
+    {
+        for (const ReportComponent& c : band.components) {
+            if (!c.visible)
+                continue;
+            switch (c.type) {
+            case ReportComponentType::Label:
+            case ReportComponentType::Computed:
+            case ReportComponentType::Line:
+            case ReportComponentType::Shape:
+                break;
+            case ReportComponentType::DataText:
+                if (c.aggregate == ReportAggregate::Sum)
+                    return false;
+                break;
+            case ReportComponentType::SystemVariable:
+                if (isPageVariable(c.variable))
+                    return false;
+                break;
+            default:
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // place() for the detail band of `row`, keeping only where it goes: its
+    // items are laid out when its page is shown (layLater). False when the
+    // band must be laid out now: empty, or taller than a whole page.
+    bool placeLater(int row)
+    {
+        const double height = layoutBand(m_layout.detail, row, Range{row, row + 1}, true).height;
+        if (height <= Epsilon)
+            return false;
+        for (;;) {
+            if (height <= m_bottom - m_y + Epsilon) {
+                m_later->back().push_back(LaterBand{row, m_y, height, m_report.pages.back().items.size()});
+                m_y += height;
+                m_pageHasBody = true;
+                return true;
+            }
+            if (!m_pageHasBody)
+                return false;
+            newPage(row, true);
+        }
     }
 
     // Page header and reprinted group headers: placed without breaking pages.
@@ -643,6 +746,8 @@ private:
         if (c.grows && content > boxHeight)
             boxHeight = content;
         grownHeight = boxHeight;
+        if (out.heightOnly)
+            return content;
         double offset = 0;
         if (content < boxHeight) {
             if (c.valign == ReportVAlign::Center)
@@ -815,10 +920,13 @@ private:
     // width), as far as it grew: a header text of three lines moves the
     // lines under it instead of printing over them. Components are laid out
     // from the top and keep the band's order for painting.
-    LaidBand layoutBand(const ReportBand& band, int row, Range range) const
+    // With `heightOnly`, only the growing components are laid out: the height
+    // is the same, the items are not all there.
+    LaidBand layoutBand(const ReportBand& band, int row, Range range, bool heightOnly = false) const
     {
         LaidBand out;
         out.height = band.height;
+        out.heightOnly = heightOnly;
         const size_t n = band.components.size();
         out.items.reserve(n);
         const BandOrder& order = orderOf(band);
@@ -839,9 +947,11 @@ private:
                     down[i] = std::max(down[i], pushes[j]);
             }
             LaidBand piece;
+            piece.heightOnly = heightOnly;
             LaidBand& target = order.topDown ? out : piece;
             const size_t first = target.items.size();
-            const double grown = layoutComponent(target, c, row, range);
+            const double grown =
+                heightOnly && !c.grows ? c.rect.height() : layoutComponent(target, c, row, range);
             pushes[i] = down[i] + std::max(0.0, grown - c.rect.height());
             for (size_t k = first; k < target.items.size(); ++k)
                 target.items[k].rect.translate(0, down[i]);
@@ -899,6 +1009,7 @@ private:
     const ReportLayout& m_layout;
     const ReportData& m_data;
     const QDateTime m_printedAt;
+    std::vector<std::vector<LaterBand>>* m_later;
     RenderedReport m_report;
     double m_left = 0;
     double m_top = 0;
@@ -916,6 +1027,59 @@ private:
     mutable QHash<QString, std::optional<std::int64_t>> m_caseValues;  // ruleCaseValue
     std::vector<bool> m_groupOpen;
     QHash<int, bool> m_groupsOpenedOnce;
+};
+
+// A report's layout, data and engine, kept to lay its detail lines out page
+// by page when they are first asked for.
+class LaterBodies final : public RenderedBodies {
+public:
+    LaterBodies(const ReportLayout& layout, const ReportData& data) : m_layout(layout), m_data(data) {}
+
+    RenderedReport run(const QDateTime& printedAt)
+    {
+        m_engine.emplace(m_layout, m_data, printedAt, &m_bands);
+        RenderedReport report = m_engine->run();
+        m_filled.resize(m_bands.size());
+        return report;
+    }
+
+    bool waiting() const
+    {
+        return std::any_of(m_bands.cbegin(), m_bands.cend(), [](const auto& page) { return !page.empty(); });
+    }
+
+    const std::vector<RenderedItem>& items(int pageIndex, const std::vector<RenderedItem>& placed) const override
+    {
+        const auto page = static_cast<size_t>(pageIndex);
+        if (page >= m_bands.size() || m_bands[page].empty())
+            return placed;
+        // Printing may read the pages from another thread than the preview's.
+        std::lock_guard lock(m_mutex);
+        std::optional<std::vector<RenderedItem>>& filled = m_filled[page];
+        if (!filled) {
+            std::vector<RenderedItem> all;
+            all.reserve(placed.size() + m_bands[page].size() * m_layout.detail.components.size());
+            size_t next = 0;
+            for (const LaterBand& band : m_bands[page]) {
+                for (; next < band.at; ++next)
+                    all.push_back(placed[next]);
+                for (RenderedItem& item : m_engine->layLater(band))
+                    all.push_back(std::move(item));
+            }
+            for (; next < placed.size(); ++next)
+                all.push_back(placed[next]);
+            filled = std::move(all);
+        }
+        return *filled;
+    }
+
+private:
+    const ReportLayout m_layout;
+    const ReportData m_data;
+    std::vector<std::vector<LaterBand>> m_bands;
+    std::optional<Engine> m_engine;
+    mutable std::mutex m_mutex;
+    mutable std::vector<std::optional<std::vector<RenderedItem>>> m_filled;
 };
 
 Qt::PenStyle penStyle(ReportLineStyle style)
@@ -938,10 +1102,23 @@ QRectF toUnits(const QRectF& mm)
 
 } // namespace
 
-RenderedReport ReportRenderer::render(const ReportLayout& layout, const ReportData& data, const QDateTime& printedAt)
+RenderedReport ReportRenderer::render(const ReportLayout& layout, const ReportData& data, const QDateTime& printedAt,
+                                      ReportBodies bodies)
 {
     layout.validate();
-    return Engine(layout, data, printedAt).run();
+    if (bodies == ReportBodies::AtOnce)
+        return Engine(layout, data, printedAt).run();
+    auto later = std::make_shared<LaterBodies>(layout, data);
+    RenderedReport report = later->run(printedAt);
+    if (later->waiting())
+        report.m_bodies = std::move(later);
+    return report;
+}
+
+const std::vector<RenderedItem>& RenderedReport::items(int pageIndex) const
+{
+    const std::vector<RenderedItem>& placed = pages.at(static_cast<size_t>(pageIndex)).items;
+    return m_bodies ? m_bodies->items(pageIndex, placed) : placed;
 }
 
 QRectF RenderedItem::inkRect() const
@@ -960,8 +1137,8 @@ QRectF RenderedItem::inkRect() const
 void RenderedReport::cutAtContent(double shortest)
 {
     double bottom = 0;
-    for (const RenderedPage& p : pages)
-        for (const RenderedItem& item : p.items)
+    for (int i = 0; i < pageCount(); ++i)
+        for (const RenderedItem& item : items(i))
             bottom = std::max(bottom, item.rect.normalized().bottom());
     const double height = std::max(std::ceil(bottom + page.margins.bottom), shortest);
     if (height > 0 && height < page.height)
@@ -971,7 +1148,7 @@ void RenderedReport::cutAtContent(double shortest)
 QStringList RenderedReport::texts(int pageIndex) const
 {
     QStringList out;
-    for (const auto& item : pages.at(static_cast<size_t>(pageIndex)).items)
+    for (const auto& item : items(pageIndex))
         if (item.kind == RenderedItem::Kind::Text)
             out << item.text;
     return out;
@@ -988,7 +1165,7 @@ QString RenderedReport::allText() const
 QStringList RenderedReport::componentsOn(int pageIndex) const
 {
     QStringList out;
-    for (const auto& item : pages.at(static_cast<size_t>(pageIndex)).items)
+    for (const auto& item : items(pageIndex))
         if (!out.contains(item.component))
             out << item.component;
     return out;
@@ -996,7 +1173,7 @@ QStringList RenderedReport::componentsOn(int pageIndex) const
 
 void RenderedReport::paintPage(QPainter& painter, int pageIndex, double dotsPerMm) const
 {
-    const auto& items = pages.at(static_cast<size_t>(pageIndex)).items;
+    const std::vector<RenderedItem>& pageItems = items(pageIndex);
     QPaintDevice* device = painter.device();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -1009,7 +1186,7 @@ void RenderedReport::paintPage(QPainter& painter, int pageIndex, double dotsPerM
         painter.scale(device->logicalDpiX() / 25.4 / UnitsPerMm, device->logicalDpiY() / 25.4 / UnitsPerMm);
     FontBook fonts;
     const Face* current = nullptr;
-    for (const RenderedItem& item : items) {
+    for (const RenderedItem& item : pageItems) {
         switch (item.kind) {
         case RenderedItem::Kind::Text: {
             const Face& face = fonts.face(item.font);

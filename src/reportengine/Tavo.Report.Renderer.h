@@ -15,6 +15,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -62,13 +63,22 @@ struct RenderedPage {
     QStringList cutTexts;
 };
 
+// The detail lines of a report laid out when one of its pages is first
+// shown (ReportBodies::WhenShown).
+struct RenderedBodies;
+
 class RenderedReport {
 public:
     ReportPageSetup page;
+    // The pages, broken and numbered. In a report rendered with
+    // ReportBodies::WhenShown a page's `items` lack its detail lines: read
+    // items() instead.
     std::vector<RenderedPage> pages;
 
     int pageCount() const { return static_cast<int>(pages.size()); }
     QString documentName() const { return page.documentName; }
+    // Every item of one page, in the order they were placed.
+    const std::vector<RenderedItem>& items(int pageIndex) const;
 
     // Texts of one page in the order they were placed (for checks and logs).
     QStringList texts(int pageIndex) const;
@@ -94,7 +104,18 @@ public:
     void writePdf(const QString& path) const;
     // One page as a picture, `dotsPerMm` pixels per millimetre (previews).
     QImage toImage(int pageIndex, double dotsPerMm) const;
+
+private:
+    friend class ReportRenderer;
+    std::shared_ptr<RenderedBodies> m_bodies;  // shared by copies; none when laid out at once
 };
+
+// When a report's detail lines are laid out: all at once (the pages' items
+// are complete), or when each page is first shown, painted, printed or read
+// through RenderedReport::items(). A preview of a long report shows its
+// first page without laying out the lines of the pages after it; the pages
+// are broken and counted the same either way.
+enum class ReportBodies { AtOnce, WhenShown };
 
 class ReportRenderer {
 public:
@@ -102,7 +123,8 @@ public:
     // variables print. Throws ETavoReportTemplateException for an invalid
     // layout and ETavoReportException when the data lacks a field the layout
     // reads (naming component and field).
-    static RenderedReport render(const ReportLayout& layout, const ReportData& data, const QDateTime& printedAt);
+    static RenderedReport render(const ReportLayout& layout, const ReportData& data, const QDateTime& printedAt,
+                                 ReportBodies bodies = ReportBodies::AtOnce);
 };
 
 // Installed face that stands in for a design family ("Courier New" ->

@@ -192,19 +192,31 @@ bool TPDVRelatorioCTR::PreencherRelVendas(const std::vector<TTavoRow>& vendas)
             linha->VEN_QDTE = 1;
             linha->VEN_TOTAL = valor;
         }
-        linha->VEN_VALOR = valor;
-        linha->VEN_TIPO = venda.AsString(QStringLiteral("VEN_TIPO"));
-        copiarEventoEPonto(*linha, venda);
-        linha->ING_DESCRICAO = venda.AsString(QStringLiteral("ING_DESCRICAO"));
-        linha->ING_TIPO = venda.AsString(QStringLiteral("ING_TIPO"));
-        linha->ING_ID = venda.AsInt64(QStringLiteral("ING_ID"));
+        // What the line's key decides (the event and its organizer, the
+        // ticket, the kind, the promoter) is read when the line starts; the
+        // point of sale and the promoter's contact are the line's last sale's.
+        if (linha->VEN_QDTE == 1) {
+            linha->VEN_VALOR = valor;
+            linha->VEN_TIPO = venda.AsString(QStringLiteral("VEN_TIPO"));
+            linha->EVE_ID = venda.AsInt64(QStringLiteral("EVE_ID"));
+            linha->EVE_NOME = venda.AsString(QStringLiteral("EVE_NOME"));
+            linha->EVE_LOCAL = venda.AsString(QStringLiteral("EVE_LOCAL"));
+            linha->ORG_NOME = venda.AsString(QStringLiteral("ORG_NOME"));
+            linha->ING_DESCRICAO = venda.AsString(QStringLiteral("ING_DESCRICAO"));
+            linha->ING_TIPO = venda.AsString(QStringLiteral("ING_TIPO"));
+            linha->ING_ID = venda.AsInt64(QStringLiteral("ING_ID"));
+            if (pontoPromoter) {
+                linha->VEN_PROMOTER_CPF = venda.AsString(QStringLiteral("VEN_PROMOTER_CPF"));
+                linha->VEN_PROMOTER_NOME = venda.AsString(QStringLiteral("VEN_PROMOTER_NOME"));
+                comPromoter = comPromoter || (!linha->VEN_PROMOTER_CPF.trimmed().isEmpty()
+                                              && !linha->VEN_PROMOTER_NOME.trimmed().isEmpty());
+            }
+        }
+        linha->POV_ID = venda.AsInt64(QStringLiteral("POV_ID"));
+        linha->POV_DESCRICAO = venda.AsString(QStringLiteral("POV_DESCRICAO"));
         if (pontoPromoter) {
-            linha->VEN_PROMOTER_CPF = venda.AsString(QStringLiteral("VEN_PROMOTER_CPF"));
-            linha->VEN_PROMOTER_NOME = venda.AsString(QStringLiteral("VEN_PROMOTER_NOME"));
             linha->VEN_PROMOTER_FONE = venda.AsString(QStringLiteral("VEN_PROMOTER_FONE"));
             linha->VEN_PROMOTER_EMAIL = venda.AsString(QStringLiteral("VEN_PROMOTER_EMAIL"));
-            comPromoter = comPromoter || (!linha->VEN_PROMOTER_CPF.trimmed().isEmpty()
-                                          && !linha->VEN_PROMOTER_NOME.trimmed().isEmpty());
         }
     }
     std::stable_sort(m_relVendas.begin(), m_relVendas.end(), [](const TRelVendasRow& a, const TRelVendasRow& b) {
@@ -223,6 +235,15 @@ void TPDVRelatorioCTR::PreencherRelCaixa(const std::vector<TTavoRow>& lancamento
     // The credits sales record, per event: only those are added up per cash control.
     const QHash<qint64, QSet<QString>> deVenda = m_relatorioDAO->FindHistoricosDeVendaPorEvento();
     QHash<QString, std::size_t> agrupaveis;
+    // A cash control's user, opening and closing, read once for its movements.
+    struct Controle {
+        qint64 id = -1;
+        QString usuario;
+        QDateTime abertura;
+        QDateTime fechamento;
+    } controle;
+    TRelEventoPontoVenda eventoEPonto;
+    bool lido = false;
     for (const TTavoRow& lancamento : lancamentos) {
         const qint64 eveId = lancamento.AsInt64(QStringLiteral("EVE_ID"));
         const qint64 cacId = lancamento.AsInt64(QStringLiteral("CAC_ID"));
@@ -230,39 +251,54 @@ void TPDVRelatorioCTR::PreencherRelCaixa(const std::vector<TTavoRow>& lancamento
         const QString historico = lancamento.AsString(QStringLiteral("CAX_HISTORICO"));
         const Currency valor = lancamento.AsCurrency(QStringLiteral("CAX_VALOR"));
         const bool agrupavel = deVenda.value(eveId).contains(historico);
-        const QString k = key({QString::number(eveId), QString::number(cacId), QString::number(tipo), historico});
 
         TRelCaixaRow* linha = nullptr;
-        if (agrupavel)
+        if (agrupavel) {
+            const QString k = key({QString::number(eveId), QString::number(cacId), QString::number(tipo), historico});
             if (const auto found = agrupaveis.constFind(k); found != agrupaveis.cend()) {
                 linha = &m_relCaixa[*found];
                 linha->QTDE += 1;
                 linha->AGRUPADO = true;
-            }
-        if (!linha) {
-            if (agrupavel)
+            } else {
                 agrupaveis.insert(k, m_relCaixa.size());
-            linha = &m_relCaixa.emplace_back();
+            }
         }
-        copiarEventoEPonto(*linha, lancamento);
+        if (!linha)
+            linha = &m_relCaixa.emplace_back();
+        if (cacId != controle.id) {
+            controle = {cacId, lancamento.AsString(QStringLiteral("CAC_USUARIO")),
+                        controlMoment(lancamento, QStringLiteral("CAC_DTHR_ABERTURA")),
+                        controlMoment(lancamento, QStringLiteral("CAC_DTHR_FECHAMENTO"))};
+        }
+        // The event's and point's texts follow from their ids: read once
+        // for the movements of one event at one point.
+        const qint64 povId = lancamento.AsInt64(QStringLiteral("POV_ID"));
+        if (eveId != eventoEPonto.EVE_ID || povId != eventoEPonto.POV_ID || !lido) {
+            copiarEventoEPonto(eventoEPonto, lancamento);
+            lido = true;
+        }
+        static_cast<TRelEventoPontoVenda&>(*linha) = eventoEPonto;
         linha->CAX_TIPO = tipo;
         linha->CAX_HISTORICO = historico;
         linha->CAC_ID = cacId;
-        linha->CAC_USUARIO = lancamento.AsString(QStringLiteral("CAC_USUARIO"));
+        linha->CAC_USUARIO = controle.usuario;
         linha->CAX_DTHR = lancamento.AsDateTime(QStringLiteral("CAX_DTHR"));
         linha->CAX_VALOR += valor;
-        linha->CAC_DTHR_ABERTURA = controlMoment(lancamento, QStringLiteral("CAC_DTHR_ABERTURA"));
-        linha->CAC_DTHR_FECHAMENTO = controlMoment(lancamento, QStringLiteral("CAC_DTHR_FECHAMENTO"));
+        linha->CAC_DTHR_ABERTURA = controle.abertura;
+        linha->CAC_DTHR_FECHAMENTO = controle.fechamento;
         if (tipo == 1)
             linha->CREDITO += valor;
         else
             linha->DEBITO += valor;
         linha->SALDO = linha->CREDITO - linha->DEBITO;
     }
-    // The most recent event and cash control first.
-    std::stable_sort(m_relCaixa.begin(), m_relCaixa.end(), [](const TRelCaixaRow& a, const TRelCaixaRow& b) {
+    // The most recent event and cash control first (often already so: one
+    // event, one cash control).
+    const auto maisRecente = [](const TRelCaixaRow& a, const TRelCaixaRow& b) {
         return a.EVE_ID != b.EVE_ID ? a.EVE_ID > b.EVE_ID : a.CAC_ID > b.CAC_ID;
-    });
+    };
+    if (!std::is_sorted(m_relCaixa.begin(), m_relCaixa.end(), maisRecente))
+        std::stable_sort(m_relCaixa.begin(), m_relCaixa.end(), maisRecente);
 }
 
 void TPDVRelatorioCTR::PreencherRelCamarotes(const std::vector<TTavoRow>& camarotes)
@@ -296,14 +332,19 @@ ReportData TPDVRelatorioCTR::RelVendasData() const
 ReportData TPDVRelatorioCTR::RelCaixaData() const
 {
     ReportData data(RelCaixaFields());
+    const QString zero = Currency().toPlainText();
     for (const TRelCaixaRow& r : m_relCaixa) {
         const bool linhaAgrupada = r.AGRUPADO && r.QTDE > 1;
+        // A line's credit, debit and balance are mostly its value or zero.
+        const QString valor = r.CAX_VALOR.toPlainText();
+        const auto texto = [&](const Currency& c) {
+            return c == r.CAX_VALOR ? valor : c.isZero() ? zero : c.toPlainText();
+        };
         data.addRow(QVariantList{r.CAC_ID > 0 ? QVariant(r.CAC_ID) : QVariant(), r.CAC_USUARIO,
                                  orNull(r.CAC_DTHR_ABERTURA), orNull(r.CAC_DTHR_FECHAMENTO), r.EVE_ID, r.EVE_NOME,
                                  r.EVE_LOCAL, r.POV_ID, r.POV_DESCRICAO, r.ORG_NOME, orNull(r.CAX_DTHR), r.CAX_TIPO,
-                                 r.CAX_VALOR.toPlainText(), r.CAX_HISTORICO, r.CREDITO.toPlainText(),
-                                 r.DEBITO.toPlainText(), r.SALDO.toPlainText(), r.QTDE, r.AGRUPADO,
-                                 linhaAgrupada ? QVariant() : orNull(r.CAX_DTHR)});
+                                 valor, r.CAX_HISTORICO, texto(r.CREDITO), texto(r.DEBITO), texto(r.SALDO), r.QTDE,
+                                 r.AGRUPADO, linhaAgrupada ? QVariant() : orNull(r.CAX_DTHR)});
     }
     return data;
 }

@@ -649,7 +649,10 @@ RenderedReport RenderRelatorio(ReportLayout layout, const ReportData& data, bool
     AjustarPeriodo(layout, inicio, fim);
     if (termica)
         layout.page.margins = margins;
-    RenderedReport rendered = ReportRenderer::render(layout, data, printedAt);
+    // A roll is cut after its content, which needs every line laid out; an A4
+    // report lays each page's lines out when the preview shows that page.
+    RenderedReport rendered =
+        ReportRenderer::render(layout, data, printedAt, termica ? ReportBodies::AtOnce : ReportBodies::WhenShown);
     if (termica)
         rendered.cutAtContent();
     return rendered;

@@ -103,8 +103,11 @@ void ReportPreviewView::refresh()
     if (total == 0)
         return;
     // Zoomed to the width of the page: the picture fills the visible width.
-    // The window asks again as it is built, resized and shown: a page
-    // already painted at this width is not painted again.
+    // The window asks again as it is built, resized and shown: the page is
+    // painted once the window is shown (its width known), and a page already
+    // painted at this width is not painted again.
+    if (!isVisible())
+        return;
     const int width = std::max(100, m_scroll->viewport()->width() - 2);
     if (m_shownPage == m_page && m_shownWidth == width)
         return;

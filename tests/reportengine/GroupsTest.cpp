@@ -331,3 +331,98 @@ TEST(ReportGroups, InnerGroupRepeatedAcrossOuterGroupsSumsOnlyItsOwnRows)
                            "SumGeral=25,00",
                        }));
 }
+
+namespace {
+
+// One item as the painter sees it.
+QString described(const RenderedItem& item)
+{
+    const auto box = [](const QRectF& r) {
+        return QStringLiteral("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+    };
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+        .arg(int(item.kind))
+        .arg(item.component, item.band, item.text, box(item.rect), box(item.bandRect))
+        .arg(item.font.size)
+        .arg(int(item.align))
+        .arg(item.baseline);
+}
+
+QStringList described(const std::vector<RenderedItem>& items)
+{
+    QStringList out;
+    for (const RenderedItem& item : items)
+        out << described(item);
+    return out;
+}
+
+// The movements' text wraps in a narrow column and grows the line; every
+// seventh movement is long, and `huge` makes one taller than a page.
+ReportData wrappingRows(bool huge)
+{
+    ReportData d = cashRows();
+    ReportData out({QStringLiteral("EVE_NOME"), QStringLiteral("CAC_ID"), QStringLiteral("CAX_HISTORICO"),
+                    QStringLiteral("CAX_TIPO"), QStringLiteral("CAX_VALOR")});
+    for (int r = 0; r < d.rowCount(); ++r) {
+        QString text = d.value(r, QStringLiteral("CAX_HISTORICO")).toString();
+        if (r % 7 == 0)
+            text += QStringLiteral(" referente ao repasse do bar e da bilheteria do setor norte");
+        if (huge && r == 50)
+            text = QStringLiteral("linha longa de lançamento ").repeated(400);
+        out.addRow(QVariantList{d.value(r, QStringLiteral("EVE_NOME")), d.value(r, QStringLiteral("CAC_ID")), text,
+                                d.value(r, QStringLiteral("CAX_TIPO")), d.value(r, QStringLiteral("CAX_VALOR"))});
+    }
+    return out;
+}
+
+ReportLayout wrappingCashReport()
+{
+    ReportLayout l = cashReport();
+    ReportComponent& historico = l.detail.components.front();
+    historico.rect.setWidth(40);
+    historico.wordWrap = true;
+    historico.grows = true;
+    return l;
+}
+
+} // namespace
+
+// A preview lays each page's lines out when it shows the page. Whatever is
+// read, painted or printed of such a report is what the report laid out at
+// once holds: the same pages, items, places and pixels.
+TEST(ReportGroups, APageLaidOutWhenShownIsThePageLaidOutAtOnce)
+{
+    ReportLayout together = cashReport();
+    together.groups[1].keepTogether = true;
+    const struct {
+        const char* name;
+        ReportLayout layout;
+        ReportData data;
+    } cases[] = {
+        {"groups, sums and page numbers", cashReport(), cashRows()},
+        {"groups kept together", together, cashRows()},
+        {"movements that wrap and grow", wrappingCashReport(), wrappingRows(false)},
+        {"a movement taller than a page", wrappingCashReport(), wrappingRows(true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RenderedReport atOnce = ReportRenderer::render(c.layout, c.data, PrintedAt, ReportBodies::AtOnce);
+        const RenderedReport whenShown = ReportRenderer::render(c.layout, c.data, PrintedAt, ReportBodies::WhenShown);
+        ASSERT_GE(atOnce.pageCount(), 3);
+        ASSERT_EQ(whenShown.pageCount(), atOnce.pageCount());
+        // The lines really wait: a page holds fewer items of its own than it shows.
+        EXPECT_LT(whenShown.pages[1].items.size(), whenShown.items(1).size());
+        for (int p = 0; p < atOnce.pageCount(); ++p) {
+            SCOPED_TRACE(p);
+            const RenderedPage& a = atOnce.pages[static_cast<size_t>(p)];
+            const RenderedPage& b = whenShown.pages[static_cast<size_t>(p)];
+            EXPECT_EQ(described(whenShown.items(p)), described(a.items));
+            EXPECT_EQ(b.endedForSpace, a.endedForSpace);
+            EXPECT_DOUBLE_EQ(b.bodyBottom, a.bodyBottom);
+            EXPECT_EQ(b.cutTexts, a.cutTexts);
+        }
+        EXPECT_EQ(whenShown.allText(), atOnce.allText());
+        EXPECT_EQ(whenShown.toImage(1, 4), atOnce.toImage(1, 4));
+        EXPECT_EQ(test::PdfProbe::of(whenShown).text, test::PdfProbe::of(atOnce).text);
+    }
+}

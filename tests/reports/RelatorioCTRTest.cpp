@@ -228,7 +228,7 @@ TEST_F(Reports, EverySalesColumnHasItsOwnCaption)
         const RenderedReport report = RenderRelatorio(c.built, data, false, {}, {}, {}, at(1, 10));
         std::vector<const RenderedItem*> captions;
         std::vector<const RenderedItem*> details;
-        for (const RenderedItem& item : report.pages.at(0).items) {
+        for (const RenderedItem& item : report.items(0)) {
             if (item.component.startsWith(QStringLiteral("LblColuna")))
                 captions.push_back(&item);
             if (item.band == QStringLiteral("DetailBand1") && item.kind == RenderedItem::Kind::Text)
