@@ -93,7 +93,10 @@ const bool registered = [] {
         for (const bool floor : {true, false})
             benchmark::RegisterBenchmark((floor ? FloorName(work) : ProjectName(work)).c_str(),
                                          [report = report, floor](benchmark::State& s) { ReportToPreview(s, report, floor); })
-                ->Iterations(5)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+                // 20 previews a run: the first of a process (fonts, the window's
+                // first show) is some 2.5 times a later one and made a fifth of
+                // a run of 5.
+                ->Iterations(20)->Unit(benchmark::kMillisecond)->Apply(Repeated);
     return true;
 }();
 

@@ -41,6 +41,12 @@ const QVariant* TTavoRow::Find(const QString& column) const
     return position < 0 ? nullptr : &m_values.at(position);
 }
 
+const QVariant& TTavoRow::At(int position) const
+{
+    static const QVariant none;
+    return position < 0 || position >= m_values.size() ? none : m_values.at(position);
+}
+
 QVariant TTavoRow::Value(const QString& column) const
 {
     const QVariant* value = Find(column);

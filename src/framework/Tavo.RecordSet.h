@@ -66,8 +66,15 @@ public:
     // Every column and its value.
     QVariantMap Values() const;
 
-private:
+    // Where a column stands in the rows of this row's set (-1: not there).
+    // A loop over many rows of one set looks each column up once and reads
+    // it with At(), instead of finding the name again on every row.
     int Position(const QString& column) const { return m_columns ? m_columns->IndexOf(column) : -1; }
+    // The value at `position` (from Position() on a row of the same set);
+    // null at -1.
+    const QVariant& At(int position) const;
+
+private:
     // The stored value, or nullptr when the row has no such column.
     const QVariant* Find(const QString& column) const;
 

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <algorithm>
 #include <vector>
 
 namespace tavo {
@@ -27,6 +28,8 @@ public:
     // A row by field name; fields left out are null. An unknown name is refused.
     void addRow(const QVariantMap& values);
     void clear() { m_rows.clear(); }
+    // Room for `rows` rows, for a table whose size is known.
+    void reserve(int rows) { m_rows.reserve(static_cast<size_t>(std::max(rows, 0))); }
 
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }

@@ -928,7 +928,8 @@ private:
         out.height = band.height;
         out.heightOnly = heightOnly;
         const size_t n = band.components.size();
-        out.items.reserve(n);
+        if (!heightOnly)
+            out.items.reserve(n);
         const BandOrder& order = orderOf(band);
         QVarLengthArray<double, 16> down(static_cast<qsizetype>(n), 0);    // how far each component moved
         QVarLengthArray<double, 16> pushes(static_cast<qsizetype>(n), 0);  // how far it moves what stands below it

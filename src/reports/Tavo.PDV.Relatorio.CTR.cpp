@@ -49,6 +49,24 @@ void copiarEventoEPonto(TRelEventoPontoVenda& linha, const TTavoRow& row)
 // Key of a table line made of several values.
 QString key(const QStringList& parts) { return parts.join(QChar(0x1f)); }
 
+// What puts two sales on one line of the sales report: the event, the
+// ticket, the price kind and the unit value (in cents, as printed) and, on a
+// promoter point, the promoter.
+struct LinhaDeVendas {
+    qint64 evento = 0;
+    qint64 ingresso = 0;
+    QString tipo;
+    std::int64_t valor = 0;
+    QString promoterCpf;
+    QString promoterNome;
+    bool operator==(const LinhaDeVendas&) const = default;
+};
+
+size_t qHash(const LinhaDeVendas& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.evento, k.ingresso, k.tipo, k.valor, k.promoterCpf, k.promoterNome);
+}
+
 const TPDVRelatorioTextos Vendas{
     "Nenhuma venda foi localizada para impressão do relatório!",
     "Não foi possível carregar as vendas para impressão do relatório!",
@@ -172,15 +190,15 @@ bool TPDVRelatorioCTR::PreencherRelVendas(const std::vector<TTavoRow>& vendas)
     // groups by promoter, so two promoters' sales never share a line.
     const bool pontoPromoter = PontoVendaBC().IsPromoter();
     bool comPromoter = false;
-    QHash<QString, std::size_t> linhas;
+    QHash<LinhaDeVendas, std::size_t> linhas;
     for (const TTavoRow& venda : vendas) {
         const Currency valor = venda.AsCurrency(QStringLiteral("VEN_VALOR"));
-        QStringList parts{venda.AsString(QStringLiteral("EVE_ID")), venda.AsString(QStringLiteral("ING_ID")),
-                          venda.AsString(QStringLiteral("VEN_TIPO")), valor.toPlainText()};
-        if (pontoPromoter)
-            parts << venda.AsString(QStringLiteral("VEN_PROMOTER_CPF"))
-                  << venda.AsString(QStringLiteral("VEN_PROMOTER_NOME"));
-        const QString k = key(parts);
+        LinhaDeVendas k{venda.AsInt64(QStringLiteral("EVE_ID")), venda.AsInt64(QStringLiteral("ING_ID")),
+                        venda.AsString(QStringLiteral("VEN_TIPO")), valor.cents(), {}, {}};
+        if (pontoPromoter) {
+            k.promoterCpf = venda.AsString(QStringLiteral("VEN_PROMOTER_CPF"));
+            k.promoterNome = venda.AsString(QStringLiteral("VEN_PROMOTER_NOME"));
+        }
         TRelVendasRow* linha;
         if (const auto found = linhas.constFind(k); found != linhas.cend()) {
             linha = &m_relVendas[*found];
@@ -197,17 +215,17 @@ bool TPDVRelatorioCTR::PreencherRelVendas(const std::vector<TTavoRow>& vendas)
         // point of sale and the promoter's contact are the line's last sale's.
         if (linha->VEN_QDTE == 1) {
             linha->VEN_VALOR = valor;
-            linha->VEN_TIPO = venda.AsString(QStringLiteral("VEN_TIPO"));
-            linha->EVE_ID = venda.AsInt64(QStringLiteral("EVE_ID"));
+            linha->VEN_TIPO = k.tipo;
+            linha->EVE_ID = k.evento;
             linha->EVE_NOME = venda.AsString(QStringLiteral("EVE_NOME"));
             linha->EVE_LOCAL = venda.AsString(QStringLiteral("EVE_LOCAL"));
             linha->ORG_NOME = venda.AsString(QStringLiteral("ORG_NOME"));
             linha->ING_DESCRICAO = venda.AsString(QStringLiteral("ING_DESCRICAO"));
             linha->ING_TIPO = venda.AsString(QStringLiteral("ING_TIPO"));
-            linha->ING_ID = venda.AsInt64(QStringLiteral("ING_ID"));
+            linha->ING_ID = k.ingresso;
             if (pontoPromoter) {
-                linha->VEN_PROMOTER_CPF = venda.AsString(QStringLiteral("VEN_PROMOTER_CPF"));
-                linha->VEN_PROMOTER_NOME = venda.AsString(QStringLiteral("VEN_PROMOTER_NOME"));
+                linha->VEN_PROMOTER_CPF = k.promoterCpf;
+                linha->VEN_PROMOTER_NOME = k.promoterNome;
                 comPromoter = comPromoter || (!linha->VEN_PROMOTER_CPF.trimmed().isEmpty()
                                               && !linha->VEN_PROMOTER_NOME.trimmed().isEmpty());
             }
@@ -244,11 +262,18 @@ void TPDVRelatorioCTR::PreencherRelCaixa(const std::vector<TTavoRow>& lancamento
     } controle;
     TRelEventoPontoVenda eventoEPonto;
     bool lido = false;
+    // The columns read on every row, looked up once: the rows share them.
+    const TTavoRow& primeiro = lancamentos.empty() ? TTavoRow() : lancamentos.front();
+    const int colEvento = primeiro.Position(QStringLiteral("EVE_ID"));
+    const int colControle = primeiro.Position(QStringLiteral("CAC_ID"));
+    const int colTipo = primeiro.Position(QStringLiteral("CAX_TIPO"));
+    const int colHistorico = primeiro.Position(QStringLiteral("CAX_HISTORICO"));
+    const int colPonto = primeiro.Position(QStringLiteral("POV_ID"));
     for (const TTavoRow& lancamento : lancamentos) {
-        const qint64 eveId = lancamento.AsInt64(QStringLiteral("EVE_ID"));
-        const qint64 cacId = lancamento.AsInt64(QStringLiteral("CAC_ID"));
-        const int tipo = lancamento.AsInteger(QStringLiteral("CAX_TIPO"));
-        const QString historico = lancamento.AsString(QStringLiteral("CAX_HISTORICO"));
+        const qint64 eveId = lancamento.At(colEvento).toLongLong();
+        const qint64 cacId = lancamento.At(colControle).toLongLong();
+        const int tipo = static_cast<int>(lancamento.At(colTipo).toLongLong());
+        const QString historico = lancamento.At(colHistorico).toString();
         const Currency valor = lancamento.AsCurrency(QStringLiteral("CAX_VALOR"));
         const bool agrupavel = deVenda.value(eveId).contains(historico);
 
@@ -272,7 +297,7 @@ void TPDVRelatorioCTR::PreencherRelCaixa(const std::vector<TTavoRow>& lancamento
         }
         // The event's and point's texts follow from their ids: read once
         // for the movements of one event at one point.
-        const qint64 povId = lancamento.AsInt64(QStringLiteral("POV_ID"));
+        const qint64 povId = lancamento.At(colPonto).toLongLong();
         if (eveId != eventoEPonto.EVE_ID || povId != eventoEPonto.POV_ID || !lido) {
             copiarEventoEPonto(eventoEPonto, lancamento);
             lido = true;
@@ -332,6 +357,7 @@ ReportData TPDVRelatorioCTR::RelVendasData() const
 ReportData TPDVRelatorioCTR::RelCaixaData() const
 {
     ReportData data(RelCaixaFields());
+    data.reserve(static_cast<int>(m_relCaixa.size()));
     const QString zero = Currency().toPlainText();
     for (const TRelCaixaRow& r : m_relCaixa) {
         const bool linhaAgrupada = r.AGRUPADO && r.QTDE > 1;

@@ -160,6 +160,13 @@ TEST_F(RecordSet, RowsOfOneQueryKeepTheirOwnValuesAndColumns)
     EXPECT_TRUE(rows[1].IsNull(QStringLiteral("EXTRA")));
     EXPECT_EQ(rows[0].AsString(QStringLiteral("X")), QStringLiteral("Primeiro"));
     EXPECT_EQ(rows[1].AsString(QStringLiteral("X")), QStringLiteral("mudado"));
+    // A column's position, looked up on one row, reads it on every row of
+    // the set, also on one given a column of its own; no column reads null.
+    const int x = rows[1].Position(QStringLiteral("X"));
+    EXPECT_EQ(rows[0].At(x).toString(), QStringLiteral("Primeiro"));
+    EXPECT_EQ(rows[1].At(x).toString(), QStringLiteral("mudado"));
+    EXPECT_EQ(rows[1].Position(QStringLiteral("EXTRA")), -1);
+    EXPECT_TRUE(rows[1].At(rows[1].Position(QStringLiteral("EXTRA"))).isNull());
     const TTavoRow copy = rows[1];
     rows[1].Set(QStringLiteral("OUTRA"), 1);
     EXPECT_FALSE(copy.Has(QStringLiteral("OUTRA")));
