@@ -11,8 +11,10 @@
 #include "ui/Tavo.Report.PrintService.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 namespace bench {
 namespace {
@@ -33,17 +35,25 @@ const char* const kSalesReport =
     "INNER JOIN PONTO_VENDA ON VEN_POV_ID = POV_ID INNER JOIN ORGANIZADOR ON EVE_ORG_ID = ORG_ID "
     "WHERE EVE_RELATORIO = 1 AND VEN_RELATORIO = 1 AND EVE_ID = 10 ORDER BY EVE_ID, ING_ID, VEN_DTHR";
 
-// Closes the preview once it has painted: the modal window is looked for
-// from the event loop its exec() runs.
-void ClosePreviewWhenShown()
+// How long the report took to show: from "Visualizar" to its preview painted.
+struct Shown {
+    QElapsedTimer clock;
+    double seconds = 0;
+};
+
+// Takes the time once the preview has painted, then closes it (closing and
+// freeing the report are not part of the wait): the modal window is looked
+// for from the event loop its exec() runs.
+void ClosePreviewWhenShown(const std::shared_ptr<Shown>& shown)
 {
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [shown] {
         QWidget* preview = QApplication::activeModalWidget();
         if (!preview || !preview->isVisible()) {
-            ClosePreviewWhenShown();
+            ClosePreviewWhenShown(shown);
             return;
         }
         preview->repaint();
+        shown->seconds = static_cast<double>(shown->clock.nsecsElapsed()) / 1e9;
         preview->close();
     });
 }
@@ -65,19 +75,26 @@ void ReportToPreview(benchmark::State& state, Report report, bool floor)
     if (floor) {
         FloorDatabase db(terminal.DatabasePath());
         FloorStatement query(db.get(), report == Report::Cash ? kCashReport : kSalesReport);
-        for (auto _ : state)
+        for (auto _ : state) {
+            QElapsedTimer clock;
+            clock.start();
             benchmark::DoNotOptimize(FloorReadAll(query));
+            state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        }
     } else {
         tavo::ReportPrintService service;
         tavo::ReportOutput* previous = tavo::ReportOutput::install(&service);
         for (auto _ : state) {
+            auto shown = std::make_shared<Shown>();
+            shown->clock.start();
             tavo::TPDVRelatorioCTR ctr;
-            ClosePreviewWhenShown();
+            ClosePreviewWhenShown(shown);
             if (report == Report::Cash)
                 ctr.PrintCaixasImpressasByEvento({}, {}, 10);
             else
                 ctr.PrintVendasImpressasByEvento({}, {}, 10);
             benchmark::DoNotOptimize(ctr.RelCaixa().size() + ctr.RelVendas().size());
+            state.SetIterationTime(shown->seconds);
         }
         tavo::ReportOutput::install(previous);
     }
@@ -96,7 +113,7 @@ const bool registered = [] {
                 // 20 previews a run: the first of a process (fonts, the window's
                 // first show) is some 2.5 times a later one and made a fifth of
                 // a run of 5.
-                ->Iterations(20)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+                ->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond)->Apply(Repeated);
     return true;
 }();
 
