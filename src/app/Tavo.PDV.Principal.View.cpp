@@ -26,6 +26,7 @@
 #include "sales/Tavo.PDV.Promoter.View.h"
 #include "sales/Tavo.PDV.Senha.View.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
+#include "sales/Tavo.PDV.Venda.Layouts.h"
 #include "sales/Tavo.PDV.Venda.View.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Evento.BC.h"
@@ -353,6 +354,16 @@ void TPDVPrincipalView::FirstShow()
     // 5. Tickets stored but not printed, before anything can be printed again.
     if (bound)
         AvisarVendasNaoImpressas();
+    // The ticket and box voucher templates, stored once in the terminal's
+    // life: here, so that the first sale does not wait for them. A failure
+    // leaves it to the sale, which stores them when it finds them missing.
+    if (bound) {
+        try {
+            SeedImpressaoTemplates(ImpressaoWebAddress());
+        } catch (const std::exception& e) {
+            Logger().Error(QStringLiteral("TPDVPrincipalView.FirstShow: ") + messageOf(e));
+        }
+    }
     NotificarPendencias();
     m_tmrPendencias->start();
     // The sale guards find the printer's answer ready.

@@ -8,6 +8,7 @@
 #include "framework/Tavo.Sql.h"
 #include "framework/Tavo.Termination.h"
 #include "reportengine/Tavo.Report.Output.h"
+#include "sales/Tavo.PDV.Venda.Layouts.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/LocalSeed.h"
@@ -382,3 +383,31 @@ TEST_F(StartUpFaults, SalesStoredButNotPrintedAreSettledThenOfferedWithWhatToDo)
 }
 
 } // namespace
+
+// The templates the sales print with are stored when a bound terminal
+// starts, so that its first sale does not wait for them; one the venue
+// edited stays as it was.
+TEST_F(StartUpFaults, ABoundTerminalStoresItsPrintTemplatesAtStartAndKeepsAnEditedOne)
+{
+    bindSeller(WebKey());
+    TPDVAutoSynchronize::GetInstance().Stop();
+    sql::Connection& db = TPDVDatabase::Connection();
+    const QByteArray edited = QByteArrayLiteral("{\"editado\": \"pela casa\"}");
+    db.exec(QStringLiteral("DELETE FROM IMPRESSAO"));
+    db.exec(QStringLiteral("INSERT INTO IMPRESSAO (IMP_NOME, IMP_TEMPLATE) VALUES (?, ?)"),
+            {ImpressaoCamaroteTemplate, edited});
+    test::ScopedScriptedMessages messages;
+    {
+        TPDVPrincipalView window;
+        ASSERT_TRUE(firstShowEnded(window));
+        window.close();
+    }
+    EXPECT_TRUE(messages->questions().empty());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPRESSAO WHERE IMP_NOME = ?"), {ImpressaoIngressoTemplate})
+                  .toInt(),
+              1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT IMP_TEMPLATE FROM IMPRESSAO WHERE IMP_NOME = ?"),
+                        {ImpressaoCamaroteTemplate})
+                  .toByteArray(),
+              edited);
+}
