@@ -1,8 +1,9 @@
 // 20 printed tickets: "Sim" on a purchase of 20 tickets of one type (the
 // sale controller's Finalizar and the print of every copy, each a CUPS job
 // awaited until CUPS finished it) to the 20th copy at the printer, on a
-// CUPS-PDF queue of the bench's own. The floor sends the same ticket's PDF
-// 20 times to the same queue, each job awaited as well.
+// CUPS-PDF queue of the bench's own. The floor sends the same ticket's PDF,
+// as the terminal sends it, 20 times to the same queue, each job awaited as
+// well.
 #include "BenchSupport.h"
 #include "BenchTable.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cups/cups.h>
 
 namespace bench {
@@ -42,9 +44,15 @@ void PrintedTickets(benchmark::State& state, bool floor)
             const std::string message = missing.toStdString();
             state.SkipWithError(message.c_str());
         } else if (floor) {
-            // One ticket as the terminal prints it, then sent 20 times.
+            // One ticket as the terminal sends it to the printer, then sent 20
+            // times. Not the PDF the queue's back end wrote: Ghostscript has
+            // rewritten that one into a lighter document.
+            QTemporaryDir sent;
+            tavo::ReportPdfFolderOutput tickets(sent.path());
+            tavo::ReportOutput::install(&tickets);
             ctr.Imprimir(ctr.Finalizar());
-            const QByteArray ticket = NewestPdf(folder).toLocal8Bit();
+            tavo::ReportOutput::install(&service);
+            const QByteArray ticket = tickets.files().value(0).toLocal8Bit();
             for (auto _ : state) {
                 QElapsedTimer timer;
                 timer.start();

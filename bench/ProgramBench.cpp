@@ -9,6 +9,8 @@
 #include "CatalogueGenerator.h"
 #include "CentralSim.h"
 
+#include "cash/Tavo.PDV.Caixa.CTR.h"
+#include "reportengine/Tavo.Report.Output.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Evento.BC.h"
 #include "support/DrivenProgram.h"
@@ -161,12 +163,29 @@ void ProgramStart(benchmark::State& state, bool floor)
 constexpr int kMovements = 10000;
 const char* const kClosingQuery = "SELECT * FROM CAIXA WHERE CAX_CAC_ID = 1 ORDER BY CAX_ID";
 
-// The closing slip the program printed last, for the floor's job.
-QString& ClosingSlip()
+// The closing slip as the program sends it to the printer: written by the
+// program's own code (the reprint of the last closing) through a PDF folder
+// output. Not the PDF the queue's back end wrote, which Ghostscript has
+// rewritten into a lighter document: CUPS takes about a third less time
+// over that one.
+QString ProgramClosingSlip(const Terminal& terminal, const QString& folder)
 {
-    static QTemporaryDir dir;
-    static QString path = dir.filePath(QStringLiteral("fechamento.pdf"));
-    return path;
+    FloorDatabase(terminal.DatabasePath())
+        .exec("UPDATE CAIXA_CONTROLE SET CAC_DTHR_FECHAMENTO = '2026-12-20 20:00:00.000' WHERE CAC_ID = 1");
+    tavo::ReportPdfFolderOutput slips(folder);
+    tavo::ReportOutput* previous = tavo::ReportOutput::install(&slips);
+    try {
+        tavo::TPDVCaixaCTR ctr;
+        ctr.AtualizarEventos();
+        ctr.DefinirEvento(10);
+        ctr.Fechamento(true);
+    } catch (...) {
+        tavo::ReportOutput::install(previous);
+        throw;
+    }
+    tavo::ReportOutput::install(previous);
+    tavo::TPDVDatabase::Reset();
+    return slips.files().value(0);
 }
 
 bool CashClosed(tavo::test::DrivenProgram& program)
@@ -195,11 +214,19 @@ void CashClosing(benchmark::State& state, bool floor)
         db.exec("UPDATE CAIXA SET CAX_CAC_ID = 1, CAX_HISTORICO = 'SUPRIMENTO ' || CAX_ID");
     }
     if (floor) {
-        const QByteArray slip = ClosingSlip().toLocal8Bit();
-        if (!QFile::exists(ClosingSlip())) {
-            state.SkipWithError("no closing slip printed by the program's run");
+        QTemporaryDir slips;
+        QString path;
+        try {
+            path = ProgramClosingSlip(terminal, slips.path());
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
             return;
         }
+        if (path.isEmpty()) {
+            state.SkipWithError("the program's code printed no closing slip");
+            return;
+        }
+        const QByteArray slip = path.toLocal8Bit();
         FloorDatabase db(terminal.DatabasePath());
         FloorStatement query(db.get(), kClosingQuery);
         for (auto _ : state) {
@@ -234,8 +261,6 @@ void CashClosing(benchmark::State& state, bool floor)
         }
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
-    QFile::remove(ClosingSlip());
-    QFile::copy(NewestPdf(queueFolder), ClosingSlip());
     RemovePdfs(queueFolder);
 }
 
@@ -451,7 +476,6 @@ const bool registered = [] {
     const std::string work = "shipped program, 200-event catalogue stored: start to the main window answering input "
                              "(floor: bare window and database opened)";
     RegisterTimedPair(work, ProgramStart, 3);
-    // The program's run first: the floor prints the closing slip it printed.
     const std::string closing = "cash closing of 10 000 movements, \"Sim\" to the closing printed and the main window "
                                 "back (floor: its query and one job of the slip)";
     RegisterTimedPair(closing, CashClosing, 2, true);
