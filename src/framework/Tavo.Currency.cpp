@@ -2,8 +2,6 @@
 
 #include <QLocale>
 #include <cmath>
-#include <cstdint>
-#include <iterator>
 
 namespace tavo {
 
@@ -75,22 +73,7 @@ Currency Currency::roundedToCents() const
 
 QString Currency::toPlainText() const
 {
-    const std::int64_t c = cents();
-    const std::int64_t magnitude = c < 0 ? -c : c;
-    // Written directly, from the last digit: reports write thousands of amounts.
-    char16_t digits[24];
-    char16_t* start = std::end(digits);
-    *--start = static_cast<char16_t>(u'0' + magnitude % 10);
-    *--start = static_cast<char16_t>(u'0' + magnitude % 100 / 10);
-    *--start = u'.';
-    std::uint64_t whole = static_cast<std::uint64_t>(magnitude / 100);
-    do {
-        *--start = static_cast<char16_t>(u'0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    if (c < 0)
-        *--start = u'-';
-    return QString(reinterpret_cast<const QChar*>(start), std::end(digits) - start);
+    return PlainDecimalText(cents(), 2);
 }
 
 QString Currency::toLocaleText() const

@@ -5,8 +5,31 @@
 #include <QVariant>
 #include <compare>
 #include <cstdint>
+#include <iterator>
 
 namespace tavo {
+
+// "-1234.56": `scaled` in units of the `places`-th decimal place, written
+// with that many places, a point and no grouping: the plain form of money
+// and of the reports' decimals. Written directly from the last digit (reports
+// write thousands of them); inline, so that the report engine shares it.
+inline QString PlainDecimalText(std::int64_t scaled, int places)
+{
+    std::uint64_t rest = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    char16_t digits[48];
+    char16_t* start = std::end(digits);
+    for (int i = 0; i < places; ++i, rest /= 10)
+        *--start = static_cast<char16_t>(u'0' + rest % 10);
+    if (places > 0)
+        *--start = u'.';
+    do {
+        *--start = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (scaled < 0)
+        *--start = u'-';
+    return QString(reinterpret_cast<const QChar*>(start), std::end(digits) - start);
+}
 
 // Money: a 64-bit count of ten-thousandths. Arithmetic is exact; rounding to
 // two places happens explicitly at the database and wire boundaries.

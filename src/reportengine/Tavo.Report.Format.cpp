@@ -1,5 +1,7 @@
 #include "reportengine/Tavo.Report.Format.h"
 
+#include "framework/Tavo.Currency.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -355,15 +357,7 @@ bool ReportDecimal::fromVariant(const QVariant& value, ReportDecimal& out)
 
 QString ReportDecimal::toPlainText() const
 {
-    const std::uint64_t magnitude = m_raw < 0 ? 0 - static_cast<std::uint64_t>(m_raw) : static_cast<std::uint64_t>(m_raw);
-    QString text = QString::number(magnitude / 10000);
-    if (m_raw < 0)
-        text.prepend(u'-');
-    text += u'.';
-    const auto fraction = static_cast<int>(magnitude % 10000);
-    for (int unit = 1000; unit > 0; unit /= 10)
-        text += QChar(u'0' + fraction / unit % 10);
-    return text;
+    return PlainDecimalText(m_raw, 4);
 }
 
 QString formatNumber(const QString& plainDecimal, const QString& format)

@@ -250,6 +250,8 @@ bool TPDVRelatorioCTR::PreencherRelVendas(const std::vector<TTavoRow>& vendas)
 
 void TPDVRelatorioCTR::PreencherRelCaixa(const std::vector<TTavoRow>& lancamentos)
 {
+    if (lancamentos.empty())
+        return;
     // The credits sales record, per event: only those are added up per cash control.
     const QHash<qint64, QSet<QString>> deVenda = m_relatorioDAO->FindHistoricosDeVendaPorEvento();
     QHash<QString, std::size_t> agrupaveis;
@@ -261,9 +263,9 @@ void TPDVRelatorioCTR::PreencherRelCaixa(const std::vector<TTavoRow>& lancamento
         QDateTime fechamento;
     } controle;
     TRelEventoPontoVenda eventoEPonto;
-    bool lido = false;
+    eventoEPonto.EVE_ID = -1;  // none read yet
     // The columns read on every row, looked up once: the rows share them.
-    const TTavoRow& primeiro = lancamentos.empty() ? TTavoRow() : lancamentos.front();
+    const TTavoRow& primeiro = lancamentos.front();
     const int colEvento = primeiro.Position(QStringLiteral("EVE_ID"));
     const int colControle = primeiro.Position(QStringLiteral("CAC_ID"));
     const int colTipo = primeiro.Position(QStringLiteral("CAX_TIPO"));
@@ -298,10 +300,8 @@ void TPDVRelatorioCTR::PreencherRelCaixa(const std::vector<TTavoRow>& lancamento
         // The event's and point's texts follow from their ids: read once
         // for the movements of one event at one point.
         const qint64 povId = lancamento.At(colPonto).toLongLong();
-        if (eveId != eventoEPonto.EVE_ID || povId != eventoEPonto.POV_ID || !lido) {
+        if (eveId != eventoEPonto.EVE_ID || povId != eventoEPonto.POV_ID)
             copiarEventoEPonto(eventoEPonto, lancamento);
-            lido = true;
-        }
         static_cast<TRelEventoPontoVenda&>(*linha) = eventoEPonto;
         linha->CAX_TIPO = tipo;
         linha->CAX_HISTORICO = historico;
