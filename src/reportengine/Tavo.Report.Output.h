@@ -41,12 +41,22 @@ public:
     // Straight to the named printer: no dialog, one print job per call.
     // Returns only once the printer has the job; raises otherwise.
     virtual void print(const RenderedReport& report, const QString& printerName) = 0;
-    // As print(), telling `created` about the job once it exists. Outputs
-    // without print jobs (files, doubles) print and tell nothing.
-    virtual void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created)
+    // Work to do while the printer prints a job whose document was sent: the
+    // next copy laid out meanwhile. It must not print.
+    using WhilePrinting = std::function<void()>;
+
+    // As print(), telling `created` about the job once it exists, and doing
+    // `whilePrinting` (when given) once the document is sent, before the wait
+    // for the printer; a failure of it is raised once the job is settled
+    // (a failure of the job itself is raised instead). Outputs without print
+    // jobs (files, doubles) print, tell nothing, then do `whilePrinting`.
+    virtual void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created,
+                              const WhilePrinting& whilePrinting = {})
     {
         (void)created;
         print(report, printerName);
+        if (whilePrinting)
+            whilePrinting();
     }
     // Settles a job given earlier: a finished job is Printed; a job still
     // waiting is cancelled (NotPrinted) rather than left to come out later.

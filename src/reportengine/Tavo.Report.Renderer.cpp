@@ -1137,6 +1137,7 @@ QRectF RenderedItem::inkRect() const
 
 void RenderedReport::cutAtContent(double shortest)
 {
+    m_pdf.reset();
     double bottom = 0;
     for (int i = 0; i < pageCount(); ++i)
         for (const RenderedItem& item : items(i))
@@ -1278,6 +1279,8 @@ void RenderedReport::paint(QPagedPaintDevice& device) const
 
 QByteArray RenderedReport::toPdf() const
 {
+    if (m_pdf)
+        return *m_pdf;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -1290,6 +1293,12 @@ QByteArray RenderedReport::toPdf() const
     }
     buffer.close();
     return bytes;
+}
+
+void RenderedReport::keepPdf()
+{
+    m_pdf.reset();
+    m_pdf = std::make_shared<const QByteArray>(toPdf());
 }
 
 void RenderedReport::writePdf(const QString& path) const

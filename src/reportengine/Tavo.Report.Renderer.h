@@ -100,6 +100,11 @@ public:
     void paint(QPagedPaintDevice& device) const;
     // The whole report as a PDF document.
     QByteArray toPdf() const;
+    // Writes the PDF now and keeps it: toPdf() and writePdf() then hand it
+    // out without painting again (a copy laid out ahead, while the printer
+    // prints the one before it). cutAtContent() drops it; other changes to
+    // the pages after this are not in it.
+    void keepPdf();
     // Writes the PDF to a file; throws ETavoReportException when it cannot.
     void writePdf(const QString& path) const;
     // One page as a picture, `dotsPerMm` pixels per millimetre (previews).
@@ -108,6 +113,7 @@ public:
 private:
     friend class ReportRenderer;
     std::shared_ptr<RenderedBodies> m_bodies;  // shared by copies; none when laid out at once
+    std::shared_ptr<const QByteArray> m_pdf;   // kept by keepPdf()
 };
 
 // When a report's detail lines are laid out: all at once (the pages' items

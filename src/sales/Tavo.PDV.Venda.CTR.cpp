@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace tavo {
@@ -574,9 +575,27 @@ void TPDVVendaCTR::ImpressaoInterna(bool reimpressao, const QList<qint64>& ids)
 
         m_comprovante.EmptyDataSet();
         m_impressao.clear();
+        // Copies this run prints: a first print leaves out the copies that
+        // already came out.
+        const auto imprime = [&](const TTavoRow& row) { return reimpressao || !jaImpressa(row); };
+        // A copy whose job's outcome is unknown is not laid out ahead: the
+        // run stops there.
+        const auto aguardaTrabalho = [&](const TTavoRow& row) {
+            return !jaImpressa(row) && !row.IsNull(QStringLiteral("VVI_TRABALHO"));
+        };
+        // The Impressao row of a copy, from the stored template loaded anew.
+        const auto renderCopy = [&](const TTavoRow& row, const ReportData& impressao) {
+            return RenderImpressaoCopy(impressao, row.AsCurrency(QStringLiteral("VEN_VALOR")), cortesiaNominal,
+                                       margins, Clock::now());
+        };
+        // The next copy, laid out and written while the printer prints the
+        // one before it. Laid out again in its turn when that failed, so that
+        // its failure is raised where it always was.
+        std::optional<RenderedReport> adiantada;
+        std::size_t adiantadaEm = rows.size();
         bool promoter = false;
-        for (const TTavoRow& row : rows) {
-            // The Impressao row of this copy, from the stored template loaded anew.
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TTavoRow& row = rows[i];
             m_impressao = BuildImpressaoData(row.Values());
             // The last copy decides which receipt is printed.
             promoter = !row.AsString(QStringLiteral("VEN_PROMOTER_CPF")).trimmed().isEmpty();
@@ -584,10 +603,9 @@ void TPDVVendaCTR::ImpressaoInterna(bool reimpressao, const QList<qint64>& ids)
             // first copy came out in an earlier run.
             if (comprovante && row.AsInt64(QStringLiteral("IVI_NUMERO")) <= 1)
                 AdicionarAoComprovante(row);
-            const bool impressaAntes = jaImpressa(row);
-            if (impressaAntes && !reimpressao)
+            if (!imprime(row))
                 continue;
-            if (!impressaAntes && !row.IsNull(QStringLiteral("VVI_TRABALHO")))
+            if (aguardaTrabalho(row))
                 throw EPDVVendaCTRException(
                     QStringLiteral("ATENÇÃO! Não foi possível saber se a via %1 do ingresso %2 saiu da impressora "
                                    "\"%3\" (trabalho %4): o serviço de impressão não respondeu. Nada foi impresso "
@@ -596,9 +614,24 @@ void TPDVVendaCTR::ImpressaoInterna(bool reimpressao, const QList<qint64>& ids)
                         .arg(row.AsInt64(QStringLiteral("VEN_ID")))
                         .arg(row.AsString(QStringLiteral("VVI_IMPRESSORA")))
                         .arg(row.AsInt64(QStringLiteral("VVI_TRABALHO"))));
-            const RenderedReport copy = RenderImpressaoCopy(m_impressao, row.AsCurrency(QStringLiteral("VEN_VALOR")),
-                                                            cortesiaNominal, margins, Clock::now());
-            if (impressaAntes) {
+            const RenderedReport copy =
+                adiantadaEm == i && adiantada ? *std::move(adiantada) : renderCopy(row, m_impressao);
+            adiantada.reset();
+            std::size_t proxima = i + 1;
+            while (proxima < rows.size() && !imprime(rows[proxima]))
+                ++proxima;
+            const auto layOutNext = [&] {
+                if (proxima == rows.size() || aguardaTrabalho(rows[proxima]))
+                    return;
+                try {
+                    adiantada = renderCopy(rows[proxima], BuildImpressaoData(rows[proxima].Values()));
+                    adiantada->keepPdf();
+                    adiantadaEm = proxima;
+                } catch (const std::exception&) {
+                    adiantada.reset();
+                }
+            };
+            if (jaImpressa(row)) {
                 // One job per copy; it returns once the printer has the copy.
                 output.print(copy, printer);
                 // A reprint is recorded for each copy the printer took again.
@@ -608,9 +641,12 @@ void TPDVVendaCTR::ImpressaoInterna(bool reimpressao, const QList<qint64>& ids)
                 // The copy's job is written down before its document is sent.
                 const qint64 venId = row.AsInt64(QStringLiteral("VEN_ID"));
                 const qint64 numero = row.AsInt64(QStringLiteral("IVI_NUMERO"));
-                output.printWithJob(copy, printer, [&dao, venId, numero](const ReportPrintJob& job) {
-                    dao.RegistrarTrabalhoDaVia(venId, numero, job.printer, job.id);
-                });
+                output.printWithJob(
+                    copy, printer,
+                    [&dao, venId, numero](const ReportPrintJob& job) {
+                        dao.RegistrarTrabalhoDaVia(venId, numero, job.printer, job.id);
+                    },
+                    layOutNext);
                 ppDetailBand1AfterPrint();
             }
         }

@@ -9,6 +9,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <thread>
 
@@ -356,7 +357,7 @@ void ReportPrintService::print(const RenderedReport& report, const QString& prin
 }
 
 void ReportPrintService::printWithJob(const RenderedReport& report, const QString& printerName,
-                                      const JobCreated& created)
+                                      const JobCreated& created, const WhilePrinting& whilePrinting)
 {
     const auto deadline = SteadyClock::now() + m_jobTimeout;
     const QString name = printerName.trimmed();
@@ -384,7 +385,19 @@ void ReportPrintService::printWithJob(const RenderedReport& report, const QStrin
 
     PrintJob job(cups, name, *queue, document);
     job.submit(report.toPdf(), media(report.page), created);
+    // The job's own outcome comes first: a copy sent is awaited and settled
+    // whatever the work beside it did.
+    std::exception_ptr meanwhileFailure;
+    if (whilePrinting) {
+        try {
+            whilePrinting();
+        } catch (...) {
+            meanwhileFailure = std::current_exception();
+        }
+    }
     job.waitUntilCompleted(deadline, m_jobTimeout);
+    if (meanwhileFailure)
+        std::rethrow_exception(meanwhileFailure);
 }
 
 ReportJobOutcome ForgottenJobOutcome(int jobId, std::optional<int> oldestHeld)

@@ -64,7 +64,10 @@ public:
     void print(const RenderedReport& report, const QString& printerName) override;
     // As print(); `created` learns the job's number as soon as CUPS gave it,
     // before the document is sent (a failure there cancels the job).
-    void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created) override;
+    // `whilePrinting` runs once the document is sent; the job is then awaited
+    // as always, and a failure of `whilePrinting` raised after it completed.
+    void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created,
+                      const WhilePrinting& whilePrinting = {}) override;
     // From CUPS's own job history: completed is Printed; cancelled or aborted
     // as EndedJobOutcome says; now another printer's job is NotPrinted; one
     // CUPS no longer knows as ForgottenJobOutcome says; a job

@@ -466,3 +466,22 @@ TEST(ReportRender, TextsOfAlternatingFontsEachKeepTheirOwn)
     EXPECT_NEAR(smallInk, small1[0].inkRect().width(), 1.0);
     EXPECT_GT(inkWidth(large[0]), smallInk * 1.5);
 }
+
+// A copy laid out ahead keeps its document, so that printing it later does
+// not paint it again; cutting the roll afterwards must not print the uncut
+// document kept before.
+TEST(ReportRender, AKeptDocumentIsTheReportsOwnUntilTheRollIsCut)
+{
+    RenderedReport report = ReportRenderer::render(narrowTicket(), ticketRows(1), PrintedAt);
+    report.keepPdf();
+    const auto kept = test::PdfProbe::of(report);
+    ASSERT_EQ(kept.pageSizes.size(), 1u);
+    EXPECT_NEAR(kept.pageSizes[0].height(), 180.0, 0.1);
+    EXPECT_THAT(kept.text.toStdString(), HasSubstr("Rock na Praça"));
+
+    report.cutAtContent();
+    const auto cut = test::PdfProbe::of(report);
+    ASSERT_EQ(cut.pageSizes.size(), 1u);
+    EXPECT_LT(cut.pageSizes[0].height(), 180.0 - 1) << "the cut roll, not the document kept before the cut";
+    EXPECT_THAT(cut.text.toStdString(), HasSubstr("Rock na Praça"));
+}

@@ -37,7 +37,8 @@ public:
     {
         printWithJob(report, printerName, {});
     }
-    void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created) override
+    void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created,
+                      const WhilePrinting& whilePrinting = {}) override
     {
         const bool here = ++m_jobs == m_at;
         if (here && m_before)
@@ -47,7 +48,7 @@ public:
                 created(job);
             if (here && m_atCreation)
                 m_atCreation(job.id);
-        });
+        }, whilePrinting);
     }
     void preview(const RenderedReport& report, const QString& printerName) override
     {

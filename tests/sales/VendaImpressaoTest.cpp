@@ -255,7 +255,8 @@ class ForgetfulPrinter : public ReportOutput {
 public:
     ForgetfulPrinter(ReportPdfFolderOutput& folder, ReportJobOutcome outcome) : m_folder(folder), m_outcome(outcome) {}
     void print(const RenderedReport& report, const QString& printerName) override { m_folder.print(report, printerName); }
-    void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created) override
+    void printWithJob(const RenderedReport& report, const QString& printerName, const JobCreated& created,
+                      const WhilePrinting& = {}) override
     {
         created(ReportPrintJob{QStringLiteral("Termica"), ++m_jobs + 100});
         // The copy comes out only when its job finished.

@@ -135,6 +135,47 @@ TEST(ReportPrintService, EachPrintIsOneJobThatHasLeftThePrinterWhenPrintReturns)
     EXPECT_EQ(queue.unfinishedJobs(), 0);
 }
 
+// The next copy is laid out while the printer prints the one before it. That
+// work begins once the job exists and its document was sent; whatever it
+// does, the job is awaited until it came out, and only then is its failure
+// raised. A failure of the job itself is the one raised.
+TEST(ReportPrintService, WorkBesideAJobNeverLeavesTheJobUnsettled)
+{
+    CupsPdfQueue queue;
+    TAVO_REQUIRE_PRINT_QUEUE(queue);
+    ReportPrintService service;
+    int created = 0;
+    int jobSeenBeside = 0;
+    try {
+        service.printWithJob(
+            receipt(1), queue.name(), [&](const ReportPrintJob& job) { created = job.id; },
+            [&] {
+                jobSeenBeside = created;
+                throw std::runtime_error("a próxima via falhou");
+            });
+        ADD_FAILURE() << "the failure beside the job was not raised";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "a próxima via falhou");
+    }
+    EXPECT_GT(created, 0);
+    EXPECT_EQ(jobSeenBeside, created) << "the work beside begins once the job exists";
+    EXPECT_EQ(queue.pdfs().size(), 1) << "raised only once the copy came out";
+    EXPECT_EQ(queue.unfinishedJobs(), 0);
+
+    // Nothing prints within a millisecond: the job's failure wins.
+    service.setJobTimeout(std::chrono::milliseconds(1));
+    bool besideRan = false;
+    const std::string failure = printFailure([&] {
+        service.printWithJob(receipt(1), queue.name(), {}, [&] {
+            besideRan = true;
+            throw std::runtime_error("a próxima via falhou");
+        });
+    });
+    EXPECT_TRUE(besideRan);
+    EXPECT_THAT(failure, HasSubstr("\" não concluiu a impressão de \"Comprovante\""));
+    EXPECT_EQ(queue.unfinishedJobs(), 0);
+}
+
 // A queue that refuses jobs, one that is stopped, and a job that does not
 // finish in time: each raises naming the printer, leaves nothing waiting on
 // the queue (a copy counted as not printed must never come out later), and
