@@ -219,10 +219,7 @@ public:
     {
         const QByteArray queue = m_queue.toUtf8();
         const QByteArray title = m_document.isEmpty() ? QByteArrayLiteral("Tavo PDV") : m_document.toUtf8();
-        cups_option_t* options = nullptr;
-        const int optionCount = cupsAddOption("media", paper.constData(), 0, &options);
-        m_jobId = cupsCreateJob(m_cups.get(), queue.constData(), title.constData(), optionCount, options);
-        cupsFreeOptions(optionCount, options);
+        m_jobId = createJob(queue, title, paper);
         if (m_jobId == 0)
             throw ETavoPrintException(QStringLiteral("ATENÇÃO! A impressora \"%1\" recusou a impressão de \"%2\": %3")
                                           .arg(m_printer, m_document, lastCupsError()));
@@ -300,6 +297,26 @@ public:
     }
 
 private:
+    // Create-Job straight to the queue. cupsCreateJob would first ask for the
+    // queue and every one of its attributes, about 20 ms a copy. Returns
+    // the job's number, or 0 with the scheduler's error in cupsLastError().
+    int createJob(const QByteArray& queue, const QByteArray& title, const QByteArray& paper)
+    {
+        ipp_t* request = newRequest(IPP_OP_CREATE_JOB, m_queue);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
+        cups_option_t* options = nullptr;
+        const int optionCount = cupsAddOption("media", paper.constData(), 0, &options);
+        cupsEncodeOptions2(request, optionCount, options, IPP_TAG_JOB);
+        cupsFreeOptions(optionCount, options);
+        ipp_t* response = cupsDoRequest(m_cups.get(), request, ("/printers/" + queue).constData());
+        int id = 0;
+        if (response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+            if (ipp_attribute_t* job = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+                id = ippGetInteger(job, 0);
+        ippDelete(response);
+        return id;
+    }
+
     // Cancels the job, so that a copy counted as not printed cannot come out
     // later and be printed twice, and raises `message`.
     [[noreturn]] void giveUp(QString message)

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <atomic>
+#include <cups/cups.h>
 #include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -159,6 +160,22 @@ QList<int> CupsPdfQueue::completedJobs() const
     for (const QString& line : listed.output.split(u'\n', Qt::SkipEmptyParts))
         jobs << line.section(u' ', 0, 0).section(u'-', -1).toInt();
     return jobs;
+}
+
+QString CupsPdfQueue::jobMedia(int jobId) const
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", jobId);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "media");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    QString media;
+    if (ipp_attribute_t* found = response ? ippFindAttribute(response, "media", IPP_TAG_ZERO) : nullptr)
+        media = QString::fromUtf8(ippGetString(found, 0, nullptr));
+    ippDelete(response);
+    return media;
 }
 
 int CupsPdfQueue::jobOf(const QString& pdf) { return jobNumber(QFileInfo(pdf).fileName()); }

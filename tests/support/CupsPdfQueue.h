@@ -48,6 +48,9 @@ public:
     int unfinishedJobs() const;
     // Numbers of the queue's jobs that CUPS completed (its job history).
     QList<int> completedJobs() const;
+    // The media a job of this queue was given ("Custom.68x80mm"), as the
+    // scheduler keeps it; empty when it has none.
+    QString jobMedia(int jobId) const;
     // The job number a PDF file of pdfs() was printed by.
     static int jobOf(const QString& pdf);
     // Runs scripts/print-queue on this queue again; returns the folder it names

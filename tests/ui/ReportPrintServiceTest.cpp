@@ -133,6 +133,9 @@ TEST(ReportPrintService, EachPrintIsOneJobThatHasLeftThePrinterWhenPrintReturns)
     ASSERT_EQ(second.size(), 1);
     EXPECT_THAT(second[0].toStdString(), testing::ContainsRegex("S E G U N D O +1ª VIA"));
     EXPECT_EQ(queue.unfinishedJobs(), 0);
+    // Each job names its paper, so that a roll printer cuts it at its length.
+    for (const QString& pdf : pdfs)
+        EXPECT_EQ(queue.jobMedia(CupsPdfQueue::jobOf(pdf)), QStringLiteral("Custom.68x80mm"));
 }
 
 // The next copy is laid out while the printer prints the one before it. That
