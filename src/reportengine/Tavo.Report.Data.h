@@ -27,6 +27,16 @@ public:
     void addRow(const QVariantList& values);
     // A row by field name; fields left out are null. An unknown name is refused.
     void addRow(const QVariantMap& values);
+    // A row with one value per field, in the order of fields(), each value
+    // made in its place (a braced list would make each one twice).
+    template <class... Values>
+    void addValues(Values&&... values)
+    {
+        QVariantList row;
+        row.reserve(static_cast<qsizetype>(sizeof...(Values)));
+        (row.emplace_back(std::forward<Values>(values)), ...);
+        addRow(row);
+    }
     void clear() { m_rows.clear(); }
     // Room for `rows` rows, for a table whose size is known.
     void reserve(int rows) { m_rows.reserve(static_cast<size_t>(std::max(rows, 0))); }

@@ -66,7 +66,9 @@ QFont reportQFont(const ReportFont& font, double size, bool bold)
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::PreferOutline);
+    // Latin texts need no shaping rules: skipping them lays long reports
+    // out and paints them faster; every width is measured the same way.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return f;
 }
 

@@ -191,13 +191,27 @@ bool TPDVRelatorioCTR::PreencherRelVendas(const std::vector<TTavoRow>& vendas)
     const bool pontoPromoter = PontoVendaBC().IsPromoter();
     bool comPromoter = false;
     QHash<LinhaDeVendas, std::size_t> linhas;
+    if (vendas.empty())
+        return comPromoter;
+    // The columns read on every row, looked up once: the rows share them.
+    const TTavoRow& primeira = vendas.front();
+    const int colValor = primeira.Position(QStringLiteral("VEN_VALOR"));
+    const int colEvento = primeira.Position(QStringLiteral("EVE_ID"));
+    const int colIngresso = primeira.Position(QStringLiteral("ING_ID"));
+    const int colTipo = primeira.Position(QStringLiteral("VEN_TIPO"));
+    const int colPonto = primeira.Position(QStringLiteral("POV_ID"));
+    const int colPontoDescricao = primeira.Position(QStringLiteral("POV_DESCRICAO"));
+    const int colPromoterCpf = primeira.Position(QStringLiteral("VEN_PROMOTER_CPF"));
+    const int colPromoterNome = primeira.Position(QStringLiteral("VEN_PROMOTER_NOME"));
+    const int colPromoterFone = primeira.Position(QStringLiteral("VEN_PROMOTER_FONE"));
+    const int colPromoterEmail = primeira.Position(QStringLiteral("VEN_PROMOTER_EMAIL"));
     for (const TTavoRow& venda : vendas) {
-        const Currency valor = venda.AsCurrency(QStringLiteral("VEN_VALOR"));
-        LinhaDeVendas k{venda.AsInt64(QStringLiteral("EVE_ID")), venda.AsInt64(QStringLiteral("ING_ID")),
-                        venda.AsString(QStringLiteral("VEN_TIPO")), valor.cents(), {}, {}};
+        const Currency valor = Currency::fromVariant(venda.At(colValor));
+        LinhaDeVendas k{venda.At(colEvento).toLongLong(), venda.At(colIngresso).toLongLong(),
+                        venda.At(colTipo).toString(), valor.cents(), {}, {}};
         if (pontoPromoter) {
-            k.promoterCpf = venda.AsString(QStringLiteral("VEN_PROMOTER_CPF"));
-            k.promoterNome = venda.AsString(QStringLiteral("VEN_PROMOTER_NOME"));
+            k.promoterCpf = venda.At(colPromoterCpf).toString();
+            k.promoterNome = venda.At(colPromoterNome).toString();
         }
         TRelVendasRow* linha;
         if (const auto found = linhas.constFind(k); found != linhas.cend()) {
@@ -230,11 +244,11 @@ bool TPDVRelatorioCTR::PreencherRelVendas(const std::vector<TTavoRow>& vendas)
                                               && !linha->VEN_PROMOTER_NOME.trimmed().isEmpty());
             }
         }
-        linha->POV_ID = venda.AsInt64(QStringLiteral("POV_ID"));
-        linha->POV_DESCRICAO = venda.AsString(QStringLiteral("POV_DESCRICAO"));
+        linha->POV_ID = venda.At(colPonto).toLongLong();
+        linha->POV_DESCRICAO = venda.At(colPontoDescricao).toString();
         if (pontoPromoter) {
-            linha->VEN_PROMOTER_FONE = venda.AsString(QStringLiteral("VEN_PROMOTER_FONE"));
-            linha->VEN_PROMOTER_EMAIL = venda.AsString(QStringLiteral("VEN_PROMOTER_EMAIL"));
+            linha->VEN_PROMOTER_FONE = venda.At(colPromoterFone).toString();
+            linha->VEN_PROMOTER_EMAIL = venda.At(colPromoterEmail).toString();
         }
     }
     std::stable_sort(m_relVendas.begin(), m_relVendas.end(), [](const TRelVendasRow& a, const TRelVendasRow& b) {
@@ -347,10 +361,10 @@ ReportData TPDVRelatorioCTR::RelVendasData() const
 {
     ReportData data(RelVendasFields());
     for (const TRelVendasRow& r : m_relVendas)
-        data.addRow(QVariantList{r.EVE_ID, r.EVE_NOME, r.EVE_LOCAL, r.POV_ID, r.POV_DESCRICAO, r.ORG_NOME, r.ING_ID,
-                                 r.ING_DESCRICAO, r.ING_TIPO, r.VEN_TIPO, r.VEN_QDTE, r.VEN_VALOR.toPlainText(),
-                                 r.VEN_TOTAL.toPlainText(), r.VEN_PROMOTER_CPF, r.VEN_PROMOTER_NOME,
-                                 r.VEN_PROMOTER_FONE, r.VEN_PROMOTER_EMAIL});
+        data.addValues(r.EVE_ID, r.EVE_NOME, r.EVE_LOCAL, r.POV_ID, r.POV_DESCRICAO, r.ORG_NOME, r.ING_ID,
+                       r.ING_DESCRICAO, r.ING_TIPO, r.VEN_TIPO, r.VEN_QDTE, r.VEN_VALOR.toPlainText(),
+                       r.VEN_TOTAL.toPlainText(), r.VEN_PROMOTER_CPF, r.VEN_PROMOTER_NOME, r.VEN_PROMOTER_FONE,
+                       r.VEN_PROMOTER_EMAIL);
     return data;
 }
 
@@ -366,11 +380,11 @@ ReportData TPDVRelatorioCTR::RelCaixaData() const
         const auto texto = [&](const Currency& c) {
             return c == r.CAX_VALOR ? valor : c.isZero() ? zero : c.toPlainText();
         };
-        data.addRow(QVariantList{r.CAC_ID > 0 ? QVariant(r.CAC_ID) : QVariant(), r.CAC_USUARIO,
-                                 orNull(r.CAC_DTHR_ABERTURA), orNull(r.CAC_DTHR_FECHAMENTO), r.EVE_ID, r.EVE_NOME,
-                                 r.EVE_LOCAL, r.POV_ID, r.POV_DESCRICAO, r.ORG_NOME, orNull(r.CAX_DTHR), r.CAX_TIPO,
-                                 valor, r.CAX_HISTORICO, texto(r.CREDITO), texto(r.DEBITO), texto(r.SALDO), r.QTDE,
-                                 r.AGRUPADO, linhaAgrupada ? QVariant() : orNull(r.CAX_DTHR)});
+        data.addValues(r.CAC_ID > 0 ? QVariant(r.CAC_ID) : QVariant(), r.CAC_USUARIO, orNull(r.CAC_DTHR_ABERTURA),
+                       orNull(r.CAC_DTHR_FECHAMENTO), r.EVE_ID, r.EVE_NOME, r.EVE_LOCAL, r.POV_ID, r.POV_DESCRICAO,
+                       r.ORG_NOME, orNull(r.CAX_DTHR), r.CAX_TIPO, valor, r.CAX_HISTORICO, texto(r.CREDITO),
+                       texto(r.DEBITO), texto(r.SALDO), r.QTDE, r.AGRUPADO,
+                       linhaAgrupada ? QVariant() : orNull(r.CAX_DTHR));
     }
     return data;
 }
@@ -379,10 +393,9 @@ ReportData TPDVRelatorioCTR::RelCamarotesData() const
 {
     ReportData data(RelCamarotesFields());
     for (const TRelCamarotesRow& r : m_relCamarotes)
-        data.addRow(QVariantList{r.EVE_ID, r.EVE_NOME, r.EVE_LOCAL, r.POV_ID, r.POV_DESCRICAO, r.ORG_NOME, r.CAM_ID,
-                                 r.CAM_NUMERO, r.CAM_DESCRICAO, r.CAM_VALOR.toPlainText(),
-                                 orNull(r.CAM_VENDA_DATAHORA), r.CAM_VENDA_NOME, r.CAM_VENDA_CPF, r.CAM_VENDA_EMAIL,
-                                 r.CAM_VENDA_TELEFONE});
+        data.addValues(r.EVE_ID, r.EVE_NOME, r.EVE_LOCAL, r.POV_ID, r.POV_DESCRICAO, r.ORG_NOME, r.CAM_ID,
+                       r.CAM_NUMERO, r.CAM_DESCRICAO, r.CAM_VALOR.toPlainText(), orNull(r.CAM_VENDA_DATAHORA),
+                       r.CAM_VENDA_NOME, r.CAM_VENDA_CPF, r.CAM_VENDA_EMAIL, r.CAM_VENDA_TELEFONE);
     return data;
 }
 
