@@ -3,7 +3,7 @@
 #include "BenchSupport.h"
 #include "BenchTable.h"
 
-#include "sales/Tavo.PDV.Venda.BC.h"
+#include "store/Tavo.PDV.Venda.BC.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -74,7 +74,7 @@ set(TAVO_UNITY_EXCLUDED
   src/config/Tavo.Web.Config.cpp
   src/framework/Tavo.Interception.cpp
   src/framework/Tavo.ProgramFolder.cpp
-  src/sales/Tavo.PDV.VendaCamarote.BC.cpp
+  src/store/Tavo.PDV.VendaCamarote.BC.cpp
   # Not a clash: the test programs' main() must stay an object of its own in
   # the fixtures' library, so that a program with its own main (tavo-night)
   # links the fixtures without it.

@@ -24,15 +24,7 @@ bool TTavoApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-void TTavoApplication::ShowException(const QString& message)
-{
-    Logger().Error(QStringLiteral("TTavoApplication: ") + message);
-    try {
-        TMessageContext::Show(message, TSeverity::Error);
-    } catch (...) {
-        // Without a message service the log line is all that can be done.
-    }
-}
+void TTavoApplication::ShowException(const QString& message) { TMessageContext::ShowFailure(message); }
 
 bool TTavoApplication::LoadQtTranslations()
 {

@@ -1,7 +1,7 @@
 #include "boxes/Tavo.PDV.Camarote.View.h"
 
-#include "app/Tavo.Application.View.h"
-#include "app/Tavo.Preloader.View.h"
+#include "framework/Tavo.Preloader.h"
+#include "sync/Tavo.PDV.Reachability.h"
 #include "framework/Tavo.Cpf.h"
 #include "framework/Tavo.Exceptions.h"
 #include "framework/Tavo.MessageContext.h"
@@ -321,7 +321,7 @@ void TPDVCamaroteView::BtnProximoCamaroteClick()
         escolhido = FVendaCTR->SelecionarCamarote();
     } catch (const std::exception& e) {
         // The service could not be asked: reported like any failure nobody caught.
-        TTavoApplication::ShowException(messageOf(e));
+        TMessageContext::ShowFailure(messageOf(e));
         return;
     }
     if (!escolhido) {
@@ -383,7 +383,7 @@ bool TPDVCamaroteView::Confirmar()
     try {
         disponivel = FVendaCTR->VerificarCamaroteOnline(camId);
     } catch (const std::exception& e) {
-        TTavoApplication::ShowException(messageOf(e));
+        TMessageContext::ShowFailure(messageOf(e));
         return false;
     }
     if (!disponivel) {

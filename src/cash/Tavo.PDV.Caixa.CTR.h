@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "cash/Tavo.PDV.Caixa.Layouts.h"
 #include "framework/Tavo.Base.CTR.h"
 

@@ -1,6 +1,6 @@
 #include "cash/Tavo.PDV.Caixa.Fechamento.View.h"
 
-#include "app/Tavo.Preloader.View.h"
+#include "framework/Tavo.Preloader.h"
 #include "cash/Tavo.PDV.Caixa.CTR.h"
 #include "cash/Tavo.PDV.Caixa.View.h"
 #include "framework/Tavo.MessageContext.h"

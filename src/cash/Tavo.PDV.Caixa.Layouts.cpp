@@ -1,7 +1,7 @@
 #include "cash/Tavo.PDV.Caixa.Layouts.h"
 
 #include "reportengine/Tavo.Report.Builder.h"
-#include "sales/Tavo.PDV.Venda.Layouts.h"
+#include "config/Tavo.PDV.Impressao.Estilo.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,11 +1,11 @@
 #include "cash/Tavo.PDV.Caixa.View.h"
 
-#include "app/Tavo.Application.View.h"
-#include "app/Tavo.Preloader.View.h"
+#include "framework/Tavo.Preloader.h"
+#include "sync/Tavo.PDV.Reachability.h"
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.MessageContext.h"
-#include "sales/Tavo.PDV.Evento.Senha.View.h"
-#include "sales/Tavo.PDV.Valor.View.h"
+#include "cash/Tavo.PDV.Evento.Senha.View.h"
+#include "ui/Tavo.PDV.Valor.View.h"
 #include "store/Tavo.PDV.Evento.BC.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "sync/Tavo.PDV.Synchronize.h"
@@ -100,7 +100,7 @@ bool AbrirCaixa(QWidget* owner, const std::function<void(Currency, const QString
     try {
         RunWithPreloader([&] { abertura(dialog.Valor(), dialog.Usuario()); }, QStringLiteral("Abrindo caixa..."));
     } catch (const std::exception& e) {
-        TTavoApplication::ShowException(messageOf(e));
+        TMessageContext::ShowFailure(messageOf(e));
         return false;
     }
     return true;

@@ -22,14 +22,14 @@ TTavoRecordSet* TTavoBaseDAO::RecordSet(const QString& name)
     return nullptr;
 }
 
-void TTavoBaseDAO::FecthAll(TTavoRecordSet* recordSet)
+void TTavoBaseDAO::FetchAll(TTavoRecordSet* recordSet)
 {
     if (!recordSet)
         throw ETavoBaseDAOException(QStringLiteral("Nenhum DataSet foi informado para filtragem!"));
     recordSet->Open();
 }
 
-void TTavoBaseDAO::FecthAll(const QString& recordSetName) { FecthAll(RecordSet(recordSetName)); }
+void TTavoBaseDAO::FetchAll(const QString& recordSetName) { FetchAll(RecordSet(recordSetName)); }
 
 void TTavoBaseDAO::FilterById(TTavoRecordSet* recordSet, qint64 id)
 {

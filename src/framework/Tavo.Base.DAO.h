@@ -27,8 +27,8 @@ public:
     TTavoRecordSet* RecordSet(const QString& name);
 
     // Opens the set with its base query (all rows).
-    void FecthAll(TTavoRecordSet* recordSet);
-    void FecthAll(const QString& recordSetName);
+    void FetchAll(TTavoRecordSet* recordSet);
+    void FetchAll(const QString& recordSetName);
     // Re-opens the set with its base query plus "<key> = id".
     void FilterById(TTavoRecordSet* recordSet, qint64 id);
     void FilterById(const QString& recordSetName, qint64 id);

@@ -65,6 +65,17 @@ void TMessageContext::Show(const QString& text, TSeverity severity)
     Appender()->Append(TMessage{text, severity});
 }
 
+void TMessageContext::ShowFailure(const QString& text)
+{
+    // The log names the program's failure handler, as it always has.
+    Logger().Error(QStringLiteral("TTavoApplication: ") + text);
+    try {
+        Show(text, TSeverity::Error);
+    } catch (...) {
+        // Without a message service the log line is all that can be done.
+    }
+}
+
 TAnswer TMessageContext::Question(const QString& text, TAnswer defaultButton)
 {
     if (onBackgroundThread()) {

@@ -56,6 +56,10 @@ public:
 
     // Presents a message; returns once the operator closed it.
     static void Show(const QString& text, TSeverity severity);
+    // A failure a screen could not handle itself: written to the log and
+    // shown as an error. Never raises: without a message service the log
+    // line is all there is.
+    static void ShowFailure(const QString& text);
     // Asks a yes/no question; returns the answer. Every question of the
     // terminal pre-selects No.
     static TAnswer Question(const QString& text, TAnswer defaultButton = TAnswer::No);

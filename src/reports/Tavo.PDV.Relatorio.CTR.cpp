@@ -6,7 +6,7 @@
 #include "reportengine/Tavo.Report.Output.h"
 #include "reportengine/Tavo.Report.Renderer.h"
 #include "reports/Tavo.PDV.Relatorio.Layouts.h"
-#include "sales/Tavo.PDV.Venda.Layouts.h"
+#include "config/Tavo.PDV.Impressao.Estilo.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 
 #include <QHash>

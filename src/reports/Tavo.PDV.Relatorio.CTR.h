@@ -1,12 +1,12 @@
 #pragma once
 
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "framework/Tavo.Base.CTR.h"
 #include "framework/Tavo.Currency.h"
 #include "reportengine/Tavo.Report.Data.h"
 #include "reportengine/Tavo.Report.Layout.h"
 #include "reports/Tavo.PDV.Relatorio.DAO.h"
-#include "sales/Tavo.PDV.Venda.BC.h"
+#include "store/Tavo.PDV.Venda.BC.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "reports/Tavo.PDV.Relatorio.Layouts.h"
 
-#include "sales/Tavo.PDV.Venda.Layouts.h"
+#include "config/Tavo.PDV.Impressao.Estilo.h"
 
 #include <QLocale>
 #include <algorithm>

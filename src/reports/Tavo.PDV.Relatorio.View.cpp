@@ -1,10 +1,9 @@
 #include "reports/Tavo.PDV.Relatorio.View.h"
 
-#include "app/Tavo.Application.View.h"
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.MessageContext.h"
 #include "reports/Tavo.PDV.Relatorio.CTR.h"
-#include "sales/Tavo.PDV.Senha.View.h"
+#include "ui/Tavo.PDV.Senha.View.h"
 #include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.DateTimeEdit.h"
 #include "ui/Tavo.EventoList.h"
@@ -232,7 +231,7 @@ void TPDVRelatorioView::BtnProximoClick()
         m_edtInicial->SetValue(m_ctr->GetCashDataHoraInicial());
         m_edtFinal->SetValue(m_ctr->GetCashDataHoraFinal());
     } catch (const std::exception& e) {
-        TTavoApplication::ShowException(messageOf(e));
+        TMessageContext::ShowFailure(messageOf(e));
     }
 }
 
@@ -286,7 +285,7 @@ void TPDVRelatorioView::ExecutarProcesso(Action action)
     try {
         action();
     } catch (const std::exception& e) {
-        TTavoApplication::ShowException(messageOf(e));
+        TMessageContext::ShowFailure(messageOf(e));
         return;
     }
     TMessageContext::Show(QStringLiteral("Processo concluído com sucesso!"), TSeverity::Information);

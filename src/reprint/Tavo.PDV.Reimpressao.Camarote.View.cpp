@@ -1,7 +1,7 @@
 #include "reprint/Tavo.PDV.Reimpressao.Camarote.View.h"
 
-#include "app/Tavo.Preloader.View.h"
-#include "sales/Tavo.PDV.Venda.BC.h"
+#include "framework/Tavo.Preloader.h"
+#include "store/Tavo.PDV.Venda.BC.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
 #include "ui/Tavo.Grid.h"
 

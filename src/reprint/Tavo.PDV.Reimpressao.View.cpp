@@ -1,12 +1,11 @@
 #include "reprint/Tavo.PDV.Reimpressao.View.h"
 
-#include "app/Tavo.Application.View.h"
-#include "app/Tavo.Preloader.View.h"
+#include "framework/Tavo.Preloader.h"
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Exceptions.h"
 #include "framework/Tavo.MessageContext.h"
-#include "sales/Tavo.PDV.Venda.BC.h"
+#include "store/Tavo.PDV.Venda.BC.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "ui/Tavo.Buttons.h"
@@ -164,7 +163,7 @@ void TPDVReimpressaoPeriodoView::Executar(Step step)
     try {
         step();
     } catch (const std::exception& e) {
-        TTavoApplication::ShowException(messageOf(e));
+        TMessageContext::ShowFailure(messageOf(e));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "framework/Tavo.Cpf.h"
 #include "framework/Tavo.Exceptions.h"
 #include "framework/Tavo.MessageContext.h"
-#include "sales/Tavo.PDV.Promoter.BC.h"
+#include "store/Tavo.PDV.Promoter.BC.h"
 #include "sales/Tavo.PDV.Promoter.View.h"
 #include "ui/Tavo.Buttons.h"
 #include "framework/Tavo.UpperCase.View.h"

@@ -2,7 +2,7 @@
 
 #include "framework/Tavo.Exceptions.h"
 #include "framework/Tavo.MessageContext.h"
-#include "sales/Tavo.PDV.Promoter.BC.h"
+#include "store/Tavo.PDV.Promoter.BC.h"
 #include "sales/Tavo.PDV.Promoter.Edicao.View.h"
 #include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.Grid.h"
@@ -52,7 +52,7 @@ TPDVPromoterView::TPDVPromoterView(QWidget* parent)
     layout->addWidget(pages);
 
     TPDVPromoterDAO& dao = m_promoterBC->GetPersistence();
-    dao.FecthAll(&dao.Promoter());
+    dao.FetchAll(&dao.Promoter());
     m_grdPromoters->SetRecordSet(&dao.Promoter());
 
     connect(btnNovo, &QPushButton::clicked, this, &TPDVPromoterView::BtnNovoClick);

@@ -11,7 +11,7 @@
 #include "reportengine/Tavo.Report.Output.h"
 #include "reportengine/Tavo.Report.Renderer.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
-#include "sales/Tavo.PDV.VendaCamarote.BC.h"
+#include "store/Tavo.PDV.VendaCamarote.BC.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "sync/Tavo.PDV.Synchronize.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
@@ -267,10 +267,10 @@ TPDVVendaCTR::TPDVVendaCTR()
         AbrirDetalhesDoEvento();
         m_data->OpenPromoter();
 
-        m_data->FecthAll(m_data->m_impressaoConfig);
+        m_data->FetchAll(m_data->m_impressaoConfig);
         if (!m_data->HasTemplate(ImpressaoIngressoTemplate) || !m_data->HasTemplate(ImpressaoCamaroteTemplate)) {
             SeedImpressaoTemplates(ImpressaoWebAddress());
-            m_data->FecthAll(m_data->m_impressaoConfig);
+            m_data->FetchAll(m_data->m_impressaoConfig);
         }
 
         RefreshIngressosVendidos();
@@ -753,13 +753,13 @@ void TPDVVendaCTR::ConfigurarImpressao(void (IPDVImpressaoTemplates::*configurar
             QStringLiteral("ATENÇÃO! A configuração de impressão não está disponível neste terminal."));
     SeedImpressaoTemplates(ImpressaoWebAddress());
     ((*designer).*configurar)();
-    m_data->FecthAll(m_data->m_impressaoConfig);
+    m_data->FetchAll(m_data->m_impressaoConfig);
 }
 
 void TPDVVendaCTR::RestaurarImpressao(const QString& nome)
 {
     tavo::RestaurarImpressao(nome);
-    m_data->FecthAll(m_data->m_impressaoConfig);
+    m_data->FetchAll(m_data->m_impressaoConfig);
 }
 
 void TPDVVendaCTR::ConfigurarImpressaoIngresso()

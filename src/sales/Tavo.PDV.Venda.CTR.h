@@ -7,13 +7,13 @@
 // the installed report output, messages through the message context, and the
 // wait window through the foreground runner the program installs.
 
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "framework/Tavo.Base.CTR.h"
 #include "framework/Tavo.RecordSet.h"
 #include "reportengine/Tavo.Report.Data.h"
 #include "reportengine/Tavo.Report.Layout.h"
-#include "reprint/Tavo.PDV.Reimpressao.BC.h"
-#include "sales/Tavo.PDV.Venda.BC.h"
+#include "store/Tavo.PDV.Reimpressao.BC.h"
+#include "store/Tavo.PDV.Venda.BC.h"
 
 #include <QList>
 #include <QString>

@@ -7,6 +7,7 @@
 // to a ticket layout before each copy; and the stored, user-editable templates
 // of the ticket and box ticket in the table IMPRESSAO.
 
+#include "config/Tavo.PDV.Impressao.Estilo.h"
 #include "framework/Tavo.Currency.h"
 #include "reportengine/Tavo.Report.Data.h"
 #include "reportengine/Tavo.Report.Layout.h"
@@ -26,15 +27,6 @@ inline const QString ImpressaoIngressoTemplate = QStringLiteral("INGRESSO_IMPRES
 inline const QString ImpressaoCamaroteTemplate = QStringLiteral("CAMAROTE_IMPRESSAO");
 // File the organizer's header logo is written to before it is printed.
 inline const QString LogoOrganizadorFile = QStringLiteral("LogoOrganizador.png");
-// Roll printouts whose length follows their content (receipts, receipt-printer
-// reports) are laid out on pages this long, then cut after their content.
-inline constexpr double RollLayoutHeight = 297;
-// Web address printed under the header when the configuration gives none.
-inline const QString DefaultWebAddress = QStringLiteral("www.tavo.com.br");
-
-// The web address printed under the header: PDV.WebSite, or the default when
-// it is empty or the settings cannot be read.
-QString ImpressaoWebAddress();
 
 // Fields of the print tables, in their order.
 QStringList ImpressaoFields();             // Impressao: the copy being printed
@@ -52,9 +44,6 @@ ReportLayout BuildRBComprovante(const QString& webAddress = DefaultWebAddress);
 ReportLayout BuildRBComprovantePromoter(const QString& webAddress = DefaultWebAddress);
 ReportLayout BuildRBCamaroteImpressao(const QString& webAddress = DefaultWebAddress);
 ReportLayout BuildRBComprovanteCamarote(const QString& webAddress = DefaultWebAddress);
-
-// The default header picture of the ticket templates: a 250 x 106 PNG with transparency.
-QByteArray DefaultHeaderLogo();
 
 // Printed price: empty for 0 or less, else "R$ " and the value in "#,0.00".
 QString VendaValorDescricao(Currency value);
@@ -91,10 +80,6 @@ void AjustarCabecalho(ReportLayout& layout, const QByteArray& logo, const QStrin
 // Courtesy name line: with the switch on, "LblCortesia" shows exactly when the
 // copy's value is 0; with it off, the template's own visibility stands.
 void AjustarCortesia(ReportLayout& layout, bool cortesiaNominal, Currency valor);
-
-// Margins of the receipt printer from the settings (PDV.MargemTopo, PDV.MargemBase,
-// PDV.MargemEsquerda, PDV.MargemDireita, whole millimetres).
-ReportMargins ImpressaoMargins();
 
 // One ticket copy laid out for printing: the stored "INGRESSO_IMPRESSAO"
 // template, the Impressao row built from the sale row in print form, the

@@ -3,7 +3,7 @@
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Exceptions.h"
 #include "framework/Tavo.MessageContext.h"
-#include "sales/Tavo.PDV.Promoter.BC.h"
+#include "store/Tavo.PDV.Promoter.BC.h"
 #include "sales/Tavo.PDV.Promoter.Edicao.View.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
 #include "sales/Tavo.PDV.VendaWizard.View.h"

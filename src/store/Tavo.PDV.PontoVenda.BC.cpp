@@ -30,7 +30,7 @@ TPDVPontoVendaBC::TPDVPontoVendaBC() { RefreshLocked(); }
 
 void TPDVPontoVendaBC::RefreshLocked() const
 {
-    GetPersistence().FecthAll(&GetPersistence().PontoVenda());
+    GetPersistence().FetchAll(&GetPersistence().PontoVenda());
 }
 
 void TPDVPontoVendaBC::Refresh()

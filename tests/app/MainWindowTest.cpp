@@ -1,5 +1,5 @@
 #include "app/Tavo.PDV.Principal.View.h"
-#include "app/Tavo.Preloader.View.h"
+#include "ui/Tavo.Preloader.View.h"
 #include "config/Tavo.PDV.Config.h"
 #include "support/InternetSwitch.h"
 #include "support/LocalDatabaseFixture.h"

@@ -1,8 +1,8 @@
 #include "app/Tavo.PDV.Principal.View.h"
-#include "app/Tavo.Preloader.View.h"
+#include "ui/Tavo.Preloader.View.h"
 #include "app/Tavo.UpdateVersion.View.h"
 #include "boxes/Tavo.PDV.Camarote.View.h"
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "cash/Tavo.PDV.Caixa.Fechamento.View.h"
 #include "cash/Tavo.PDV.Caixa.View.h"
 #include "config/Tavo.PDV.Config.h"
@@ -12,19 +12,19 @@
 #include "reprint/Tavo.PDV.Reimpressao.Tipo.View.h"
 #include "reprint/Tavo.PDV.Reimpressao.View.h"
 #include "sales/Tavo.PDV.Calc.View.h"
-#include "sales/Tavo.PDV.Evento.Senha.View.h"
+#include "cash/Tavo.PDV.Evento.Senha.View.h"
 #include "sales/Tavo.PDV.ImpressaoEditor.View.h"
-#include "sales/Tavo.PDV.Promoter.BC.h"
+#include "store/Tavo.PDV.Promoter.BC.h"
 #include "sales/Tavo.PDV.Promoter.Edicao.View.h"
 #include "sales/Tavo.PDV.Promoter.View.h"
-#include "sales/Tavo.PDV.Senha.View.h"
-#include "sales/Tavo.PDV.Valor.View.h"
+#include "ui/Tavo.PDV.Senha.View.h"
+#include "ui/Tavo.PDV.Valor.View.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 #include "sales/Tavo.PDV.Venda.View.h"
 #include "sales/Tavo.PDV.VendaWizard.View.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Evento.BC.h"
-#include "store/Tavo.PDV.Liberacao.View.h"
+#include "app/Tavo.PDV.Liberacao.View.h"
 #include "support/LocalDatabaseFixture.h"
 #include "support/LocalSeed.h"
 #include "support/ScriptedMessageAppender.h"
@@ -279,7 +279,7 @@ TEST_F(Windows, EveryWindowOpensReadableOnTheSmallestScreen)
     TPDVEventoBC eventoBC;
     TPDVCaixaBC caixaBC;
     TPDVPromoterBC promoterBC;
-    promoterBC.GetPersistence().FecthAll(&promoterBC.GetPersistence().Promoter());
+    promoterBC.GetPersistence().FetchAll(&promoterBC.GetPersistence().Promoter());
     promoterBC.GetPersistence().Promoter().Insert();
 
     // Each window: its name, whether it takes the whole screen, and how it is

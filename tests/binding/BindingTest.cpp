@@ -1,7 +1,7 @@
 #include "app/Tavo.PDV.Principal.View.h"
 #include "framework/Tavo.Termination.h"
 #include "store/Tavo.PDV.Database.h"
-#include "store/Tavo.PDV.Liberacao.View.h"
+#include "app/Tavo.PDV.Liberacao.View.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/LocalSeed.h"
 #include "support/ScriptedMessageAppender.h"

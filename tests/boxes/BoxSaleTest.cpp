@@ -4,7 +4,7 @@
 // gets no answer, and the finishing sequence the screen runs.
 #include "BoxFixture.h"
 
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "framework/Tavo.Currency.h"
 #include "store/Tavo.PDV.Database.h"
 #include "sync/Tavo.PDV.Synchronize.h"

@@ -5,9 +5,9 @@
 #include "BoxFixture.h"
 
 #include "boxes/Tavo.PDV.Camarote.View.h"
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "sales/Tavo.PDV.Calc.View.h"
-#include "sales/Tavo.PDV.Valor.View.h"
+#include "ui/Tavo.PDV.Valor.View.h"
 #include "sales/Tavo.PDV.VendaWizard.View.h"
 #include "store/Tavo.PDV.Database.h"
 #include "support/ModalDialogs.h"

@@ -7,7 +7,7 @@
 // texts checked before anything is sent.
 #include "BoxFixture.h"
 
-#include "sales/Tavo.PDV.VendaCamarote.BC.h"
+#include "store/Tavo.PDV.VendaCamarote.BC.h"
 #include "store/Tavo.PDV.Database.h"
 #include "sync/Tavo.PDV.Synchronize.h"
 #include "web/Tavo.Web.HttpClient.h"

@@ -5,7 +5,7 @@
 // cashier's day as the operator does them, by object name.
 #include "framework/Tavo.Currency.h"
 #include "framework/Tavo.ProgramFolder.h"
-#include "sales/Tavo.PDV.SenhaLiberacao.h"
+#include "framework/Tavo.PDV.SenhaLiberacao.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 #include "reportengine/Tavo.Report.Json.h"
 #include "store/Tavo.PDV.Database.h"

@@ -1,5 +1,5 @@
 #include "framework/Tavo.MessageContext.h"
-#include "framework/Tavo.PDV.MessageAppender.View.h"
+#include "ui/Tavo.PDV.MessageAppender.View.h"
 #include "support/QtPrinting.h"
 #include "support/ScriptedMessageAppender.h"
 #include "support/TempProgramFolder.h"

@@ -2,7 +2,7 @@
 // could not be written never comes back, and an edit writes only what it
 // changed.
 #include "framework/Tavo.RecordSet.h"
-#include "sales/Tavo.PDV.Venda.DAO.h"
+#include "store/Tavo.PDV.Venda.DAO.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Evento.DAO.h"
 #include "support/LocalDatabaseFixture.h"

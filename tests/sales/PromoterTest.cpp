@@ -1,8 +1,8 @@
-#include "sales/Tavo.PDV.Promoter.BC.h"
+#include "store/Tavo.PDV.Promoter.BC.h"
 #include "sales/Tavo.PDV.Promoter.Edicao.View.h"
 #include "sales/Tavo.PDV.Promoter.View.h"
-#include "sales/Tavo.PDV.Venda.BC.h"
-#include "sales/Tavo.PDV.Venda.DAO.h"
+#include "store/Tavo.PDV.Venda.BC.h"
+#include "store/Tavo.PDV.Venda.DAO.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "support/LocalSeed.h"
@@ -246,7 +246,7 @@ TEST_F(Promoters, ASaleCreditedToAPromoterRemovedLaterStillUploadsThePromotersDa
     // The sale copies the promoter's data into the ticket, as finishing a
     // purchase with a promoter chosen does.
     TPDVPromoterBC promoter;
-    promoter.GetPersistence().FecthAll(&promoter.GetPersistence().Promoter());
+    promoter.GetPersistence().FetchAll(&promoter.GetPersistence().Promoter());
     const TTavoRow chosen = promoter.GetPersistence().Promoter().Current();
     {
         TPDVVendaDAO dao;

@@ -2,12 +2,12 @@
 // purchase stored whole or not at all.
 #include "SaleFixture.h"
 
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "config/Tavo.PDV.ImpressaoTemplates.h"
 #include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Exceptions.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
-#include "sales/Tavo.PDV.Venda.DAO.h"
+#include "store/Tavo.PDV.Venda.DAO.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"

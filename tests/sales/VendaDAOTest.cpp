@@ -1,5 +1,5 @@
 #include "framework/Tavo.Clock.h"
-#include "sales/Tavo.PDV.Venda.DAO.h"
+#include "store/Tavo.PDV.Venda.DAO.h"
 #include "store/Tavo.PDV.Database.h"
 #include "support/LocalDatabaseFixture.h"
 #include "support/LocalSeed.h"
@@ -48,7 +48,7 @@ TEST_F(SaleRows, TicketCodeJoinsTheNumbersAndTheSecondsOfTheWallClock)
     const qint64 first = sell(Currency::fromCents(12000));
     const qint64 second = sell(Currency::fromCents(12000));
     EXPECT_EQ(first, 1);
-    m_dao.FecthAll(&m_dao.Venda());
+    m_dao.FetchAll(&m_dao.Venda());
     const QString firstCode = m_dao.Venda().Rows()[0].AsString(QStringLiteral("VEN_EAN"));
     const QString secondCode = m_dao.Venda().Rows()[1].AsString(QStringLiteral("VEN_EAN"));
     // 25/12/2019 21:05:07 read as universal time is 1577307907 seconds.

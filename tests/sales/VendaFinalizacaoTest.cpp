@@ -3,7 +3,7 @@
 // service's simulator, the turnstile simulator and a venue database.
 #include "SaleFixture.h"
 
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Clock.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"

@@ -10,7 +10,7 @@
 #include "reportengine/PdfProbe.h"
 #include "sales/Tavo.PDV.Calc.View.h"
 #include "sales/Tavo.PDV.Promoter.Edicao.View.h"
-#include "sales/Tavo.PDV.Valor.View.h"
+#include "ui/Tavo.PDV.Valor.View.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
 #include "sales/Tavo.PDV.Venda.View.h"
 #include "sales/Tavo.PDV.VendaWizard.View.h"

@@ -138,7 +138,7 @@ TEST_F(DataAccess, RolledBackTransactionLeavesNothing)
                                                            throw std::runtime_error("falha no meio");
                                                        }),
                  EPDVBaseBCException);
-    dao.FecthAll(dao.m_venda);
+    dao.FetchAll(dao.m_venda);
     EXPECT_TRUE(dao.m_venda->IsEmpty());
     EXPECT_EQ(dao.InsertSale(QStringLiteral("C")), 1);
 }
@@ -156,7 +156,7 @@ TEST_F(DataAccess, FailureInsideTransactionIsRaisedAsTheLayersClassWithTheDriver
     } catch (const EPDVEventoBCException& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("NOT NULL"))) << e.message().toStdString();
     }
-    dao.FecthAll(dao.m_venda);
+    dao.FetchAll(dao.m_venda);
     EXPECT_EQ(dao.m_venda->RecordCount(), 1);
 }
 

@@ -2,7 +2,7 @@
 // than its column, or with a control character, is refused with the column's
 // name and nothing is written; a text that fits, accents included, is stored
 // whole.
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "store/Tavo.PDV.Database.h"
 #include "support/LocalDatabaseFixture.h"
 

@@ -1,8 +1,8 @@
 #include "support/Purchase.h"
 
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
-#include "sales/Tavo.PDV.Venda.DAO.h"
+#include "store/Tavo.PDV.Venda.DAO.h"
 
 namespace tavo::test {
 

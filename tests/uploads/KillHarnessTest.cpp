@@ -1,5 +1,5 @@
 #include "CatalogueGenerator.h"
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Outbox.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"

@@ -1,6 +1,6 @@
 #include "config/Tavo.Server.Config.h"
-#include "reprint/Tavo.PDV.Reimpressao.BC.h"
-#include "sales/Tavo.PDV.Venda.BC.h"
+#include "store/Tavo.PDV.Reimpressao.BC.h"
+#include "store/Tavo.PDV.Venda.BC.h"
 #include "server/Tavo.Server.Database.h"
 #include "server/Tavo.Server.Reimpressao.BC.h"
 #include "store/Tavo.PDV.Database.h"

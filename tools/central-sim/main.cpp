@@ -8,7 +8,7 @@
 // boxes sold.
 #include "CentralSim.h"
 #include "framework/Tavo.Clock.h"
-#include "sales/Tavo.PDV.SenhaLiberacao.h"
+#include "framework/Tavo.PDV.SenhaLiberacao.h"
 
 #include <QCoreApplication>
 #include <QDate>

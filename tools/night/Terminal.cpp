@@ -1,7 +1,7 @@
 #include "Terminal.h"
 
 #include "framework/Tavo.Currency.h"
-#include "sales/Tavo.PDV.SenhaLiberacao.h"
+#include "framework/Tavo.PDV.SenhaLiberacao.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

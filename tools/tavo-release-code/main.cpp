@@ -1,7 +1,7 @@
 // tavo-release-code: prints the release code of a day for supervisors.
 //   tavo-release-code             the code of today (local date)
 //   tavo-release-code yyyy-mm-dd  the code of that date
-#include "sales/Tavo.PDV.SenhaLiberacao.h"
+#include "framework/Tavo.PDV.SenhaLiberacao.h"
 
 #include <QDate>
 #include <cstdio>

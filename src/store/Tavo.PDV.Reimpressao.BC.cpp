@@ -1,4 +1,4 @@
-#include "reprint/Tavo.PDV.Reimpressao.BC.h"
+#include "store/Tavo.PDV.Reimpressao.BC.h"
 
 #include "framework/Tavo.Aspect.Logging.h"
 #include "server/Tavo.Server.Reimpressao.BC.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/Tavo.PDV.Senha.View.h"
+#include "ui/Tavo.PDV.Senha.View.h"
 
 #include <memory>
 

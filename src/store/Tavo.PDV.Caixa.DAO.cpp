@@ -1,4 +1,4 @@
-#include "cash/Tavo.PDV.Caixa.DAO.h"
+#include "store/Tavo.PDV.Caixa.DAO.h"
 
 namespace tavo {
 

@@ -1,4 +1,4 @@
-#include "framework/Tavo.PDV.MessageAppender.View.h"
+#include "ui/Tavo.PDV.MessageAppender.View.h"
 
 #include "config/Tavo.PDV.Config.h"
 

@@ -1,4 +1,4 @@
-#include "sales/Tavo.PDV.SenhaLiberacao.h"
+#include "framework/Tavo.PDV.SenhaLiberacao.h"
 
 #include "framework/Tavo.Clock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/Tavo.Base.BC.h"
-#include "reprint/Tavo.PDV.Reimpressao.DAO.h"
+#include "store/Tavo.PDV.Reimpressao.DAO.h"
 
 namespace tavo {
 

@@ -1,4 +1,4 @@
-#include "sales/Tavo.PDV.Evento.Senha.View.h"
+#include "cash/Tavo.PDV.Evento.Senha.View.h"
 
 #include "store/Tavo.PDV.Evento.BC.h"
 

@@ -1,6 +1,6 @@
-#include "store/Tavo.PDV.Liberacao.View.h"
+#include "app/Tavo.PDV.Liberacao.View.h"
 
-#include "app/Tavo.Preloader.View.h"
+#include "framework/Tavo.Preloader.h"
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.MessageContext.h"

@@ -1,7 +1,6 @@
-#include "app/Tavo.Preloader.View.h"
+#include "ui/Tavo.Preloader.View.h"
 
 #include "framework/Tavo.Helpful.h"
-#include "web/Tavo.Web.Resource.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -27,7 +26,13 @@ QFont tahoma(int pixels, bool bold)
 
 TPreloaderView& TPreloaderView::Instance()
 {
-    static TPreloaderView* view = new TPreloaderView; // lives until the program ends
+    static TPreloaderView* view = [] {
+        auto* created = new TPreloaderView; // lives until the program ends
+        InstallPreloader([created](const std::function<void()>& procedure,
+                                   const QString& text) { created->Run(procedure, text); },
+                         [created](const QString& text) { return created->SetText(text); });
+        return created;
+    }();
     return *view;
 }
 
@@ -72,9 +77,9 @@ TPreloaderView::TPreloaderView() : QWidget(nullptr, Qt::FramelessWindowHint | Qt
     layout->addLayout(body, 1);
 }
 
-void RunWithPreloader(const std::function<void()>& procedure, const QString& text)
+void TPreloaderView::Run(const std::function<void()>& procedure, const QString& text)
 {
-    TPreloaderView& preloader = TPreloaderView::Instance();
+    TPreloaderView& preloader = *this;
     if (!text.isEmpty()) {
         preloader.LblPreloader()->setText(text);
         QApplication::processEvents();
@@ -98,40 +103,12 @@ void RunWithPreloader(const std::function<void()>& procedure, const QString& tex
     procedure();
 }
 
-QString SetPreloaderText(const QString& text)
+QString TPreloaderView::SetText(const QString& text)
 {
-    QLabel* label = TPreloaderView::Instance().LblPreloader();
+    QLabel* label = LblPreloader();
     const QString before = label->text();
     label->setText(text);
     return before;
 }
-
-namespace preloader {
-
-bool IsConnectedInternet()
-{
-    bool connected = false;
-    try {
-        RunWithPreloader([&] { connected = TInternetTest::IsConnected(); },
-                         QStringLiteral("Verificando conexão de internet..."));
-    } catch (...) {
-        connected = false;
-    }
-    return connected;
-}
-
-bool WebServerOnline()
-{
-    bool online = false;
-    try {
-        RunWithPreloader([&] { online = NewStatusResource()->Online(); },
-                         QStringLiteral("Verificando situação do servidor..."));
-    } catch (...) {
-        online = false;
-    }
-    return online;
-}
-
-} // namespace preloader
 
 } // namespace tavo

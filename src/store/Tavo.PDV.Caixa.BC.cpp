@@ -1,4 +1,4 @@
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 
 #include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Aspect.Logging.h"

@@ -1,6 +1,6 @@
-#include "sales/Tavo.PDV.VendaCamarote.BC.h"
+#include "store/Tavo.PDV.VendaCamarote.BC.h"
 
-#include "cash/Tavo.PDV.Caixa.BC.h"
+#include "store/Tavo.PDV.Caixa.BC.h"
 #include "framework/Tavo.Base.BC.h"
 #include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Logger.h"

@@ -1,4 +1,4 @@
-#include "sales/Tavo.PDV.Venda.DAO.h"
+#include "store/Tavo.PDV.Venda.DAO.h"
 
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 

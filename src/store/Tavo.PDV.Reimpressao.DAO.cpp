@@ -1,4 +1,4 @@
-#include "reprint/Tavo.PDV.Reimpressao.DAO.h"
+#include "store/Tavo.PDV.Reimpressao.DAO.h"
 
 namespace tavo {
 

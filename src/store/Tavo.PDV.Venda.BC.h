@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/Tavo.Base.BC.h"
-#include "sales/Tavo.PDV.Venda.DAO.h"
+#include "store/Tavo.PDV.Venda.DAO.h"
 
 namespace tavo {
 

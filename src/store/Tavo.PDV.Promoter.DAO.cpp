@@ -1,4 +1,4 @@
-#include "sales/Tavo.PDV.Promoter.DAO.h"
+#include "store/Tavo.PDV.Promoter.DAO.h"
 
 namespace tavo {
 

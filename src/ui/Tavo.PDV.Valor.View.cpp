@@ -1,4 +1,4 @@
-#include "sales/Tavo.PDV.Valor.View.h"
+#include "ui/Tavo.PDV.Valor.View.h"
 
 #include "framework/Tavo.MessageContext.h"
 #include "ui/Tavo.Buttons.h"

@@ -1,7 +1,7 @@
-#include "sales/Tavo.PDV.Senha.View.h"
+#include "ui/Tavo.PDV.Senha.View.h"
 
 #include "framework/Tavo.MessageContext.h"
-#include "sales/Tavo.PDV.SenhaLiberacao.h"
+#include "framework/Tavo.PDV.SenhaLiberacao.h"
 #include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.LogoHeader.h"
 

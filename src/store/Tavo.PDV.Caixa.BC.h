@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cash/Tavo.PDV.Caixa.DAO.h"
+#include "store/Tavo.PDV.Caixa.DAO.h"
 #include "framework/Tavo.Base.BC.h"
 
 namespace tavo {

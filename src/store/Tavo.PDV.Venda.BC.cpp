@@ -1,4 +1,4 @@
-#include "sales/Tavo.PDV.Venda.BC.h"
+#include "store/Tavo.PDV.Venda.BC.h"
 
 #include "framework/Tavo.Aspect.Logging.h"
 #include "server/Tavo.Server.Venda.BC.h"

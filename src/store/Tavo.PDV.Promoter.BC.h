@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/Tavo.Base.BC.h"
-#include "sales/Tavo.PDV.Promoter.DAO.h"
+#include "store/Tavo.PDV.Promoter.DAO.h"
 
 namespace tavo {
 

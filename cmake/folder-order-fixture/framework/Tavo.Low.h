@@ -1,0 +1,3 @@
+#pragma once
+// A framework unit reaching up into the program's shell: refused.
+#include "app/Tavo.High.h"
