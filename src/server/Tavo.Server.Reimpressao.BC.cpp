@@ -1,22 +1,7 @@
 #include "server/Tavo.Server.Reimpressao.BC.h"
 
-#include "web/Tavo.Web.DeliveryKey.h"
 
 namespace tavo {
-
-void TServerReimpressaoBC::Save(const std::vector<TIngressoReimpressaoDTO>& records)
-{
-    for (const TIngressoReimpressaoDTO& record : records)
-        Save(&record);
-}
-
-void TServerReimpressaoBC::Save(const TIngressoReimpressaoDTO* record)
-{
-    if (!record)
-        return;
-    RunInServerTransaction<EServerReimpressaoBCException>(GetPersistence().GetServerConnection(),
-                                                           [&] { Write(*record); });
-}
 
 void TServerReimpressaoBC::Write(const TIngressoReimpressaoDTO& record)
 {
@@ -32,12 +17,6 @@ void TServerReimpressaoBC::Write(const TIngressoReimpressaoDTO& record)
     row.Set(QStringLiteral("IRE_POV_ID"), record.pontoVendaId);
     row.Set(QStringLiteral("IRE_DATA_HORA"), record.dataHora);
     reimpressao.Post();
-}
-
-void TServerReimpressaoBC::Deliver(const std::vector<TIngressoReimpressaoDTO>& records, TServerConnection* connection)
-{
-    DeliverToVenue<TServerReimpressaoBC, TServerReimpressaoDAO, EServerReimpressaoBCException>(
-        records, connection ? *connection : TServerConnection::Instance(), TDeliveryKeyScope::Current());
 }
 
 } // namespace tavo

@@ -1,22 +1,8 @@
 #include "server/Tavo.Server.Venda.BC.h"
 
 #include "framework/Tavo.Clock.h"
-#include "web/Tavo.Web.DeliveryKey.h"
 
 namespace tavo {
-
-void TServerVendaBC::Save(const std::vector<TVendaDTO>& records)
-{
-    for (const TVendaDTO& record : records)
-        Save(&record);
-}
-
-void TServerVendaBC::Save(const TVendaDTO* record)
-{
-    if (!record)
-        return;
-    RunInServerTransaction<EServerVendaBCException>(GetPersistence().GetServerConnection(), [&] { Write(*record); });
-}
 
 void TServerVendaBC::Write(const TVendaDTO& record)
 {
@@ -44,12 +30,6 @@ void TServerVendaBC::Write(const TVendaDTO& record)
     row.Set(QStringLiteral("VEN_DTHR"), record.dtHr.isValid() ? record.dtHr : Clock::now());
     row.Set(QStringLiteral("VEN_ONLINE"), 0);
     venda.Post();
-}
-
-void TServerVendaBC::Deliver(const std::vector<TVendaDTO>& records, TServerConnection* connection)
-{
-    DeliverToVenue<TServerVendaBC, TServerVendaDAO, EServerVendaBCException>(
-        records, connection ? *connection : TServerConnection::Instance(), TDeliveryKeyScope::Current());
 }
 
 } // namespace tavo
