@@ -2,7 +2,7 @@
 
 #include "app/Tavo.Application.View.h"
 #include "framework/Tavo.Preloader.h"
-#include "sync/Tavo.PDV.Reachability.h"
+#include "sync/Tavo.PDV.SyncPolicy.h"
 #include "app/Tavo.UpdateVersion.View.h"
 #include "boxes/Tavo.PDV.Camarote.View.h"
 #include "store/Tavo.PDV.Caixa.BC.h"
@@ -445,30 +445,7 @@ QString TPDVPrincipalView::OfflineText(const QString& offline)
 void TPDVPrincipalView::Synchronize(bool pShowMsg, bool pUploadLocal)
 {
     try {
-        auto online = [] { return preloader::IsConnectedInternet() && preloader::WebServerOnline(); };
-        if (PontoVendaBC().IsBilheteria()) {
-            bool synchronized = false;
-            if (online()) {
-                RunWithPreloader(SyncPontoVenda, QStringLiteral("Sincronizando ponto de venda..."));
-                synchronized = true;
-            }
-            if (pUploadLocal) {
-                SyncServidorLocal(RunWithPreloader);
-                synchronized = true;
-            }
-            if (online()) {
-                RunWithPreloader(SyncEventos, QStringLiteral("Sincronizando eventos..."));
-                synchronized = true;
-            }
-            if (synchronized)
-                RecordSynchronization();
-        } else if (online()) {
-            RunWithPreloader(SyncEverything, QStringLiteral("Sincronizando todos os dados..."));
-        } else {
-            const QString problem = TWebConfig::Problem();
-            throw Exception(problem.isEmpty() ? QStringLiteral("Sem conexão de internet ou servidor web offline!")
-                                              : problem);
-        }
+        SyncJanelaPrincipal(RunWithPreloader, pUploadLocal);
         QApplication::processEvents();
         raise();
         activateWindow();

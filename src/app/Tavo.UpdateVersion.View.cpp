@@ -1,7 +1,7 @@
 #include "app/Tavo.UpdateVersion.View.h"
 
 #include "framework/Tavo.Preloader.h"
-#include "sync/Tavo.PDV.Reachability.h"
+#include "sync/Tavo.PDV.SyncPolicy.h"
 #include "app/Tavo.UpdateVersion.Signature.h"
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.Logger.h"

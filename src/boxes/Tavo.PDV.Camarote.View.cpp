@@ -1,7 +1,7 @@
 #include "boxes/Tavo.PDV.Camarote.View.h"
 
 #include "framework/Tavo.Preloader.h"
-#include "sync/Tavo.PDV.Reachability.h"
+#include "sync/Tavo.PDV.SyncPolicy.h"
 #include "framework/Tavo.Cpf.h"
 #include "framework/Tavo.Exceptions.h"
 #include "framework/Tavo.MessageContext.h"

@@ -1,7 +1,7 @@
 #include "cash/Tavo.PDV.Caixa.View.h"
 
 #include "framework/Tavo.Preloader.h"
-#include "sync/Tavo.PDV.Reachability.h"
+#include "sync/Tavo.PDV.SyncPolicy.h"
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.MessageContext.h"
 #include "cash/Tavo.PDV.Evento.Senha.View.h"
@@ -109,15 +109,7 @@ bool AbrirCaixa(QWidget* owner, const std::function<void(Currency, const QString
 void SincronizarAposOperacao()
 {
     try {
-        if (PontoVendaBC().IsBilheteria()) {
-            if (!TPDVConfig::Instance().IsBilheteriaAutoSync())
-                return;
-            // No cash step: a box office never sends its cash rows, and the
-            // refusal would keep the reprints from the venue database.
-            SyncServidorLocal(RunWithPreloader);
-        } else if (preloader::IsConnectedInternet() && preloader::WebServerOnline()) {
-            RunWithPreloader(SyncEverything, QStringLiteral("Sincronizando todos os dados..."));
-        }
+        SyncAposOperacao(RunWithPreloader);
     } catch (const std::exception& e) {
         TMessageContext::Show(QStringLiteral("A venda foi concluída, mas não foi possível sincronizar os dados: ") +
                                   messageOf(e),

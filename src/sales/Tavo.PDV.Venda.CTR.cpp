@@ -13,7 +13,7 @@
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 #include "store/Tavo.PDV.VendaCamarote.BC.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
-#include "sync/Tavo.PDV.Synchronize.h"
+#include "sync/Tavo.PDV.SyncPolicy.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "web/Tavo.Web.HttpClient.h"
 #include "web/Tavo.Web.Resource.h"
@@ -145,18 +145,6 @@ void RunForeground(const std::function<void()>& step, const QString& text)
         runner(step, text);
     else
         step();
-}
-
-// A reachability test inside the wait window; any failure answers false.
-bool ForegroundTest(const std::function<bool()>& test, const QString& text)
-{
-    bool passed = false;
-    try {
-        RunForeground([&] { passed = test(); }, text);
-    } catch (...) {
-        passed = false;
-    }
-    return passed;
 }
 
 std::vector<TTavoField> named(std::initializer_list<const char*> names)
@@ -1241,18 +1229,7 @@ void TPDVVendaCTR::Synchronize()
 {
     auto fail = [](const QString& message) { ShowSyncFailure(QStringLiteral("TPDVVendaView.Synchronize: "), message); };
     try {
-        if (PontoVendaBC().IsBilheteria()) {
-            // A box office delivers sales and reprints to the venue database;
-            // it keeps no cash book at the central service, so the cash step,
-            // which would refuse, is left out.
-            if (TPDVConfig::Instance().IsBilheteriaAutoSync())
-                SyncServidorLocal(RunForeground);
-        } else if (ForegroundTest(&TInternetTest::IsConnected, QStringLiteral("Verificando conexão de internet...")) &&
-                   ForegroundTest([] { return NewStatusResource()->Online(); },
-                                  QStringLiteral("Verificando situação do servidor..."))) {
-            RunForeground(SyncEverything, QStringLiteral("Sincronizando todos os dados..."));
-        }
-        // Otherwise the sales stay pending for the next synchronization.
+        SyncAposOperacao(RunForeground);
     } catch (const std::exception& e) {
         fail(messageOf(e));
     } catch (...) {
