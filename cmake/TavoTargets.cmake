@@ -46,7 +46,7 @@ function(tavo_add_test_suite name)
                TIMEOUT 300)
 endfunction()
 
-# Build time (docs/architecture.md, "Build time"): precompiled headers and
+# Build time (docs/features/build-time.md): precompiled headers and
 # CMake's unity build.
 #
 # tavo_fast_build(<target> PCH <header>... | REUSE <host target> [UNITY])

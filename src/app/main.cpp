@@ -70,7 +70,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tavo | Ponto de Venda"));
 #ifdef TAVO_WITH_TEST_DRIVER
     // Automated tests drive the program through a local socket; off unless
-    // TAVO_TEST_DRIVER names one (docs/architecture.md). Only builds made
+    // TAVO_TEST_DRIVER names one (docs/features/test-driver.md). Only builds made
     // with the tests carry it. Only the instance that runs listens.
     tavo::TTavoTestDriver::StartFromEnvironment(&app);
 #endif

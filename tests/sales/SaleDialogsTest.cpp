@@ -153,7 +153,7 @@ TEST(ReleaseCode, EightDigitsNoLeadingZeroDifferentEveryDayTheSameOnEveryCall)
 }
 
 // The codes of a few days, worked out apart from the program from the rule in
-// docs/architecture.md: HMAC-SHA256 of the date written "yyyy-MM-dd" under the
+// docs/features/release-code.md: HMAC-SHA256 of the date written "yyyy-MM-dd" under the
 // built-in key, the first eight bytes of the digest read as one unsigned
 // big-endian number, reduced modulo 90000000 and added to 10000000. The
 // supervisors' command prints the same, so a change of the date's form or of
