@@ -584,13 +584,16 @@ void TPDVVendaCTR::ImpressaoInterna(bool reimpressao, const QList<qint64>& ids)
         bool promoter = false;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const TTavoRow& row = rows[i];
-            m_impressao = BuildImpressaoData(row.Values());
+            // The copy's own Impressao row: what printing it reads, passed
+            // along, never read back from the controller.
+            const ReportData impressao = BuildImpressaoData(row.Values());
+            m_impressao = impressao;
             // The last copy decides which receipt is printed.
             promoter = !row.AsString(QStringLiteral("VEN_PROMOTER_CPF")).trimmed().isEmpty();
             // The receipt covers the sales being completed, also when their
             // first copy came out in an earlier run.
             if (comprovante && row.AsInt64(QStringLiteral("IVI_NUMERO")) <= 1)
-                AdicionarAoComprovante(row);
+                AdicionarAoComprovante(row, impressao);
             if (!imprime(row))
                 continue;
             if (aguardaTrabalho(row))
@@ -603,7 +606,7 @@ void TPDVVendaCTR::ImpressaoInterna(bool reimpressao, const QList<qint64>& ids)
                         .arg(row.AsString(QStringLiteral("VVI_IMPRESSORA")))
                         .arg(row.AsInt64(QStringLiteral("VVI_TRABALHO"))));
             const RenderedReport copy =
-                adiantadaEm == i && adiantada ? *std::move(adiantada) : renderCopy(row, m_impressao);
+                adiantadaEm == i && adiantada ? *std::move(adiantada) : renderCopy(row, impressao);
             adiantada.reset();
             std::size_t proxima = i + 1;
             while (proxima < rows.size() && !imprime(rows[proxima]))
@@ -635,7 +638,7 @@ void TPDVVendaCTR::ImpressaoInterna(bool reimpressao, const QList<qint64>& ids)
                         dao.RegistrarTrabalhoDaVia(venId, numero, job.printer, job.id);
                     },
                     layOutNext);
-                ppDetailBand1AfterPrint();
+                ppDetailBand1AfterPrint(venId, numero);
             }
         }
         m_impressao.clear();
@@ -689,7 +692,7 @@ int TPDVVendaCTR::AcertarImpressoes()
 
 int TPDVVendaCTR::CountVendasNaoImpressas() { return TPDVVendaBC().GetPersistence().CountVendasNaoImpressas(); }
 
-void TPDVVendaCTR::AdicionarAoComprovante(const TTavoRow& printRow)
+void TPDVVendaCTR::AdicionarAoComprovante(const TTavoRow& printRow, const ReportData& impressao)
 {
     const qint64 ingId = printRow.AsInt64(QStringLiteral("ING_ID"));
     const Currency valor = printRow.AsCurrency(QStringLiteral("VEN_VALOR_ORIGINAL"));
@@ -705,7 +708,7 @@ void TPDVVendaCTR::AdicionarAoComprovante(const TTavoRow& printRow)
     }
     line->Set(QStringLiteral("ING_ID"), ingId);
     for (const char* field : {"ING_TIPO", "ING_DESCRICAO", "EVE_NOME"})
-        line->Set(QString::fromLatin1(field), m_impressao.value(0, QString::fromLatin1(field)));
+        line->Set(QString::fromLatin1(field), impressao.value(0, QString::fromLatin1(field)));
     for (const char* field : {"VEN_PROMOTER_CPF", "VEN_PROMOTER_NOME", "VEN_PROMOTER_FONE", "VEN_PROMOTER_EMAIL"})
         line->Set(QString::fromLatin1(field), printRow.Value(QString::fromLatin1(field)));
 }
@@ -717,14 +720,11 @@ void TPDVVendaCTR::ImprimirComprovante(bool promoter, const QString& printer, co
                  promoter ? BuildRBComprovantePromoter(web) : BuildRBComprovante(web), printer, margins);
 }
 
-void TPDVVendaCTR::ppDetailBand1AfterPrint()
+void TPDVVendaCTR::ppDetailBand1AfterPrint(qint64 venId, qint64 numero)
 {
     try {
-        if (m_impressao.isEmpty())
-            return;
         // The copy, and the sale once its last copy came out.
-        FVendaBC->GetPersistence().UpdateViaToImpressa(m_impressao.value(0, QStringLiteral("VEN_ID")).toLongLong(),
-                                                       m_impressao.value(0, QStringLiteral("IVI_NUMERO")).toLongLong());
+        FVendaBC->GetPersistence().UpdateViaToImpressa(venId, numero);
     } catch (const std::exception& e) {
         Logger().Error(QStringLiteral("TVendaCTR.ppDetailBand1AfterPrint: ") + messageOf(e));
         throw;

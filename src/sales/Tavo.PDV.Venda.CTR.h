@@ -179,10 +179,10 @@ public:
     // logged as a reprint; one that never had is a first print (marked as
     // above, not logged).
     void ReImprimir(const QList<qint64>& ids);
-    // After a copy was printed: the copy of the Impressao row is marked
+    // After a copy was printed: the copy `numero` of sale `venId` is marked
     // printed, and its sale with its last copy. A failure is logged as
     // "TVendaCTR.ppDetailBand1AfterPrint: " and raised into the print run.
-    void ppDetailBand1AfterPrint();
+    void ppDetailBand1AfterPrint(qint64 venId, qint64 numero);
     // Settles the copies a crash or a print given up on left waiting on a
     // print job, from the printer's own job history: a finished job marks
     // its copy printed (and its sale with its last copy), a job still
@@ -271,7 +271,7 @@ private:
     void ImpressaoInterna(bool reimpressao, const QList<qint64>& ids);
     void ConfigurarImpressao(void (IPDVImpressaoTemplates::*configurar)());
     void RestaurarImpressao(const QString& nome);
-    void AdicionarAoComprovante(const TTavoRow& printRow);
+    void AdicionarAoComprovante(const TTavoRow& printRow, const ReportData& impressao);
     void ImprimirComprovante(bool promoter, const QString& printer, const ReportMargins& margins);
     void AbrirDetalhesDoEvento();
     qint64 EventoAtual() const;
