@@ -2,7 +2,7 @@
 
 #include "framework/Tavo.Preloader.h"
 #include "store/Tavo.PDV.Venda.BC.h"
-#include "sales/Tavo.PDV.Venda.CTR.h"
+#include "sales/Tavo.PDV.Venda.Impressao.h"
 #include "ui/Tavo.Grid.h"
 
 namespace tavo {
@@ -35,8 +35,8 @@ void TPDVReimpressaoCamaroteView::Reimprimir(const QList<qint64>& ids)
 {
     RunWithPreloader(
         [&ids] {
-            TPDVVendaCTR ctr;
-            ctr.ImprimirCamarotes(ids);
+            TPDVImpressaoVendas impressao;
+            impressao.ImprimirCamarotes(ids);
         },
         QStringLiteral("Reimprimindo camarotes..."));
 }

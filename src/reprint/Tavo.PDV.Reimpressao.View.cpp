@@ -6,7 +6,7 @@
 #include "framework/Tavo.Exceptions.h"
 #include "framework/Tavo.MessageContext.h"
 #include "store/Tavo.PDV.Venda.BC.h"
-#include "sales/Tavo.PDV.Venda.CTR.h"
+#include "sales/Tavo.PDV.Venda.Impressao.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.DateTimeEdit.h"
@@ -227,8 +227,8 @@ void TPDVReimpressaoView::Reimprimir(const QList<qint64>& ids)
     }
     RunWithPreloader(
         [&ids] {
-            TPDVVendaCTR ctr;
-            ctr.ReImprimir(ids);
+            TPDVImpressaoVendas impressao;
+            impressao.ReImprimir(ids);
         },
         QStringLiteral("Reimprimindo ingressos..."));
 }

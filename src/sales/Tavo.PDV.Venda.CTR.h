@@ -12,7 +12,7 @@
 #include "framework/Tavo.RecordSet.h"
 #include "reportengine/Tavo.Report.Data.h"
 #include "reportengine/Tavo.Report.Layout.h"
-#include "store/Tavo.PDV.Reimpressao.BC.h"
+#include "sales/Tavo.PDV.Venda.Impressao.h"
 #include "store/Tavo.PDV.Venda.BC.h"
 
 #include <QList>
@@ -125,14 +125,14 @@ public:
     // the prices VEI_VLR_NORMAL, VEI_VLR_MEIA, VEI_VLR_OUTRO, VEI_VLR_VENDA.
     TTavoMemTable& VendaItem() { return m_vendaItem; }
     // The copy being printed (one row while it prints) and the receipt lines.
-    const ReportData& Impressao() const { return m_impressao; }
-    TTavoMemTable& Comprovante() { return m_comprovante; }
+    const ReportData& Impressao() const { return m_impressora->Impressao(); }
+    TTavoMemTable& Comprovante() { return m_impressora->Comprovante(); }
     // The box sale being prepared and the box printing tables (box sale).
     TTavoMemTable& VendaCamarote() { return m_vendaCamarote; }
     // The row of the box sale being prepared, created (no ids) when there is none.
     TTavoRow& VendaCamaroteAtual();
-    const ReportData& ImpressaoCamarote() const { return m_impressaoCamarote; }
-    TTavoMemTable& ComprovanteCamarote() { return m_comprovanteCamarote; }
+    const ReportData& ImpressaoCamarote() const { return m_impressora->ImpressaoCamarote(); }
+    TTavoMemTable& ComprovanteCamarote() { return m_impressora->ComprovanteCamarote(); }
 
     // --- the purchase
     // Moves the event cursor to the row at `position` (or to the event of
@@ -179,10 +179,6 @@ public:
     // logged as a reprint; one that never had is a first print (marked as
     // above, not logged).
     void ReImprimir(const QList<qint64>& ids);
-    // After a copy was printed: the copy `numero` of sale `venId` is marked
-    // printed, and its sale with its last copy. A failure is logged as
-    // "TVendaCTR.ppDetailBand1AfterPrint: " and raised into the print run.
-    void ppDetailBand1AfterPrint(qint64 venId, qint64 numero);
     // Settles the copies a crash or a print given up on left waiting on a
     // print job, from the printer's own job history: a finished job marks
     // its copy printed (and its sale with its last copy), a job still
@@ -268,15 +264,10 @@ public:
     bool UltimasVendasImpressas();
 
 private:
-    void ImpressaoInterna(bool reimpressao, const QList<qint64>& ids);
     void ConfigurarImpressao(void (IPDVImpressaoTemplates::*configurar)());
     void RestaurarImpressao(const QString& nome);
-    void AdicionarAoComprovante(const TTavoRow& printRow, const ReportData& impressao);
-    void ImprimirComprovante(bool promoter, const QString& printer, const ReportMargins& margins);
     void AbrirDetalhesDoEvento();
     qint64 EventoAtual() const;
-    void AdicionarAoComprovanteCamarote(const TTavoRow& printRow);
-    void ImprimirComprovanteCamarote(const QString& printer, const ReportMargins& margins);
     void SincronizarCamarotes();
     // After a confirmation without a clear answer: records the sale when the
     // service shows the box sold to this point of sale, else raises
@@ -286,15 +277,12 @@ private:
     TTavoMemTable m_venda;
     TTavoMemTable m_ingressoVendido;
     TTavoMemTable m_vendaItem;
-    TTavoMemTable m_comprovante;
     TTavoMemTable m_vendaCamarote;
-    TTavoMemTable m_comprovanteCamarote;
-    ReportData m_impressao;
-    ReportData m_impressaoCamarote;
+    // Tickets and box vouchers go to the printer through it.
+    std::unique_ptr<TPDVImpressaoVendas> m_impressora;
 
     std::unique_ptr<TPDVVendaBC> FVendaBC;
     std::unique_ptr<TPDVCaixaBC> FCaixaBC;
-    std::unique_ptr<TPDVReimpressaoBC> FReimpressaoBC;
     std::unique_ptr<TPDVVendaCTRData> m_data;
     Currency FValorTotalItensDaVenda;
     QList<qint64> FUltimasVendas;

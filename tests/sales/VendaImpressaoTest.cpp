@@ -6,6 +6,8 @@
 #include "framework/Tavo.Exceptions.h"
 #include "reportengine/PdfProbe.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
+#include "sales/Tavo.PDV.Venda.Impressao.h"
+#include "sales/Tavo.PDV.Venda.Layouts.h"
 #include "store/Tavo.PDV.Database.h"
 #include "support/CupsPdfQueue.h"
 #include "support/LocalSeed.h"
@@ -197,6 +199,27 @@ TEST_F(SalePrinting, ReprintRecordsEveryCopyThatHadComeOutAndMarksANeverPrintedS
     EXPECT_EQ(Column(QStringLiteral("SELECT IRE_ING_ID || '/' || IRE_POV_ID || '/' || IRE_ONLINE FROM "
                                     "INGRESSO_REIMPRESSAO ORDER BY IRE_ID")),
               (QStringList{"45/7/0", "45/7/0"}));
+}
+
+// The reprint screens print through the printing unit alone, without a sale
+// controller (which stores missing templates when it starts): a ticket
+// template restored to the built-in one since is stored again first, and the
+// copies come out on it.
+TEST_F(SalePrinting, ThePrintingUnitAloneStoresARestoredTemplateAgainAndPrints)
+{
+    Settings(QStringLiteral("PDV.Comprovante=Nao\n"));
+    const QList<qint64> ids = Sell({{46, 1}});
+    ASSERT_TRUE(RestaurarImpressao(ImpressaoIngressoTemplate));
+    ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM IMPRESSAO WHERE IMP_NOME = 'INGRESSO_IMPRESSAO'")), 0);
+
+    TPDVImpressaoVendas impressao;
+    impressao.ReImprimir(ids);
+    const std::vector<Job> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].document, QStringLiteral("Ingresso"));
+    EXPECT_THAT(jobs[0].text.toStdString(), HasSubstr("R$ 1.234,56"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM IMPRESSAO WHERE IMP_NOME = 'INGRESSO_IMPRESSAO'")), 1);
+    EXPECT_EQ(Printed(), QStringList{"S"});
 }
 
 // A two-copy ticket whose second copy the printer refused: the sale is not
