@@ -8,6 +8,7 @@
 #include "ui/Tavo.PDV.MessageAppender.View.h"
 #include "framework/platform/Tavo.SingleInstance.h"
 #include "sales/Tavo.PDV.ImpressaoEditor.View.h"
+#include "boxes/Tavo.PDV.Camarote.CTR.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
 #include "server/Tavo.Server.Database.h"
 #include "store/Tavo.PDV.Database.h"
@@ -49,7 +50,7 @@ int main(int argc, char* argv[])
     tavo::TPDVImpressaoEditorView::RegisterTemplatesProvider();
     tavo::TPDVCatracaManager::GetInstance()->SetForegroundRunner(tavo::RunWithPreloader);
     tavo::TPDVVendaCTR::SetForegroundRunner(tavo::RunWithPreloader);
-    tavo::TPDVVendaCTR::SetWaitNotice(tavo::SetPreloaderText);
+    tavo::TPDVCamaroteCTR::SetWaitNotice(tavo::SetPreloaderText);
 
     tavo::TSingleInstance instance(QStringLiteral("TavoPDV"));
     if (!instance.TryAcquire()) {

@@ -5,7 +5,7 @@
 #include "framework/Tavo.Cpf.h"
 #include "framework/Tavo.Exceptions.h"
 #include "framework/Tavo.MessageContext.h"
-#include "sales/Tavo.PDV.Venda.CTR.h"
+#include "boxes/Tavo.PDV.Camarote.CTR.h"
 #include "sales/Tavo.PDV.VendaWizard.View.h"
 #include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.Grid.h"
@@ -50,7 +50,7 @@ QLabel* Caption(QWidget* parent, const QString& text)
 } // namespace
 
 TPDVCamaroteView::TPDVCamaroteView(std::function<void()> notificarCaixa, QWidget* parent)
-    : TPDVBaseMDIChildView(parent), FVendaCTR(std::make_unique<TPDVVendaCTR>()),
+    : TPDVBaseMDIChildView(parent), FVendaCTR(std::make_unique<TPDVCamaroteCTR>()),
       m_notificarCaixa(std::move(notificarCaixa))
 {
     setObjectName(QStringLiteral("TPDVCamaroteView"));

@@ -14,7 +14,7 @@ namespace tavo {
 class TPDVCaixaPage;
 class TPDVEventoPage;
 class TPDVPagamentoPanel;
-class TPDVVendaCTR;
+class TPDVCamaroteCTR;
 class TPDVVendaWizard;
 class TTavoGrid;
 
@@ -34,7 +34,7 @@ public:
     explicit TPDVCamaroteView(std::function<void()> notificarCaixa = {}, QWidget* parent = nullptr);
     ~TPDVCamaroteView() override;
 
-    TPDVVendaCTR& Controller() { return *FVendaCTR; }
+    TPDVCamaroteCTR& Controller() { return *FVendaCTR; }
 
     // The buttons' handlers, as the buttons run them.
     void BtnProximoEventoClick();
@@ -65,7 +65,7 @@ private:
     bool Confirmar();
     void Finalizar();
 
-    std::unique_ptr<TPDVVendaCTR> FVendaCTR;
+    std::unique_ptr<TPDVCamaroteCTR> FVendaCTR;
     std::function<void()> m_notificarCaixa;
     bool m_mostrada = false;
     bool m_finalizando = false;

@@ -98,7 +98,7 @@ void BoxFixture::Settings(const QString& extra)
     TPDVConfig::Reset();
 }
 
-void BoxFixture::Prepare(TPDVVendaCTR& ctr, qint64 camId, const Comprador& comprador)
+void BoxFixture::Prepare(TPDVCamaroteCTR& ctr, qint64 camId, const Comprador& comprador)
 {
     ASSERT_TRUE(ctr.LocateEvento(Evento));
     TTavoRecordSet& camarotes = ctr.Camarote();

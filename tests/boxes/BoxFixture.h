@@ -9,7 +9,7 @@
 // wait window only records its texts, messages go to a scripted appender.
 
 #include "reportengine/Tavo.Report.Output.h"
-#include "sales/Tavo.PDV.Venda.CTR.h"
+#include "boxes/Tavo.PDV.Camarote.CTR.h"
 #include "support/LocalQueries.h"
 #include "support/ScriptedMessageAppender.h"
 #include "support/TerminalFixture.h"
@@ -54,7 +54,7 @@ protected:
     void Settings(const QString& extra = {});
     // Chooses the event and the box as the screen does and types the buyer;
     // the online check is not made (see SelecionarCamarote).
-    static void Prepare(TPDVVendaCTR& ctr, qint64 camId, const Comprador& comprador = {});
+    static void Prepare(TPDVCamaroteCTR& ctr, qint64 camId, const Comprador& comprador = {});
     // Paths of the requests the simulator received under /rest/camarotes and /rest/eventos.
     QStringList BoxRequests() const;
     int Downloads() const { return requestsTo("/rest/eventos/"); }

@@ -36,7 +36,7 @@ protected:
     static int CashRows() { return Count(QStringLiteral("SELECT COUNT(*) FROM CAIXA")); }
     static std::string Messages(const QStringList& texts) { return texts.join(QStringLiteral(" | ")).toStdString(); }
     // What FinalizarCamarote raised as E; nothing when it raised nothing.
-    template <class E> static std::optional<E> Falha(TPDVVendaCTR& ctr)
+    template <class E> static std::optional<E> Falha(TPDVCamaroteCTR& ctr)
     {
         try {
             ctr.FinalizarCamarote();
@@ -50,7 +50,7 @@ protected:
 TEST_F(BoxSale, AcceptedSaleIsRecordedWithOneCreditOfTheBoxPriceAndPrintsOneVoucherPerPass)
 {
     TPDVCaixaBC().OpenControle(PontoVenda, Evento, Currency::fromCents(10000), QStringLiteral("ANA"));
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago, {QStringLiteral("ANA PAULA SOUZA"), QStringLiteral("529.982.247-25 ")});
     ASSERT_TRUE(ctr.SelecionarCamarote());
     ctr.FinalizarCamarote();
@@ -101,7 +101,7 @@ TEST_F(BoxSale, AcceptedSaleIsRecordedWithOneCreditOfTheBoxPriceAndPrintsOneVouc
 
 TEST_F(BoxSale, AnEmptyCpfStaysEmpty)
 {
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Sombra, {QStringLiteral("JOSE"), QString()});
     ctr.FinalizarCamarote();
     ASSERT_EQ(m_sim.CamaroteVendas().size(), 1);
@@ -129,7 +129,7 @@ TEST_P(BoxChoice, TheServiceIsAskedAndAFailedCheckBringsItsState)
 {
     const ChoiceCase& c = GetParam();
     c.arrange(m_sim, m_internet);
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     ctr.VendaCamarote().EmptyDataSet();
     m_sim.ClearRequests();
@@ -221,7 +221,7 @@ TEST_F(BoxSale, ABoxSoldHereIsRefusedWithoutAskingTheService)
 {
     TPDVDatabase::Connection().exec(QStringLiteral("UPDATE CAMAROTE SET CAM_SITUACAO = 'Vendido' WHERE CAM_ID = ?"),
                                     {Lago});
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     ctr.VendaCamarote().EmptyDataSet();
     EXPECT_FALSE(ctr.SelecionarCamarote());
@@ -242,7 +242,7 @@ class BoxRefusal : public BoxSale, public testing::WithParamInterface<RefusalCas
 
 TEST_P(BoxRefusal, LeavesTheBoxAndTheCashBookUntouched)
 {
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     GetParam().arrange(m_sim);
     const auto refusal = Falha<EPDVVendaCTRException>(ctr);
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BoxSale, ADroppedConfirmationRecordsNothingAndTheServiceIsAskedAgain)
 {
     m_sim.DropConnection("/rest/camarotes/venda");
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     const auto e = Falha<EPDVCamaroteSemConfirmacaoException>(ctr);
     ASSERT_TRUE(e) << "no failure";
@@ -302,7 +302,7 @@ TEST_F(BoxSale, AnAnswerLostAfterTheServiceStoredTheSaleIsRecordedAtOnce)
     // box shows sold, and the catalogue names this point of sale as buyer.
     EXPECT_EQ(m_sim.VenderCamarote(VendaDe(Lago, PontoVenda, QStringLiteral("529.982.247-25"))), 200);
     m_sim.DropConnection("/rest/camarotes/venda");
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     EXPECT_FALSE(Falha<EPDVVendaCTRException>(ctr)) << "recorded as a confirmed sale";
     EXPECT_EQ(m_sim.CamaroteVendas().size(), 1) << "sold once";
@@ -318,7 +318,7 @@ TEST_F(BoxSale, AnUnansweredConfirmationOfABoxSoldToAnotherBuyerIsRefusedOnTheNe
 {
     m_sim.VenderCamarote(VendaDe(Lago, 12, QStringLiteral("111.444.777-35")));
     m_sim.DropConnection("/rest/camarotes/venda");
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     const auto e = Falha<EPDVCamaroteSemConfirmacaoException>(ctr);
     ASSERT_TRUE(e) << "no failure";
@@ -335,7 +335,7 @@ TEST_F(BoxSale, WhenTheServiceCannotBeAskedEitherTheCashierIsToldNothingWasRecor
 {
     m_sim.DropConnection("/rest/camarotes/venda");
     m_sim.DropConnection("/rest/camarotes/205/situacao");
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     const auto e = Falha<EPDVCamaroteSemConfirmacaoException>(ctr);
     ASSERT_TRUE(e) << "no failure";
@@ -353,7 +353,7 @@ TEST_F(BoxSale, ALocalFailureAfterTheServiceAcceptedSaysTheBoxIsSoldAndWritesNot
     sql::Connection& db = TPDVDatabase::Connection();
     db.exec(QStringLiteral("CREATE TRIGGER SEM_ESPACO BEFORE INSERT ON CAIXA "
                            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     const auto e = Falha<EPDVCamaroteVendidoException>(ctr);
     ASSERT_TRUE(e) << "no failure";
@@ -379,7 +379,7 @@ TEST_F(BoxSale, ALocalFailureAfterTheServiceAcceptedSaysTheBoxIsSoldAndWritesNot
 
 TEST_F(BoxSale, FinishingSellsPrintsAndSendsTheCredit)
 {
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Sombra);
     EXPECT_EQ(ctr.FinalizarImprimirSincronizarCamarote(), TPDVCamaroteFinalizacao::Encerrada);
     EXPECT_EQ(m_waitTexts, (QStringList{"Finalizando e Imprimindo...", "Sincronizando todos os dados..."}));
@@ -415,7 +415,7 @@ TEST_P(BoxRetry, AfterADroppedConfirmationTheCashierIsToldWhatTheServiceSaysAndC
         step();
     });
     m_messages->answer(c.tryAgain ? TAnswer::Yes : TAnswer::No);
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
 
     EXPECT_EQ(ctr.FinalizarImprimirSincronizarCamarote(), c.result);
@@ -441,7 +441,7 @@ TEST_F(BoxSale, AFailedPrintLeavesTheSaleRecordedAndTheVouchersReprintable)
 {
     test::RefusingOutput refusing(Output(), 2);
     ReportOutput::install(&refusing);
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     EXPECT_EQ(ctr.FinalizarImprimirSincronizarCamarote(), TPDVCamaroteFinalizacao::Encerrada);
     ReportOutput::install(&Output());
@@ -461,7 +461,7 @@ TEST_F(BoxSale, AFailedPrintLeavesTheSaleRecordedAndTheVouchersReprintable)
 TEST_F(BoxSale, ARefusalIsShownAsAnErrorOfTheSale)
 {
     m_sim.VenderCamarote(VendaDe(Lago, 12, QStringLiteral("111.444.777-35")));
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     EXPECT_EQ(ctr.FinalizarImprimirSincronizarCamarote(), TPDVCamaroteFinalizacao::Encerrada);
     ASSERT_EQ(m_messages->messages().size(), 1u);

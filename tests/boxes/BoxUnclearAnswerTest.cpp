@@ -68,14 +68,14 @@ protected:
         TWebLimits limits;
         limits.lookUpTimeout = std::chrono::milliseconds(1500);
         TWebLimits::SetCurrent(limits);
-        TPDVVendaCTR::SetWaitNotice([this](const QString& text) {
+        TPDVCamaroteCTR::SetWaitNotice([this](const QString& text) {
             m_notices << text;
             return QString();
         });
     }
     void TearDown() override
     {
-        TPDVVendaCTR::SetWaitNotice({});
+        TPDVCamaroteCTR::SetWaitNotice({});
         TWebLimits::Reset();
         BoxFixture::TearDown();
     }
@@ -111,7 +111,7 @@ TEST_P(BoxUnclearAnswer, EndsWithOneSaleHereAndOneAtTheService)
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start();
 
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     EXPECT_EQ(ctr.FinalizarImprimirSincronizarCamarote(), TPDVCamaroteFinalizacao::Encerrada);
     timer.stop();
@@ -201,7 +201,7 @@ class BoxBuyerText : public test::BoxFixture, public testing::WithParamInterface
 
 TEST_P(BoxBuyerText, IsRefusedWithItsColumnAndNothingIsSent)
 {
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago, GetParam().comprador);
     try {
         ctr.FinalizarCamarote();

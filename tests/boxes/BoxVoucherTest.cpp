@@ -57,7 +57,7 @@ TEST_P(BoxVoucherValues, EachPassPrintsItsDescriptionAndValueOrTheBoxs)
     MarkSold(c.camId);
     if (!c.arrange.isEmpty())
         TPDVDatabase::Connection().exec(c.arrange, {c.camId});
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     ctr.ImprimirCamarotes({c.camId});
 
     const auto jobs = Jobs();
@@ -126,7 +126,7 @@ TEST_F(BoxVouchers, TheReceiptFollowsTheVouchersAndListsEachBoxOnceAtItsPrice)
         {Sombra, Sombra});
     MarkSold(Lago);
     MarkSold(Sombra);
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     ctr.ImprimirCamarotes({Sombra, Lago});
 
     const auto jobs = Jobs();
@@ -156,7 +156,7 @@ TEST_F(BoxVouchers, TheOrganizersLogoOrHeaderTextHeadsEachVoucher)
     ASSERT_FALSE(logo.isEmpty()) << "the catalogue's organizer has a logo";
     // The header text prints in 18 points: its first line fits the picture's place.
     const QString header = QStringLiteral("Sertão Produções");
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
 
     // A logo: written beside the program and printed instead of the text.
     ctr.ImprimirCamarotes({Sombra});
@@ -181,7 +181,7 @@ TEST_F(BoxVouchers, TheOrganizersLogoOrHeaderTextHeadsEachVoucher)
 TEST_F(BoxVouchers, EveryVoucherIsPrintedFromTheStoredTemplate)
 {
     MarkSold(Sombra);
-    TPDVVendaCTR ctr; // seeds the built-in layouts
+    TPDVCamaroteCTR ctr; // seeds the built-in layouts
     EXPECT_EQ(Column(QStringLiteral("SELECT IMP_NOME FROM IMPRESSAO WHERE IMP_NOME = 'CAMAROTE_IMPRESSAO'")),
               QStringList{"CAMAROTE_IMPRESSAO"});
     ReportLayout edited = LoadImpressaoTemplate(ImpressaoCamaroteTemplate);
@@ -198,7 +198,7 @@ TEST_F(BoxVouchers, EveryVoucherIsPrintedFromTheStoredTemplate)
 TEST_F(BoxVouchers, OnlySoldBoxesArePrinted)
 {
     MarkSold(Sombra);
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     ctr.ImprimirCamarotes({});
     EXPECT_TRUE(Output().files().isEmpty());
 
@@ -222,7 +222,7 @@ TEST_F(BoxVouchers, ARefusedVoucherStopsTheRunAndLeavesNothingBehindForTheNext)
     MarkSold(Lago);
     test::RefusingOutput refusing(Output(), 2);
     ReportOutput::install(&refusing);
-    TPDVVendaCTR ctr;
+    TPDVCamaroteCTR ctr;
     EXPECT_THROW(ctr.ImprimirCamarotes({Lago}), ETavoPrintException);
     EXPECT_TRUE(ctr.ComprovanteCamarote().IsEmpty());
     EXPECT_THAT(test::LoggedErrors(folder()).last().toStdString(), HasSubstr("TPDVVendaCTR.ImprimirCamarotes: "));
