@@ -1,5 +1,7 @@
 #include "cash/Tavo.PDV.Caixa.CTR.h"
 
+#include "store/Tavo.PDV.Tabelas.h"
+
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Logger.h"
@@ -39,13 +41,9 @@ public:
     {
         m_evento = &AddRecordSet(
             QStringLiteral("Evento"), QStringLiteral("EVENTO"),
-            {{QStringLiteral("EVE_ID"), true, true}, {QStringLiteral("EVE_CAT_ID")}, {QStringLiteral("EVE_ORG_ID")},
-             {QStringLiteral("EVE_NOME")}, {QStringLiteral("EVE_DESCRICAO")}, {QStringLiteral("EVE_DT_INICIO")},
-             {QStringLiteral("EVE_HR_INICIO")}, {QStringLiteral("EVE_DT_FIM")}, {QStringLiteral("EVE_HR_FIM")},
-             {QStringLiteral("EVE_LOCAL")}, {QStringLiteral("EVE_CEP")}, {QStringLiteral("EVE_ENDERECO")},
-             {QStringLiteral("EVE_COMPLEMENTO")}, {QStringLiteral("EVE_BAIRRO")}, {QStringLiteral("EVE_CIDADE")},
-             {QStringLiteral("EVE_ENDNRO")}, {QStringLiteral("EVE_UF")}, {QStringLiteral("EVE_SITUACAO")},
-             {QStringLiteral("EVE_CAIXA")}, {QStringLiteral("EVE_SENHA")}});
+            TPDVTabelas::Campos(QStringLiteral("EVENTO"),
+                                std::vector<const char*>{"EVE_ID", "EVE_CAT_ID", "EVE_ORG_ID"} +
+                                    TPDVTabelas::EventoExibido() + std::vector<const char*>{"EVE_CAIXA", "EVE_SENHA"}));
     }
 
     TTavoRecordSet& Evento() { return *m_evento; }

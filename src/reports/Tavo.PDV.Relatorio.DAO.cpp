@@ -1,5 +1,7 @@
 #include "reports/Tavo.PDV.Relatorio.DAO.h"
 
+#include "store/Tavo.PDV.Tabelas.h"
+
 #include "framework/Tavo.Base.BC.h"
 
 namespace tavo {
@@ -49,14 +51,7 @@ QString HistoricoCreditoVenda(const QString& ingDescricao, const QString& vendaT
 
 TPDVRelatorioDAO::TPDVRelatorioDAO()
 {
-    std::vector<TTavoField> fields;
-    for (const char* name :
-         {"EVE_ID", "EVE_CAT_ID", "CAT_DESCRICAO", "EVE_ORG_ID", "ORG_NOME", "ORG_CPFCNPJ", "ORG_EMAIL", "ORG_FONE",
-          "ORG_RESPONSAVEL", "EVE_NOME", "EVE_DESCRICAO", "EVE_DT_INICIO", "EVE_HR_INICIO", "EVE_DT_FIM",
-          "EVE_HR_FIM", "EVE_LOCAL", "EVE_CEP", "EVE_ENDERECO", "EVE_COMPLEMENTO", "EVE_BAIRRO", "EVE_CIDADE",
-          "EVE_ENDNRO", "EVE_UF", "EVE_SITUACAO", "EVE_RELATORIO"})
-        fields.push_back({QString::fromLatin1(name), qstrcmp(name, "EVE_ID") == 0, false});
-    m_evento = &AddRecordSet(QStringLiteral("Evento"), QStringLiteral("EVENTO"), std::move(fields));
+    m_evento = &AddRecordSet(QStringLiteral("Evento"), QStringLiteral("EVENTO"), TPDVTabelas::Campos(QStringLiteral("EVENTO"), TPDVTabelas::EventoComOrganizador() + std::vector<const char*>{"EVE_RELATORIO"}));
 }
 
 void TPDVRelatorioDAO::FilterEventosRelatorio()

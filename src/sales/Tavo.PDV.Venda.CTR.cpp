@@ -1,5 +1,7 @@
 #include "sales/Tavo.PDV.Venda.CTR.h"
 
+#include "store/Tavo.PDV.Tabelas.h"
+
 #include "config/Tavo.PDV.Config.h"
 #include "config/Tavo.PDV.ImpressaoTemplates.h"
 #include "framework/Tavo.Clock.h"
@@ -31,34 +33,23 @@ class TPDVVendaCTRData : public TPDVBaseDAO {
 public:
     TPDVVendaCTRData()
     {
-        auto fields = [](std::initializer_list<const char*> names) {
-            std::vector<TTavoField> list;
-            bool first = true;
-            for (const char* name : names) {
-                list.push_back({QString::fromLatin1(name), first, first});
-                first = false;
-            }
-            return list;
-        };
         m_evento = &AddRecordSet(
             QStringLiteral("Evento"), QStringLiteral("EVENTO"),
-            fields({"EVE_ID", "EVE_CAT_ID", "CAT_DESCRICAO", "EVE_ORG_ID", "ORG_NOME", "ORG_CPFCNPJ", "ORG_EMAIL",
-                    "ORG_FONE", "ORG_RESPONSAVEL", "EVE_NOME", "EVE_DESCRICAO", "EVE_DT_INICIO", "EVE_HR_INICIO",
-                    "EVE_DT_FIM", "EVE_HR_FIM", "EVE_LOCAL", "EVE_CEP", "EVE_ENDERECO", "EVE_COMPLEMENTO",
-                    "EVE_BAIRRO", "EVE_CIDADE", "EVE_ENDNRO", "EVE_UF", "EVE_SITUACAO", "EVE_MAPA"}));
+            TPDVTabelas::Campos(QStringLiteral("EVENTO"),
+                                TPDVTabelas::EventoComOrganizador() + std::vector<const char*>{"EVE_MAPA"}));
         m_ingresso = &AddRecordSet(QStringLiteral("Ingresso"), QStringLiteral("INGRESSO"),
-                                   fields({"ING_ID", "ING_EVE_ID", "ING_DESCRICAO", "ING_TIPO", "ING_VLR_NORMAL",
-                                           "ING_VLR_MEIA", "ING_VLR_OUTRO", "ING_SITUACAO", "ING_HR_INICIO",
-                                           "ING_DT_INICIO", "ING_DT_FIM", "ING_BILHETERIA", "ING_HR_FIM", "ING_QTDE"}));
+                                   TPDVTabelas::Campos(QStringLiteral("INGRESSO"),
+                                                       {"ING_ID", "ING_EVE_ID", "ING_DESCRICAO", "ING_TIPO",
+                                                        "ING_VLR_NORMAL", "ING_VLR_MEIA", "ING_VLR_OUTRO",
+                                                        "ING_SITUACAO", "ING_HR_INICIO", "ING_DT_INICIO",
+                                                        "ING_DT_FIM", "ING_BILHETERIA", "ING_HR_FIM", "ING_QTDE"}));
         m_camarote = &AddRecordSet(
             QStringLiteral("Camarote"), QStringLiteral("CAMAROTE"),
-            fields({"CAM_ID", "CAM_EVE_ID", "CAM_NUMERO", "CAM_DESCRICAO", "CAM_VALOR", "CAM_SITUACAO",
-                    "CAM_VENDA_DATAHORA", "CAM_VENDA_NOME", "CAM_VENDA_CPF", "CAM_VENDA_EMAIL", "CAM_VENDA_TELEFONE",
-                    "CAM_EXCLUIDO", "CAM_RELATORIO"}));
+            TPDVTabelas::Campos(QStringLiteral("CAMAROTE"), TPDVTabelas::CamaroteDaVenda()));
         m_promoter = &AddRecordSet(QStringLiteral("Promoter"), QStringLiteral("PROMOTER"),
-                                   fields({"PRO_ID", "PRO_CPF", "PRO_NOME", "PRO_FONE", "PRO_EMAIL"}));
+                                   TPDVTabelas::Campos(QStringLiteral("PROMOTER")));
         m_impressaoConfig = &AddRecordSet(QStringLiteral("ImpressaoConfig"), QStringLiteral("IMPRESSAO"),
-                                          {{QStringLiteral("IMP_NOME")}, {QStringLiteral("IMP_TEMPLATE")}});
+                                          TPDVTabelas::Campos(QStringLiteral("IMPRESSAO")));
     }
 
     static QString Columns(const TTavoRecordSet& set)

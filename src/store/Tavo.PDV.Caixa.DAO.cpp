@@ -1,30 +1,15 @@
 #include "store/Tavo.PDV.Caixa.DAO.h"
 
+#include "store/Tavo.PDV.Tabelas.h"
+
 namespace tavo {
 
 TPDVCaixaDAO::TPDVCaixaDAO()
 {
     m_caixa = &AddRecordSet(QStringLiteral("Caixa"), QStringLiteral("CAIXA"),
-                            {{QStringLiteral("CAX_ID"), true, true},
-                             {QStringLiteral("CAX_POV_ID"), false, true},
-                             {QStringLiteral("CAX_EVE_ID"), false, true},
-                             {QStringLiteral("CAX_CAC_ID")},
-                             {QStringLiteral("CAX_DTHR"), false, true},
-                             {QStringLiteral("CAX_TIPO"), false, true},
-                             {QStringLiteral("CAX_VALOR"), false, true},
-                             {QStringLiteral("CAX_HISTORICO")},
-                             {QStringLiteral("CAX_RELATORIO")},
-                             {QStringLiteral("CAX_CONTROLE_ID")},
-                             {QStringLiteral("CAX_ONLINE"), false, true}});
+                            TPDVTabelas::Campos(QStringLiteral("CAIXA")));
     m_controle = &AddRecordSet(QStringLiteral("Controle"), QStringLiteral("CAIXA_CONTROLE"),
-                               {{QStringLiteral("CAC_ID"), true, true},
-                                {QStringLiteral("CAC_EVE_ID"), false, true},
-                                {QStringLiteral("CAC_POV_ID"), false, true},
-                                {QStringLiteral("CAC_USUARIO")},
-                                {QStringLiteral("CAC_DTHR_ABERTURA"), false, true},
-                                {QStringLiteral("CAC_DTHR_FECHAMENTO")},
-                                {QStringLiteral("CAC_CONTROLE_ID")},
-                                {QStringLiteral("CAC_ONLINE")}});
+                               TPDVTabelas::Campos(QStringLiteral("CAIXA_CONTROLE")));
 }
 
 void TPDVCaixaDAO::CheckPovAndEve(qint64 pPovId, qint64 pEveId)

@@ -1,11 +1,13 @@
 #include "store/Tavo.PDV.Categoria.DAO.h"
 
+#include "store/Tavo.PDV.Tabelas.h"
+
 namespace tavo {
 
 TPDVCategoriaDAO::TPDVCategoriaDAO()
 {
     m_categoria = &AddRecordSet(QStringLiteral("Categoria"), QStringLiteral("CATEGORIA"),
-                                {{QStringLiteral("CAT_ID"), true, true}, {QStringLiteral("CAT_DESCRICAO"), false, true}});
+                                TPDVTabelas::Campos(QStringLiteral("CATEGORIA")));
 }
 
 } // namespace tavo

@@ -1,5 +1,7 @@
 #include "store/Tavo.PDV.Evento.DAO.h"
 
+#include "store/Tavo.PDV.Tabelas.h"
+
 namespace tavo {
 namespace {
 
@@ -23,73 +25,19 @@ QByteArray PackIds(const QList<qint64>& ids)
 TPDVEventoDAO::TPDVEventoDAO()
 {
     m_evento = &AddRecordSet(QStringLiteral("Evento"), QStringLiteral("EVENTO"),
-                             {{QStringLiteral("EVE_ID"), true, true},
-                              {QStringLiteral("EVE_CAT_ID")},
-                              {QStringLiteral("EVE_ORG_ID")},
-                              {QStringLiteral("EVE_NOME"), false, true},
-                              {QStringLiteral("EVE_DESCRICAO")},
-                              {QStringLiteral("EVE_DT_INICIO")},
-                              {QStringLiteral("EVE_HR_INICIO")},
-                              {QStringLiteral("EVE_DT_FIM")},
-                              {QStringLiteral("EVE_HR_FIM")},
-                              {QStringLiteral("EVE_LOCAL"), false, true},
-                              {QStringLiteral("EVE_CEP")},
-                              {QStringLiteral("EVE_ENDERECO")},
-                              {QStringLiteral("EVE_COMPLEMENTO")},
-                              {QStringLiteral("EVE_BAIRRO")},
-                              {QStringLiteral("EVE_CIDADE")},
-                              {QStringLiteral("EVE_ENDNRO")},
-                              {QStringLiteral("EVE_UF")},
-                              {QStringLiteral("EVE_SITUACAO"), false, true},
-                              {QStringLiteral("EVE_EXCLUIDO"), false, true},
-                              {QStringLiteral("EVE_RELATORIO")},
-                              {QStringLiteral("EVE_CAIXA")},
-                              {QStringLiteral("EVE_LOGO_CABECALHO")},
-                              {QStringLiteral("EVE_MAPA")},
-                              {QStringLiteral("EVE_SENHA")}});
+                             TPDVTabelas::Campos(QStringLiteral("EVENTO")));
     m_ingresso = &AddRecordSet(QStringLiteral("Ingresso"), QStringLiteral("INGRESSO"),
-                               {{QStringLiteral("ING_ID"), true, true},
-                                {QStringLiteral("ING_EVE_ID"), false, true},
-                                {QStringLiteral("ING_DESCRICAO"), false, true},
-                                {QStringLiteral("ING_TIPO")},
-                                {QStringLiteral("ING_VLR_NORMAL"), false, true},
-                                {QStringLiteral("ING_VLR_MEIA"), false, true},
-                                {QStringLiteral("ING_VLR_OUTRO"), false, true},
-                                {QStringLiteral("ING_SITUACAO"), false, true},
-                                {QStringLiteral("ING_DT_INICIO")},
-                                {QStringLiteral("ING_HR_INICIO")},
-                                {QStringLiteral("ING_DT_FIM")},
-                                {QStringLiteral("ING_HR_FIM")},
-                                {QStringLiteral("ING_BILHETERIA"), false, true},
-                                {QStringLiteral("ING_QTDE"), false, true},
-                                {QStringLiteral("ING_EXCLUIDO"), false, true},
-                                {QStringLiteral("ING_PASSAPORTE")}});
+                               TPDVTabelas::Campos(QStringLiteral("INGRESSO")));
     m_via = &AddRecordSet(QStringLiteral("Via"), QStringLiteral("INGRESSO_VIA"),
-                          {{QStringLiteral("IVI_ID"), true, true},
-                           {QStringLiteral("IVI_ING_ID"), false, true},
-                           {QStringLiteral("IVI_NUMERO"), false, true},
-                           {QStringLiteral("IVI_DESCRICAO"), false, true},
-                           {QStringLiteral("IVI_VALOR")}});
+                          TPDVTabelas::Campos(QStringLiteral("INGRESSO_VIA")));
     m_camarote = &AddRecordSet(QStringLiteral("Camarote"), QStringLiteral("CAMAROTE"),
-                               {{QStringLiteral("CAM_ID"), true, true},
-                                {QStringLiteral("CAM_EVE_ID"), false, true},
-                                {QStringLiteral("CAM_NUMERO")},
-                                {QStringLiteral("CAM_DESCRICAO"), false, true},
-                                {QStringLiteral("CAM_VALOR"), false, true},
-                                {QStringLiteral("CAM_SITUACAO"), false, true},
-                                {QStringLiteral("CAM_VENDA_DATAHORA")},
-                                {QStringLiteral("CAM_VENDA_NOME")},
-                                {QStringLiteral("CAM_VENDA_CPF")},
-                                {QStringLiteral("CAM_VENDA_EMAIL")},
-                                {QStringLiteral("CAM_VENDA_TELEFONE")},
-                                {QStringLiteral("CAM_VENDA_PONTO")},
-                                {QStringLiteral("CAM_EXCLUIDO"), false, true}});
+                               TPDVTabelas::Campos(QStringLiteral("CAMAROTE"),
+                                                    {"CAM_ID", "CAM_EVE_ID", "CAM_NUMERO", "CAM_DESCRICAO",
+                                                     "CAM_VALOR", "CAM_SITUACAO", "CAM_VENDA_DATAHORA",
+                                                     "CAM_VENDA_NOME", "CAM_VENDA_CPF", "CAM_VENDA_EMAIL",
+                                                     "CAM_VENDA_TELEFONE", "CAM_VENDA_PONTO", "CAM_EXCLUIDO"}));
     m_camaroteVia = &AddRecordSet(QStringLiteral("CamaroteVia"), QStringLiteral("CAMAROTE_VIA"),
-                                  {{QStringLiteral("CAI_ID"), true, true},
-                                   {QStringLiteral("CAI_CAM_ID"), false, true},
-                                   {QStringLiteral("CAI_NUMERO"), false, true},
-                                   {QStringLiteral("CAI_DESCRICAO"), false, true},
-                                   {QStringLiteral("CAI_VALOR"), false, true}});
+                                  TPDVTabelas::Campos(QStringLiteral("CAMAROTE_VIA")));
 }
 
 void TPDVEventoDAO::FilterIngressosByEvento(qint64 pEveId)

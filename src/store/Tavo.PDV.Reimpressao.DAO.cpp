@@ -1,15 +1,13 @@
 #include "store/Tavo.PDV.Reimpressao.DAO.h"
 
+#include "store/Tavo.PDV.Tabelas.h"
+
 namespace tavo {
 
 TPDVReimpressaoDAO::TPDVReimpressaoDAO()
 {
     m_reimpressao = &AddRecordSet(QStringLiteral("Reimpressao"), QStringLiteral("INGRESSO_REIMPRESSAO"),
-                                  {{QStringLiteral("IRE_ID"), true, true},
-                                   {QStringLiteral("IRE_ING_ID"), false, true},
-                                   {QStringLiteral("IRE_POV_ID"), false, true},
-                                   {QStringLiteral("IRE_DATA_HORA"), false, true},
-                                   {QStringLiteral("IRE_ONLINE"), false, true}});
+                                  TPDVTabelas::Campos(QStringLiteral("INGRESSO_REIMPRESSAO")));
 }
 
 void TPDVReimpressaoDAO::InsertIngressoReimpressao(qint64 pIngressoId, qint64 pontoVendaId)

@@ -1,5 +1,7 @@
 #include "store/Tavo.PDV.Venda.DAO.h"
 
+#include "store/Tavo.PDV.Tabelas.h"
+
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 
 #include <QStringList>
@@ -81,35 +83,9 @@ QString BuildVendaEan(qint64 povId, qint64 ingId, qint64 eveId, qint64 venId, co
 TPDVVendaDAO::TPDVVendaDAO()
 {
     m_venda = &AddRecordSet(QStringLiteral("Venda"), QStringLiteral("VENDA"),
-                            {{QStringLiteral("VEN_ID"), true, true},
-                             {QStringLiteral("VEN_POV_ID"), false, true},
-                             {QStringLiteral("VEN_ING_ID"), false, true},
-                             {QStringLiteral("VEN_EAN"), false, true},
-                             {QStringLiteral("VEN_EVE_ID"), false, true},
-                             {QStringLiteral("VEN_VALOR"), false, true},
-                             {QStringLiteral("VEN_TIPO"), false, true},
-                             {QStringLiteral("VEN_DTHR"), false, true},
-                             {QStringLiteral("VEN_ONLINE"), false, true},
-                             {QStringLiteral("VEN_IMPRESSA"), false, true},
-                             {QStringLiteral("VEN_RELATORIO")},
-                             {QStringLiteral("VEN_PROMOTER_CPF")},
-                             {QStringLiteral("VEN_PROMOTER_NOME")},
-                             {QStringLiteral("VEN_PROMOTER_FONE")},
-                             {QStringLiteral("VEN_PROMOTER_EMAIL")}});
+                            TPDVTabelas::Campos(QStringLiteral("VENDA")));
     m_camarote = &AddRecordSet(QStringLiteral("Camarote"), QStringLiteral("CAMAROTE"),
-                               {{QStringLiteral("CAM_ID"), true, true},
-                                {QStringLiteral("CAM_EVE_ID"), false, true},
-                                {QStringLiteral("CAM_NUMERO")},
-                                {QStringLiteral("CAM_DESCRICAO"), false, true},
-                                {QStringLiteral("CAM_VALOR"), false, true},
-                                {QStringLiteral("CAM_SITUACAO"), false, true},
-                                {QStringLiteral("CAM_VENDA_DATAHORA")},
-                                {QStringLiteral("CAM_VENDA_NOME")},
-                                {QStringLiteral("CAM_VENDA_CPF")},
-                                {QStringLiteral("CAM_VENDA_EMAIL")},
-                                {QStringLiteral("CAM_VENDA_TELEFONE")},
-                                {QStringLiteral("CAM_EXCLUIDO"), false, true},
-                                {QStringLiteral("CAM_RELATORIO")}});
+                               TPDVTabelas::Campos(QStringLiteral("CAMAROTE"), TPDVTabelas::CamaroteDaVenda()));
 }
 
 void TPDVVendaDAO::AfterInsert(TTavoRecordSet& recordSet, TTavoRow& row)

@@ -2,9 +2,11 @@
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.Evento.DAO.h"
 #include "store/Tavo.PDV.Outbox.h"
+#include "store/Tavo.PDV.Tabelas.h"
 #include "support/LocalDatabaseFixture.h"
 
 #include <QFile>
+#include <gmock/gmock.h>
 
 using namespace tavo;
 
@@ -262,3 +264,49 @@ TEST_F(Schema, CommitsAreSyncedBeforeTheyCount)
 }
 
 } // namespace
+
+// Every record set of the data modules takes its columns from the catalogue
+// of the local tables: each catalogued column exists once the schema steps
+// ran, is required exactly where the table declares it NOT NULL, and the key
+// is the table's primary key where it declares one.
+TEST_F(Schema, EveryCataloguedColumnExistsAsTheTableDeclaresIt)
+{
+    sql::Connection& db = TPDVDatabase::Connection();
+    const QStringList tabelas = TPDVTabelas::Tabelas();
+    ASSERT_FALSE(tabelas.isEmpty());
+    for (const QString& tabela : tabelas) {
+        SCOPED_TRACE(tabela.toStdString());
+        QHash<QString, std::pair<bool, bool>> declared;  // NOT NULL, primary key
+        bool hasPrimaryKey = false;
+        for (const QVariantMap& column : db.rows(QStringLiteral("PRAGMA table_info('%1')").arg(tabela))) {
+            const bool pk = column.value(QStringLiteral("pk")).toInt() > 0;
+            declared.insert(column.value(QStringLiteral("name")).toString(),
+                            {column.value(QStringLiteral("notnull")).toInt() == 1, pk});
+            hasPrimaryKey = hasPrimaryKey || pk;
+        }
+        for (const TTavoField& campo : TPDVTabelas::Campos(tabela)) {
+            SCOPED_TRACE(campo.name.toStdString());
+            ASSERT_TRUE(declared.contains(campo.name)) << "catalogued but not in the table";
+            EXPECT_EQ(campo.required, declared.value(campo.name).first) << "required against NOT NULL";
+            if (hasPrimaryKey)
+                EXPECT_EQ(campo.key, declared.value(campo.name).second) << "key against PRIMARY KEY";
+        }
+    }
+}
+
+TEST(TablesCatalogue, AJoinedColumnIsOnlyReadAndAnUnknownOneIsRefused)
+{
+    const std::vector<TTavoField> evento =
+        TPDVTabelas::Campos(QStringLiteral("EVENTO"), {"EVE_ID", "ORG_NOME", "EVE_NOME"});
+    ASSERT_EQ(evento.size(), 3u);
+    EXPECT_TRUE(evento[0].key && evento[0].required);
+    EXPECT_FALSE(evento[1].key || evento[1].required) << "the organizer's name is joined in, never written";
+    EXPECT_TRUE(evento[2].required);
+    try {
+        TPDVTabelas::Campos(QStringLiteral("EVENTO"), {"EVE_ID", "EVE_NAO_EXISTE"});
+        ADD_FAILURE() << "an unknown column was accepted";
+    } catch (const ETavoBaseDAOException& e) {
+        EXPECT_THAT(e.message().toStdString(), testing::HasSubstr("EVE_NAO_EXISTE"));
+    }
+    EXPECT_THROW(TPDVTabelas::Campos(QStringLiteral("NAO_EXISTE")), ETavoBaseDAOException);
+}
