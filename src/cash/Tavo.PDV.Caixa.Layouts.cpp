@@ -26,12 +26,7 @@ ReportTextStyle a4(double size, bool bold)
     return s;
 }
 
-ReportComponent wrapping(ReportComponent c)
-{
-    c.wordWrap = true;
-    c.grows = true;
-    return c;
-}
+ReportComponent wrapping(ReportComponent c) { return ReportWrapped(std::move(c)); }
 
 ReportComponent centredVertically(ReportComponent c)
 {

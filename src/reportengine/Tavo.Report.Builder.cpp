@@ -63,6 +63,48 @@ ReportComponent ReportSystemVariableItem(const QString& name, const ReportPlace&
     return c;
 }
 
+ReportComponent ReportSumItem(const QString& name, const ReportPlace& at, const ReportTextStyle& style,
+                              const QString& field, const QString& format)
+{
+    ReportComponent c = ReportDataTextItem(name, at, style, field, format);
+    c.aggregate = ReportAggregate::Sum;
+    return c;
+}
+
+ReportComponent ReportComputedItem(const QString& name, const ReportPlace& at, const ReportTextStyle& style,
+                                   const QString& field, const QString& rule)
+{
+    ReportComponent c = ReportTextItem(ReportComponentType::Computed, name, at, style);
+    c.field = field;
+    c.rule = rule;
+    return c;
+}
+
+ReportComponent ReportMergedTextItem(const QString& name, const ReportPlace& at, const ReportTextStyle& style,
+                                     const QString& text, bool grows)
+{
+    ReportComponent c = ReportTextItem(ReportComponentType::RichText, name, at, style);
+    c.paragraphs = {ReportParagraph{text, style.size, style.bold, style.align}};
+    c.grows = grows;
+    return c;
+}
+
+ReportComponent ReportWrapped(ReportComponent c)
+{
+    c.wordWrap = true;
+    c.grows = true;
+    return c;
+}
+
+ReportBand ReportBandOf(const QString& name, double height, std::vector<ReportComponent> components)
+{
+    ReportBand b;
+    b.name = name;
+    b.height = height;
+    b.components = std::move(components);
+    return b;
+}
+
 ReportComponent ReportLineItem(const QString& name, const ReportPlace& at, double weight, ReportLineStyle style)
 {
     ReportComponent c;

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <vector>
 
 namespace tavo {
 
@@ -21,6 +22,7 @@ struct ReportPlace {
     double width = 0;
     double height = 0;
     QRectF rect() const { return QRectF(left, top, width, height); }
+    static ReportPlace of(const QRectF& rect) { return {rect.top(), rect.left(), rect.width(), rect.height()}; }
 };
 
 struct ReportTextStyle {
@@ -32,6 +34,8 @@ struct ReportTextStyle {
     ReportTextStyle sized(double points) const;
     ReportTextStyle aligned(ReportAlign alignment) const;
     ReportTextStyle weighted(bool isBold) const;
+    ReportTextStyle right() const { return aligned(ReportAlign::Right); }
+    ReportTextStyle centre() const { return aligned(ReportAlign::Center); }
 };
 
 ReportComponent ReportTextItem(ReportComponentType type, const QString& name, const ReportPlace& at,
@@ -42,12 +46,26 @@ ReportComponent ReportDataTextItem(const QString& name, const ReportPlace& at, c
                                    const QString& field, const QString& format = {});
 ReportComponent ReportSystemVariableItem(const QString& name, const ReportPlace& at, const ReportTextStyle& style,
                                          ReportSystemVariable variable, const QString& prefix = {});
+// A data text adding up `field` over its band's rows.
+ReportComponent ReportSumItem(const QString& name, const ReportPlace& at, const ReportTextStyle& style,
+                              const QString& field, const QString& format = {});
+// A text a rule of the layout computes from `field`.
+ReportComponent ReportComputedItem(const QString& name, const ReportPlace& at, const ReportTextStyle& style,
+                                   const QString& field, const QString& rule);
+// One paragraph with merged fields, e.g. "<<POV_ID>> |<<POV_DESCRICAO>>".
+ReportComponent ReportMergedTextItem(const QString& name, const ReportPlace& at, const ReportTextStyle& style,
+                                     const QString& text, bool grows);
+// A text that wraps inside its box and makes its band taller.
+ReportComponent ReportWrapped(ReportComponent c);
 ReportComponent ReportLineItem(const QString& name, const ReportPlace& at, double weight = 0.75,
                                ReportLineStyle style = ReportLineStyle::Solid);
 // A stretched, centred picture showing `png` unless replaced before printing.
 ReportComponent ReportPictureItem(const QString& name, const ReportPlace& at, const QByteArray& png);
 // A box, filled with `fill` when it is valid, framed when `border` is on.
 ReportComponent ReportShapeItem(const QString& name, const ReportPlace& at, const QColor& fill, bool border);
+
+// A band of `height` millimetres holding `components`.
+ReportBand ReportBandOf(const QString& name, double height, std::vector<ReportComponent> components = {});
 
 // The 68 mm roll of the receipt printer: custom paper of the given height,
 // a 57 mm column and the margins the printer templates are designed with

@@ -1,5 +1,7 @@
 #include "reports/Tavo.PDV.Relatorio.Layouts.h"
 
+#include "reportengine/Tavo.Report.Builder.h"
+
 #include "config/Tavo.PDV.Impressao.Estilo.h"
 
 #include <QLocale>
@@ -16,132 +18,62 @@ constexpr double RollWidth = 57;           // the printable column of the 68 mm 
 const QString Amount = QStringLiteral("#,0.00");
 const QString Count = QStringLiteral("#,0");
 
-struct TextStyle {
-    QString family;
-    double size = 8;
-    bool bold = false;
-    ReportAlign align = ReportAlign::Left;
-
-    TextStyle aligned(ReportAlign a) const
-    {
-        TextStyle s = *this;
-        s.align = a;
-        return s;
-    }
-    TextStyle right() const { return aligned(ReportAlign::Right); }
-    TextStyle centre() const { return aligned(ReportAlign::Center); }
-    TextStyle weighted(bool b) const
-    {
-        TextStyle s = *this;
-        s.bold = b;
-        return s;
-    }
-};
+using TextStyle = ReportTextStyle;
 
 TextStyle a4(double size, bool bold = false) { return {QStringLiteral("Arial"), size, bold, ReportAlign::Left}; }
 TextStyle roll(double size) { return {QStringLiteral("Courier New"), size, true, ReportAlign::Left}; }
 
-ReportComponent item(ReportComponentType type, const QString& name, QRectF rect, const TextStyle& style)
-{
-    ReportComponent c;
-    c.type = type;
-    c.name = name;
-    c.rect = rect;
-    c.font.family = style.family;
-    c.font.size = style.size;
-    c.font.bold = style.bold;
-    c.align = style.align;
-    return c;
-}
-
+// Places read as designers list them, from a rectangle (left, top, width, height).
 ReportComponent label(const QString& name, QRectF rect, const TextStyle& style, const QString& caption)
 {
-    ReportComponent c = item(ReportComponentType::Label, name, rect, style);
-    c.text = caption;
-    return c;
+    return ReportLabelItem(name, ReportPlace::of(rect), style, caption);
 }
 
 ReportComponent field(const QString& name, QRectF rect, const TextStyle& style, const QString& fieldName,
                       const QString& format = {})
 {
-    ReportComponent c = item(ReportComponentType::DataText, name, rect, style);
-    c.field = fieldName;
-    c.format = format;
-    return c;
+    return ReportDataTextItem(name, ReportPlace::of(rect), style, fieldName, format);
 }
 
-// A text that wraps inside its column and makes its band taller.
-ReportComponent wrapped(ReportComponent c)
-{
-    c.wordWrap = true;
-    c.grows = true;
-    return c;
-}
+ReportComponent wrapped(ReportComponent c) { return ReportWrapped(std::move(c)); }
 
 ReportComponent sum(const QString& name, QRectF rect, const TextStyle& style, const QString& fieldName,
                     const QString& format)
 {
-    ReportComponent c = field(name, rect, style, fieldName, format);
-    c.aggregate = ReportAggregate::Sum;
-    return c;
+    return ReportSumItem(name, ReportPlace::of(rect), style, fieldName, format);
 }
 
 ReportComponent computed(const QString& name, QRectF rect, const TextStyle& style, const QString& fieldName,
                          const QString& rule)
 {
-    ReportComponent c = item(ReportComponentType::Computed, name, rect, style);
-    c.field = fieldName;
-    c.rule = rule;
-    return c;
+    return ReportComputedItem(name, ReportPlace::of(rect), style, fieldName, rule);
 }
 
 ReportComponent variable(const QString& name, QRectF rect, const TextStyle& style, ReportSystemVariable v)
 {
-    ReportComponent c = item(ReportComponentType::SystemVariable, name, rect, style);
-    c.variable = v;
-    return c;
+    return ReportSystemVariableItem(name, ReportPlace::of(rect), style, v);
 }
 
-// Paragraphs with merged fields, e.g. "<<POV_ID>> |<<POV_DESCRICAO>>".
 ReportComponent merged(const QString& name, QRectF rect, const TextStyle& style, const QString& text, bool grows)
 {
-    ReportComponent c = item(ReportComponentType::RichText, name, rect, style);
-    c.paragraphs = {ReportParagraph{text, style.size, style.bold, style.align}};
-    c.grows = grows;
-    return c;
+    return ReportMergedTextItem(name, ReportPlace::of(rect), style, text, grows);
 }
 
 ReportComponent line(const QString& name, double left, double top, double width)
 {
-    ReportComponent c;
-    c.type = ReportComponentType::Line;
-    c.name = name;
-    c.rect = QRectF(left, top, width, 0.5);
-    c.weight = 0.75;
-    return c;
+    return ReportLineItem(name, {top, left, width, 0.5});
 }
 
 ReportComponent shade(const QString& name, QRectF rect)
 {
-    ReportComponent c;
-    c.type = ReportComponentType::Shape;
-    c.name = name;
-    c.rect = rect;
-    c.fill = QColor(225, 225, 225);
-    return c;
+    return ReportShapeItem(name, ReportPlace::of(rect), QColor(225, 225, 225), false);
 }
 
 ReportBand band(const QString& name, double height, std::vector<ReportComponent> components = {})
 {
-    ReportBand b;
-    b.name = name;
-    b.height = height;
-    b.components = std::move(components);
-    return b;
+    return ReportBandOf(name, height, std::move(components));
 }
 
-// A4 groups repeat their header on the pages they continue on, so that every
-// page of a long event has its column captions; the roll's do not.
 ReportGroup group(const QString& name, const QString& fieldName, bool keepTogether, bool newPage,
                   bool reprintHeader = false)
 {

@@ -1,5 +1,7 @@
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 
+#include "reportengine/Tavo.Report.Builder.h"
+
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Logger.h"
 #include "framework/Tavo.PrivateFiles.h"
@@ -25,71 +27,37 @@ namespace tavo {
 namespace {
 
 // Every sale printout: a 68 mm roll, Courier New, the printer's margins.
-ReportPageSetup rollPage(const QString& documentName, double height)
-{
-    ReportPageSetup p;
-    p.documentName = documentName;
-    p.paper = ReportPaper::Custom;
-    p.width = 68;
-    p.height = height;
-    p.margins = {1, 1, 5, 6};
-    p.columnWidth = 57;
-    return p;
-}
+ReportPageSetup rollPage(const QString& documentName, double height) { return ReceiptRollPage(documentName, height); }
 
+// The receipt printer's text: bold Courier New of `size` points.
 ReportComponent text(ReportComponentType type, const QString& name, double left, double top, double width,
                      double height, double size, ReportAlign align = ReportAlign::Left)
 {
-    ReportComponent c;
-    c.type = type;
-    c.name = name;
-    c.rect = QRectF(left, top, width, height);
-    c.font.family = QStringLiteral("Courier New");
-    c.font.size = size;
-    c.font.bold = true;
-    c.align = align;
-    return c;
+    return ReportTextItem(type, name, {top, left, width, height}, ReportTextStyle{}.sized(size).aligned(align));
 }
 
 ReportComponent label(const QString& name, double left, double top, double width, double height, double size,
                       const QString& caption, ReportAlign align = ReportAlign::Left)
 {
-    ReportComponent c = text(ReportComponentType::Label, name, left, top, width, height, size, align);
-    c.text = caption;
-    return c;
+    return ReportLabelItem(name, {top, left, width, height}, ReportTextStyle{}.sized(size).aligned(align), caption);
 }
 
 ReportComponent dataText(const QString& name, double left, double top, double width, double height, double size,
                          const QString& field, const QString& format = {})
 {
-    ReportComponent c = text(ReportComponentType::DataText, name, left, top, width, height, size);
-    c.field = field;
-    c.format = format;
-    return c;
+    return ReportDataTextItem(name, {top, left, width, height}, ReportTextStyle{}.sized(size), field, format);
 }
 
 ReportComponent line(const QString& name, double left, double top, double width, double height,
                      ReportLineStyle style, double weight)
 {
-    ReportComponent c;
-    c.type = ReportComponentType::Line;
-    c.name = name;
-    c.rect = QRectF(left, top, width, height);
-    c.lineStyle = style;
-    c.weight = weight;
-    return c;
+    return ReportLineItem(name, {top, left, width, height}, weight, style);
 }
 
 // The cut mark between tickets: dotted, three designer pixels wide (2.25 points).
 constexpr double CutLineWeight = 2.25;
 
-// A text that wraps inside its box and makes its band taller.
-ReportComponent wrapped(ReportComponent c)
-{
-    c.wordWrap = true;
-    c.grows = true;
-    return c;
-}
+ReportComponent wrapped(ReportComponent c) { return ReportWrapped(std::move(c)); }
 
 // The receipts' amount column: right-aligned up to the column's edge, wide
 // enough for a seven-digit amount ("1.234.567,89").
