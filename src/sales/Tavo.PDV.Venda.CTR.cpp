@@ -1,7 +1,5 @@
 #include "sales/Tavo.PDV.Venda.CTR.h"
 
-#include "store/Tavo.PDV.Tabelas.h"
-
 #include "config/Tavo.PDV.Config.h"
 #include "config/Tavo.PDV.ImpressaoTemplates.h"
 #include "framework/Tavo.Clock.h"
@@ -15,6 +13,7 @@
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 #include "store/Tavo.PDV.VendaCamarote.BC.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
+#include "store/Tavo.PDV.Venda.Catalogo.DAO.h"
 #include "sync/Tavo.PDV.SyncPolicy.h"
 #include "turnstile/Tavo.PDV.Catraca.Manager.h"
 #include "web/Tavo.Web.HttpClient.h"
@@ -27,98 +26,6 @@
 
 namespace tavo {
 
-// The controller's own record sets: queries over the catalogue, the
-// promoters and the stored templates, read-only.
-class TPDVVendaCTRData : public TPDVBaseDAO {
-public:
-    TPDVVendaCTRData()
-    {
-        m_evento = &AddRecordSet(
-            QStringLiteral("Evento"), QStringLiteral("EVENTO"),
-            TPDVTabelas::Campos(QStringLiteral("EVENTO"),
-                                TPDVTabelas::EventoComOrganizador() + std::vector<const char*>{"EVE_MAPA"}));
-        m_ingresso = &AddRecordSet(QStringLiteral("Ingresso"), QStringLiteral("INGRESSO"),
-                                   TPDVTabelas::Campos(QStringLiteral("INGRESSO"),
-                                                       {"ING_ID", "ING_EVE_ID", "ING_DESCRICAO", "ING_TIPO",
-                                                        "ING_VLR_NORMAL", "ING_VLR_MEIA", "ING_VLR_OUTRO",
-                                                        "ING_SITUACAO", "ING_HR_INICIO", "ING_DT_INICIO",
-                                                        "ING_DT_FIM", "ING_BILHETERIA", "ING_HR_FIM", "ING_QTDE"}));
-        m_camarote = &AddRecordSet(
-            QStringLiteral("Camarote"), QStringLiteral("CAMAROTE"),
-            TPDVTabelas::Campos(QStringLiteral("CAMAROTE"), TPDVTabelas::CamaroteDaVenda()));
-        m_promoter = &AddRecordSet(QStringLiteral("Promoter"), QStringLiteral("PROMOTER"),
-                                   TPDVTabelas::Campos(QStringLiteral("PROMOTER")));
-        m_impressaoConfig = &AddRecordSet(QStringLiteral("ImpressaoConfig"), QStringLiteral("IMPRESSAO"),
-                                          TPDVTabelas::Campos(QStringLiteral("IMPRESSAO")));
-    }
-
-    static QString Columns(const TTavoRecordSet& set)
-    {
-        QStringList names;
-        for (const auto& field : set.Fields())
-            names << field.name;
-        return names.join(QStringLiteral(", "));
-    }
-
-    // Events of the point of sale: open or cancelled, not withdrawn.
-    void OpenEvento(qint64 povId)
-    {
-        m_evento->OpenSql(QStringLiteral("SELECT %1 FROM EVENTO "
-                                         "LEFT JOIN CATEGORIA ON CAT_ID = EVE_CAT_ID "
-                                         "LEFT JOIN ORGANIZADOR ON ORG_ID = EVE_ORG_ID "
-                                         "INNER JOIN PONTO_VENDA ON POV_ID = ? "
-                                         "WHERE EVE_SITUACAO IN ('Aberto', 'Cancelado') AND EVE_EXCLUIDO = 'N' "
-                                         "ORDER BY EVE_ID")
-                              .arg(Columns(*m_evento)),
-                          {povId});
-    }
-
-    // Ticket types of the event on sale at `agora`, the terminal's local
-    // time: the window's ends are its stored local dates and times (missing
-    // ones stand for 1950-01-01 00:00:00 and 2099-01-01 23:59:59), both
-    // included. The moment is bound, never the engine's own clock, which
-    // runs in universal time.
-    void OpenIngresso(qint64 eveId, bool bilheteria, const QDateTime& agora)
-    {
-        m_ingresso->OpenSql(
-            QStringLiteral("SELECT %1 FROM INGRESSO "
-                           "WHERE ING_EVE_ID = ? AND ING_SITUACAO IN ('Ativo', 'Concluído', 'Esgotado') "
-                           "AND ING_BILHETERIA = ? AND ING_EXCLUIDO = 'N' "
-                           "AND ? BETWEEN COALESCE(NULLIF(ING_DT_INICIO, ''), '1950-01-01') || ' ' || "
-                           "COALESCE(NULLIF(ING_HR_INICIO, ''), '00:00:00') "
-                           "AND COALESCE(NULLIF(ING_DT_FIM, ''), '2099-01-01') || ' ' || "
-                           "COALESCE(NULLIF(ING_HR_FIM, ''), '23:59:59') "
-                           "ORDER BY ING_ID")
-                .arg(Columns(*m_ingresso)),
-            {eveId, bilheteria, agora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-    }
-
-    void OpenCamarote(qint64 eveId)
-    {
-        m_camarote->OpenSql(QStringLiteral("SELECT %1 FROM CAMAROTE WHERE CAM_EVE_ID = ? "
-                                           "AND CAM_SITUACAO IN ('Ativo', 'Vendido') AND CAM_EXCLUIDO = 'N' "
-                                           "ORDER BY CAM_NUMERO")
-                                .arg(Columns(*m_camarote)),
-                            {eveId});
-    }
-
-    void OpenPromoter()
-    {
-        m_promoter->OpenSql(QStringLiteral("SELECT %1 FROM PROMOTER ORDER BY PRO_NOME").arg(Columns(*m_promoter)));
-    }
-
-    bool HasTemplate(const QString& nome) const
-    {
-        return std::any_of(m_impressaoConfig->Rows().begin(), m_impressaoConfig->Rows().end(),
-                           [&nome](const TTavoRow& row) { return row.AsString(QStringLiteral("IMP_NOME")) == nome; });
-    }
-
-    TTavoRecordSet* m_evento;
-    TTavoRecordSet* m_ingresso;
-    TTavoRecordSet* m_camarote;
-    TTavoRecordSet* m_promoter;
-    TTavoRecordSet* m_impressaoConfig;
-};
 
 namespace {
 
@@ -201,7 +108,7 @@ TPDVVendaCTR::TPDVVendaCTR()
         FVendaBC->GetPersistence().OpenEmpty(QStringLiteral("Venda"));
         FCaixaBC->GetPersistence().OpenEmpty(QStringLiteral("Caixa"));
 
-        m_data = std::make_unique<TPDVVendaCTRData>();
+        m_data = std::make_unique<TPDVVendaCatalogoDAO>();
         m_data->OpenEvento(PontoVendaBC().Id());
         AbrirDetalhesDoEvento();
         m_data->OpenPromoter();

@@ -22,7 +22,7 @@
 
 namespace tavo {
 
-class TPDVVendaCTRData;
+class TPDVVendaCatalogoDAO;
 class IPDVImpressaoTemplates;
 
 // The price a ticket type is sold at: the first positive of its normal,
@@ -199,7 +199,7 @@ private:
 
     std::unique_ptr<TPDVVendaBC> FVendaBC;
     std::unique_ptr<TPDVCaixaBC> FCaixaBC;
-    std::unique_ptr<TPDVVendaCTRData> m_data;
+    std::unique_ptr<TPDVVendaCatalogoDAO> m_data;
     Currency FValorTotalItensDaVenda;
     QList<qint64> FUltimasVendas;
 };
