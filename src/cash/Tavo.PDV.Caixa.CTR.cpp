@@ -15,14 +15,14 @@ namespace tavo {
 
 namespace {
 
-const QString EventoColumns = QStringLiteral(
-    "SELECT EVE_ID, EVE_CAT_ID, CAT_DESCRICAO, EVE_ORG_ID, ORG_NOME, ORG_CPFCNPJ, ORG_EMAIL, ORG_FONE, "
-    "ORG_RESPONSAVEL, EVE_NOME, EVE_DESCRICAO, EVE_DT_INICIO, EVE_HR_INICIO, EVE_DT_FIM, EVE_HR_FIM, EVE_LOCAL, "
-    "EVE_CEP, EVE_ENDERECO, EVE_COMPLEMENTO, EVE_BAIRRO, EVE_CIDADE, EVE_ENDNRO, EVE_UF, EVE_SITUACAO, EVE_CAIXA, "
-    "EVE_SENHA FROM EVENTO "
-    "LEFT JOIN CATEGORIA ON EVE_CAT_ID = CAT_ID "
-    "LEFT JOIN ORGANIZADOR ON EVE_ORG_ID = ORG_ID "
-    "INNER JOIN PONTO_VENDA ON POV_ID = ? ");
+// The events with their category and organizer, and the cash screen's own columns.
+const QString EventoColumns =
+    QStringLiteral("SELECT %1 FROM EVENTO "
+                   "LEFT JOIN CATEGORIA ON EVE_CAT_ID = CAT_ID "
+                   "LEFT JOIN ORGANIZADOR ON EVE_ORG_ID = ORG_ID "
+                   "INNER JOIN PONTO_VENDA ON POV_ID = ? ")
+        .arg(TPDVTabelas::Lista(TPDVTabelas::EventoComOrganizador() +
+                                std::vector<const char*>{"EVE_CAIXA", "EVE_SENHA"}));
 
 const QString Finalizado = QStringLiteral("Finalizado");
 

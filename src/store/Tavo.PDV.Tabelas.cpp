@@ -250,6 +250,14 @@ std::vector<TTavoField> TPDVTabelas::Campos(const QString& tabela, const std::ve
     return campos;
 }
 
+QString TPDVTabelas::Lista(const std::vector<const char*>& nomes)
+{
+    QStringList lista;
+    for (const char* nome : nomes)
+        lista << QString::fromLatin1(nome);
+    return lista.join(QStringLiteral(", "));
+}
+
 std::vector<const char*> TPDVTabelas::CamaroteDaVenda()
 {
     return {"CAM_ID", "CAM_EVE_ID", "CAM_NUMERO", "CAM_DESCRICAO", "CAM_VALOR", "CAM_SITUACAO",

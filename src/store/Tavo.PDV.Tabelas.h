@@ -33,6 +33,9 @@ public:
     // An event with its category's description and its organizer, as the
     // sale screen and the reports list events.
     static std::vector<const char*> EventoComOrganizador();
+    // Columns as a SELECT list: "EVE_ID, EVE_NOME, ...".
+    static QString Lista(const std::vector<const char*>& nomes);
+
     // A box as the sale reads it: what is sold, to whom, and its report flag.
     static std::vector<const char*> CamaroteDaVenda();
     // An event's own columns that the sale and cash screens show.
