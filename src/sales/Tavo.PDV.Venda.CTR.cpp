@@ -32,19 +32,6 @@ namespace {
 std::mutex runnerMutex;
 TPDVVendaCTR::ForegroundRunner foregroundRunner;
 
-void runForegroundStep(const std::function<void()>& step, const QString& text)
-{
-    TPDVVendaCTR::ForegroundRunner runner;
-    {
-        std::lock_guard lock(runnerMutex);
-        runner = foregroundRunner;
-    }
-    if (runner)
-        runner(step, text);
-    else
-        step();
-}
-
 std::vector<TTavoField> named(std::initializer_list<const char*> names)
 {
     std::vector<TTavoField> list;
@@ -63,27 +50,6 @@ std::vector<TTavoField> ingressoVendidoFields()
 }
 
 QVariant money(Currency value) { return QVariant::fromValue(value); }
-
-// A synchronization after a finished sale failed: the sale stands, what was
-// not sent stays pending. Logged with `prefix` and shown, never raised.
-void showSyncFailure(const QString& prefix, const QString& message)
-{
-    Logger().Error(prefix + message);
-    try {
-        TMessageContext::Show(QStringLiteral("A venda foi concluída, mas não foi possível sincronizar os dados: ") + message,
-                              TSeverity::Error);
-    } catch (const std::exception& e) {
-        Logger().Error(prefix + messageOf(e));
-    }
-}
-
-// An exception of the controller's class with the caught message.
-[[noreturn]] void raiseAsController(const std::exception& e)
-{
-    if (dynamic_cast<const EPDVVendaCTRException*>(&e))
-        throw;
-    throw EPDVVendaCTRException(messageOf(e));
-}
 
 } // namespace
 
@@ -146,12 +112,37 @@ void TPDVVendaCTR::SetForegroundRunner(ForegroundRunner runner)
 
 void TPDVVendaCTR::RunForeground(const std::function<void()>& step, const QString& text)
 {
-    runForegroundStep(step, text);
+    ForegroundRunner runner;
+    {
+        std::lock_guard lock(runnerMutex);
+        runner = foregroundRunner;
+    }
+    if (runner)
+        runner(step, text);
+    else
+        step();
 }
 
-void TPDVVendaCTR::ShowSyncFailure(const QString& prefix, const QString& message) { showSyncFailure(prefix, message); }
+// A synchronization after a finished sale failed: the sale stands, what was
+// not sent stays pending. Logged with `prefix` and shown, never raised.
+void TPDVVendaCTR::ShowSyncFailure(const QString& prefix, const QString& message)
+{
+    Logger().Error(prefix + message);
+    try {
+        TMessageContext::Show(QStringLiteral("A venda foi concluída, mas não foi possível sincronizar os dados: ") + message,
+                              TSeverity::Error);
+    } catch (const std::exception& e) {
+        Logger().Error(prefix + messageOf(e));
+    }
+}
 
-void TPDVVendaCTR::RaiseAsController(const std::exception& e) { raiseAsController(e); }
+// An exception of the controller's class with the caught message.
+void TPDVVendaCTR::RaiseAsController(const std::exception& e)
+{
+    if (dynamic_cast<const EPDVVendaCTRException*>(&e))
+        throw;
+    throw EPDVVendaCTRException(messageOf(e));
+}
 
 TTavoRecordSet& TPDVVendaCTR::Evento() { return *m_data->m_evento; }
 TTavoRecordSet& TPDVVendaCTR::Ingresso() { return *m_data->m_ingresso; }
@@ -395,7 +386,7 @@ QList<qint64> TPDVVendaCTR::Finalizar()
             caixaDao.Caixa().Close();
         }
         Logger().Error(QStringLiteral("TVendaCTR.Finalizar: ") + messageOf(e));
-        raiseAsController(e);
+        RaiseAsController(e);
     }
 }
 

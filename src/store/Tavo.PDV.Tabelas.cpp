@@ -2,7 +2,8 @@
 
 #include "framework/Tavo.Exceptions.h"
 
-#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace tavo {
 
@@ -190,18 +191,43 @@ const std::vector<Tabela>& Catalogo()
     return tabelas;
 }
 
-const Tabela* Encontrar(const QString& nome)
+// The catalogue as the record sets take it, made once: each table's fields,
+// and where each column stands. Data modules are made on every operation,
+// so building their record sets must not format names again each time.
+struct Indice {
+    struct Posicao {
+        std::size_t tabela;
+        std::size_t coluna;
+    };
+    std::vector<std::vector<TTavoField>> campos;  // as Catalogo(), by table
+    std::unordered_map<std::string_view, Posicao> colunas;
+};
+
+const Indice& Indexado()
 {
-    for (const Tabela& tabela : Catalogo())
-        if (nome.compare(QLatin1String(tabela.nome), Qt::CaseInsensitive) == 0)
-            return &tabela;
-    return nullptr;
+    static const Indice indice = [] {
+        Indice novo;
+        const std::vector<Tabela>& tabelas = Catalogo();
+        for (std::size_t t = 0; t < tabelas.size(); ++t) {
+            std::vector<TTavoField>& campos = novo.campos.emplace_back();
+            for (std::size_t c = 0; c < tabelas[t].colunas.size(); ++c) {
+                const Coluna& coluna = tabelas[t].colunas[c];
+                campos.push_back({QString::fromLatin1(coluna.nome), coluna.chave, coluna.obrigatoria});
+                novo.colunas.emplace(coluna.nome, Indice::Posicao{t, c});
+            }
+        }
+        return novo;
+    }();
+    return indice;
 }
 
-const Tabela& Exigir(const QString& nome)
+// The position of `nome` in Catalogo(); refused when it is not there.
+std::size_t Exigir(const QString& nome)
 {
-    if (const Tabela* tabela = Encontrar(nome))
-        return *tabela;
+    const std::vector<Tabela>& tabelas = Catalogo();
+    for (std::size_t t = 0; t < tabelas.size(); ++t)
+        if (nome.compare(QLatin1String(tabelas[t].nome), Qt::CaseInsensitive) == 0)
+            return t;
     throw ETavoBaseDAOException(QStringLiteral("A tabela %1 não está no catálogo das tabelas locais.").arg(nome));
 }
 
@@ -215,37 +241,25 @@ QStringList TPDVTabelas::Tabelas()
     return nomes;
 }
 
-std::vector<TTavoField> TPDVTabelas::Campos(const QString& tabela)
-{
-    std::vector<TTavoField> campos;
-    for (const Coluna& coluna : Exigir(tabela).colunas)
-        campos.push_back({QString::fromLatin1(coluna.nome), coluna.chave, coluna.obrigatoria});
-    return campos;
-}
+std::vector<TTavoField> TPDVTabelas::Campos(const QString& tabela) { return Indexado().campos[Exigir(tabela)]; }
 
 std::vector<TTavoField> TPDVTabelas::Campos(const QString& tabela, const std::vector<const char*>& nomes)
 {
-    const Tabela& propria = Exigir(tabela);
+    const Indice& indice = Indexado();
+    const std::size_t propria = Exigir(tabela);
     std::vector<TTavoField> campos;
+    campos.reserve(nomes.size());
     for (const char* nome : nomes) {
-        const auto achar = [nome](const Tabela& t) -> const Coluna* {
-            for (const Coluna& coluna : t.colunas)
-                if (std::strcmp(coluna.nome, nome) == 0)
-                    return &coluna;
-            return nullptr;
-        };
-        if (const Coluna* coluna = achar(propria)) {
-            campos.push_back({QString::fromLatin1(nome), coluna->chave, coluna->obrigatoria});
-            continue;
-        }
-        bool juntada = false;
-        for (const Tabela& outra : Catalogo())
-            juntada = juntada || achar(outra) != nullptr;
-        if (!juntada)
+        const auto found = indice.colunas.find(nome);
+        if (found == indice.colunas.end())
             throw ETavoBaseDAOException(
                 QStringLiteral("A coluna %1 não está no catálogo das tabelas locais (lida com %2).")
                     .arg(QString::fromLatin1(nome), tabela));
-        campos.push_back({QString::fromLatin1(nome), false, false});
+        TTavoField campo = indice.campos[found->second.tabela][found->second.coluna];
+        // A column of a joined table is only read.
+        if (found->second.tabela != propria)
+            campo.key = campo.required = false;
+        campos.push_back(std::move(campo));
     }
     return campos;
 }
