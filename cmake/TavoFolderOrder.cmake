@@ -3,7 +3,9 @@
 # never one above (docs/architecture.md draws the order). Run as a test:
 #   cmake -DSOURCE_DIR=<src> -P cmake/TavoFolderOrder.cmake
 # It fails naming every include that points up, and every folder missing
-# from the order (a new folder takes its place here first).
+# from the order (a new folder takes its place here first). It also holds
+# controllers (*.CTR.h, *.CTR.cpp) to their rule: they return or raise what
+# happened and never show a message themselves; the screens word it.
 set(TAVO_FOLDER_ORDER
   app
   reprint
@@ -38,6 +40,12 @@ foreach(file ${files})
   if(rank EQUAL -1)
     string(APPEND problems "\n  ${path}: the folder ${folder}/ has no place in TAVO_FOLDER_ORDER")
     continue()
+  endif()
+  if(path MATCHES "\\.CTR\\.(h|cpp)$")
+    file(STRINGS "${file}" shows REGEX "TMessageContext|QMessageBox|framework/Tavo\\.MessageContext\\.h")
+    if(shows)
+      string(APPEND problems "\n  ${path}: a controller shows a message (the screen words its result)")
+    endif()
   endif()
   file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[A-Za-z0-9_]+/")
   foreach(line ${includes})

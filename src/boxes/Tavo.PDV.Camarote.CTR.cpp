@@ -6,7 +6,6 @@
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.KeepResponsive.h"
 #include "framework/Tavo.Logger.h"
-#include "framework/Tavo.MessageContext.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "store/Tavo.PDV.VendaCamarote.BC.h"
@@ -137,44 +136,46 @@ TTavoRow& TPDVCamaroteCTR::VendaCamaroteAtual()
     return m_vendaCamarote.Current();
 }
 
-bool TPDVCamaroteCTR::SelecionarCamarote()
+TPDVCamaroteVerificacao TPDVCamaroteCTR::SelecionarCamarote()
 {
     TTavoRecordSet& camarote = Camarote();
     if (!camarote.HasCurrent())
-        return false;
+        return {};
     const TTavoRow box = camarote.Current();
-    if (box.AsString(QStringLiteral("CAM_SITUACAO")) != kAtivo) {
-        TMessageContext::Show(QStringLiteral("ATENÇÃO! Você deve selecionar um camarote ***Ativo***!"),
-                              TSeverity::Warning);
-        return false;
-    }
+    if (box.AsString(QStringLiteral("CAM_SITUACAO")) != kAtivo)
+        return {false, QStringLiteral("ATENÇÃO! Você deve selecionar um camarote ***Ativo***!"), {}};
     const qint64 camId = box.AsInt64(QStringLiteral("CAM_ID"));
-    if (!VerificarCamaroteOnline(camId))
-        return false;
+    TPDVCamaroteVerificacao verificacao = VerificarCamaroteOnline(camId);
+    if (!verificacao.disponivel)
+        return verificacao;
     TTavoRow& venda = VendaCamaroteAtual();
     venda.Set(QStringLiteral("EVE_ID"), box.AsInt64(QStringLiteral("CAM_EVE_ID")));
     venda.Set(QStringLiteral("CAM_ID"), camId);
-    return true;
+    return verificacao;
 }
 
-bool TPDVCamaroteCTR::VerificarCamaroteOnline(qint64 pCamId)
+TPDVCamaroteVerificacao TPDVCamaroteCTR::VerificarCamaroteOnline(qint64 pCamId)
 {
-    bool passou = false;
+    TPDVCamaroteVerificacao verificacao;
     if (const std::optional<TCamaroteSituacaoDTO> online = ConsultarSituacao(pCamId)) {
         // Only the situation that means "for sale" passes, written exactly so;
         // anything else (sold, inactive, empty, a word this terminal does not
         // know) refuses the sale with what the service said.
         if (online->situacao == kAtivo)
-            passou = true;
+            verificacao.disponivel = true;
         else
-            TMessageContext::Show(QStringLiteral("ATENÇÃO! A situação online do camarote é ***%1***. Impossível "
-                                                 "realizar esta venda!")
-                                      .arg(SituacaoTexto(online->situacao)),
-                                  TSeverity::Warning);
+            verificacao.aviso = QStringLiteral("ATENÇÃO! A situação online do camarote é ***%1***. Impossível "
+                                               "realizar esta venda!")
+                                    .arg(SituacaoTexto(online->situacao));
     }
-    if (!passou)
-        SincronizarCamarotes();
-    return passou;
+    if (!verificacao.disponivel) {
+        try {
+            SincronizarCamarotes();
+        } catch (const std::exception& e) {
+            verificacao.sincronizacao = messageOf(e);
+        }
+    }
+    return verificacao;
 }
 
 void TPDVCamaroteCTR::SincronizarCamarotes()
@@ -315,88 +316,78 @@ void TPDVCamaroteCTR::ImprimirCamarote()
     ImprimirCamarotes({camId});
 }
 
-TPDVCamaroteFinalizacao TPDVCamaroteCTR::FinalizarImprimirSincronizarCamarote()
+namespace {
+const QString kPrefixoFinalizacao = QStringLiteral("TPDVCamaroteView.FinalizarImprimir: ");
+}
+
+TPDVFinalizacao TPDVCamaroteCTR::FinalizarImprimirSincronizarCamarote()
 {
-    const QString prefixo = QStringLiteral("TPDVCamaroteView.FinalizarImprimir: ");
-    for (;;) {
-        bool registrada = false;
-        try {
-            RunForeground(
-                [this, &registrada] {
-                    FinalizarCamarote();
-                    registrada = true;
-                    ImprimirCamarote();
-                },
-                QStringLiteral("Finalizando e Imprimindo..."));
-        } catch (const EPDVCamaroteSemConfirmacaoException& e) {
-            if (e.PodeTentarNovamente() &&
-                TMessageContext::Question(e.message() + QStringLiteral("\r\n\r\nDeseja tentar novamente?"),
-                                          TAnswer::No) == TAnswer::Yes)
-                continue;
-            if (!e.PodeTentarNovamente())
-                TMessageContext::Show(e.message(), TSeverity::Error);
-            const qint64 camId = m_vendaCamarote.Rows().front().AsInt64(QStringLiteral("CAM_ID"));
-            TPDVVendaCamaroteBC vendas;
-            const bool pendente = vendas.IsPendente(camId);
-            try {
-                SincronizarCamarotes();
-            } catch (const std::exception& falha) {
-                // The grid shows what this terminal knows.
-                Logger().Error(prefixo + messageOf(falha));
-                TMessageContext::Show(QStringLiteral("ATENÇÃO! Não foi possível sincronizar os dados: ") +
-                                          messageOf(falha),
-                                      TSeverity::Error);
-            }
-            // The synchronization found the sale at the service and recorded
-            // it: the buyer is still here, so the vouchers print now.
-            if (pendente && vendas.IsRegistrado(camId, PontoVendaBC().Id())) {
-                try {
-                    RunForeground([this] { ImprimirCamarote(); }, QStringLiteral("Finalizando e Imprimindo..."));
-                    TMessageContext::Show(QStringLiteral("O servidor confirmou a venda do camarote, que foi "
-                                                         "registrada neste terminal com o seu crédito no caixa. Os "
-                                                         "vouchers foram impressos."),
-                                          TSeverity::Information);
-                } catch (const std::exception& falha) {
-                    Logger().Error(prefixo + messageOf(falha));
-                    TMessageContext::Show(QStringLiteral("ATENÇÃO! O servidor confirmou a venda do camarote, que foi "
-                                                         "registrada neste terminal com o seu crédito no caixa, mas os "
-                                                         "vouchers não foram impressos: %1 Eles podem ser impressos "
-                                                         "em \"Reimpressão\".")
-                                              .arg(messageOf(falha)),
-                                          TSeverity::Error);
-                }
-                return TPDVCamaroteFinalizacao::Encerrada;
-            }
-            return TPDVCamaroteFinalizacao::NaoConcluida;
-        } catch (const EPDVCamaroteVendidoException& e) {
-            TMessageContext::Show(e.message(), TSeverity::Error);
-        } catch (const std::exception& e) {
-            if (registrada) {
-                // The sale is recorded and credited; only the vouchers are missing.
-                Logger().Error(prefixo + messageOf(e));
-                TMessageContext::Show(QStringLiteral("ATENÇÃO! A venda do camarote foi concluída, mas os vouchers não "
-                                                     "foram impressos: %1 Eles podem ser impressos em "
-                                                     "\"Reimpressão\".")
-                                          .arg(messageOf(e)),
-                                      TSeverity::Error);
-            } else {
-                TMessageContext::Show(QStringLiteral("ATENÇÃO! Ocorreu um erro ao finalizar a venda. Repita o processo "
-                                                     "de venda. Erro: ") +
-                                          messageOf(e),
-                                      TSeverity::Error);
-                return TPDVCamaroteFinalizacao::Encerrada;
-            }
-        }
-        break;
-    }
-    // The service's catalogue brings the box's new state (and, after a local
-    // failure, the buyer and moment the reprint needs).
+    TPDVFinalizacao fim;
+    const qint64 camId = m_vendaCamarote.IsEmpty() ? 0 : m_vendaCamarote.Rows().front().AsInt64(QStringLiteral("CAM_ID"));
     try {
-        RunForeground(SyncEverything, kSincronizando);
+        RunForeground(
+            [this, &fim, camId] {
+                FinalizarCamarote();
+                fim.registrados = {camId};
+                ImprimirCamarote();
+            },
+            QStringLiteral("Finalizando e Imprimindo..."));
+    } catch (const EPDVCamaroteSemConfirmacaoException& e) {
+        fim.falha = TPDVFinalizacao::Falha::SemConfirmacao;
+        fim.motivo = e.message();
+        fim.podeRepetir = e.PodeTentarNovamente();
+        return fim;
+    } catch (const EPDVCamaroteVendidoException& e) {
+        fim.falha = TPDVFinalizacao::Falha::NaoRegistrada;
+        fim.motivo = e.message();
+        return fim;
     } catch (const std::exception& e) {
-        ShowSyncFailure(prefixo, messageOf(e));
+        fim.motivo = messageOf(e);
+        if (fim.Registrada()) {
+            // The sale is recorded and credited; only the vouchers are missing.
+            Logger().Error(kPrefixoFinalizacao + fim.motivo);
+            fim.falha = TPDVFinalizacao::Falha::Entrega;
+        } else {
+            fim.falha = TPDVFinalizacao::Falha::Registro;
+        }
+        return fim;
     }
-    return TPDVCamaroteFinalizacao::Encerrada;
+    fim.entregue = true;
+    fim.sincronizacao = SincronizarTudo();
+    return fim;
+}
+
+TPDVFinalizacao TPDVCamaroteCTR::DesistirSemConfirmacao()
+{
+    TPDVFinalizacao fim;
+    if (m_vendaCamarote.IsEmpty())
+        return fim;
+    const qint64 camId = m_vendaCamarote.Rows().front().AsInt64(QStringLiteral("CAM_ID"));
+    TPDVVendaCamaroteBC vendas;
+    const bool pendente = vendas.IsPendente(camId);
+    // The grid shows what this terminal knows when this fails.
+    fim.sincronizacao = SincronizarAposFinalizacao(kPrefixoFinalizacao, [this] { SincronizarCamarotes(); });
+    // The synchronization found the sale at the service and recorded it: the
+    // buyer is still here, so the vouchers print now.
+    if (!pendente || !vendas.IsRegistrado(camId, PontoVendaBC().Id())) {
+        fim.falha = TPDVFinalizacao::Falha::Registro;
+        return fim;
+    }
+    fim.registrados = {camId};
+    try {
+        RunForeground([this] { ImprimirCamarote(); }, QStringLiteral("Finalizando e Imprimindo..."));
+        fim.entregue = true;
+    } catch (const std::exception& e) {
+        fim.motivo = messageOf(e);
+        Logger().Error(kPrefixoFinalizacao + fim.motivo);
+        fim.falha = TPDVFinalizacao::Falha::Entrega;
+    }
+    return fim;
+}
+
+QString TPDVCamaroteCTR::SincronizarTudo()
+{
+    return SincronizarAposFinalizacao(kPrefixoFinalizacao, [] { RunForeground(SyncEverything, kSincronizando); });
 }
 
 } // namespace tavo

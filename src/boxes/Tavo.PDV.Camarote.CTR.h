@@ -40,10 +40,15 @@ private:
     bool m_podeTentarNovamente = false;
 };
 
-// How the box sale screen goes on after "Finalizar e Imprimir".
-enum class TPDVCamaroteFinalizacao {
-    Encerrada,     // finished (or reported); the screen closes
-    NaoConcluida,  // nothing sold: back to the box page, whose grid shows the service's state
+// The verdict on a box the cashier chose, and what a failed check left: the
+// controller shows nothing, the screen words it.
+struct TPDVCamaroteVerificacao {
+    bool disponivel = false;
+    // The warning for the cashier (empty when there is none).
+    QString aviso;
+    // Bringing the service's state after a failed check failed with this
+    // message (empty when it did not fail or was not tried).
+    QString sincronizacao;
 };
 
 class TPDVCamaroteCTR : public TPDVVendaCTR {
@@ -65,20 +70,21 @@ public:
     TTavoRow& VendaCamaroteAtual();
 
     // Box choice: the current Camarote row. A box that is not "Ativo" here is
-    // refused with "ATENÇÃO! Você deve selecionar um camarote ***Ativo***!"
-    // without asking the service; otherwise the online check decides
-    // (VerificarCamaroteOnline). When it passes the box is stored in the sale
-    // row (its event too) and true is returned.
-    bool SelecionarCamarote();
+    // refused with the warning "ATENÇÃO! Você deve selecionar um camarote
+    // ***Ativo***!" without asking the service; otherwise the online check
+    // decides (VerificarCamaroteOnline). When it passes the box is stored in
+    // the sale row (its event too).
+    TPDVCamaroteVerificacao SelecionarCamarote();
     // Online check: asks the service for the box's situation. "Inativo" or
-    // "Vendido" is warned ("ATENÇÃO! A situação online do camarote é
-    // ***Vendido***. Impossível realizar esta venda!") and fails; a box the
-    // service does not know fails silently; any other situation passes. A
-    // failed check brings the service's state: with internet and the service
-    // up, SyncEverything then RefreshEventosAndIngressosAndCamarotes in the
-    // wait window ("Sincronizando todos os dados..."). Failures of the
-    // request itself pass to the caller.
-    bool VerificarCamaroteOnline(qint64 pCamId);
+    // "Vendido" fails with the warning "ATENÇÃO! A situação online do
+    // camarote é ***Vendido***. Impossível realizar esta venda!"; a box the
+    // service does not know fails without one; any other situation passes.
+    // A failed check brings the service's state: with internet and the
+    // service up, SyncEverything then RefreshEventosAndIngressosAndCamarotes
+    // in the wait window ("Sincronizando todos os dados..."); its failure is
+    // returned for the screen to report. Failures of the request itself pass
+    // to the caller.
+    TPDVCamaroteVerificacao VerificarCamaroteOnline(qint64 pCamId);
     // Confirms the prepared box sale with the service, then records it: the
     // box's buyer, moment and report flag (and the sold state the service
     // confirmed) and one cash credit of the box price, in one transaction.
@@ -101,13 +107,37 @@ public:
     // as "TPDVVendaCTR.ImprimirCamarotes: " and raised; what was printed
     // before the failure stays printed.
     void ImprimirCamarotes(const QList<qint64>& ids);
-    // The box screen's "Finalizar e Imprimir" after its checks and the
-    // cashier's confirmation: in the wait window, FinalizarCamarote and
-    // ImprimirCamarote, then SyncEverything. Every failure is shown here
-    // through the message context. After an unanswered confirmation the
-    // cashier is told what the service says and, when it makes sense, asked
-    // whether to try again; declining brings the service's state back.
-    TPDVCamaroteFinalizacao FinalizarImprimirSincronizarCamarote();
+    // One attempt of the box screen's "Finalizar e Imprimir", after its
+    // checks and the cashier's confirmation: in the wait window,
+    // FinalizarCamarote and ImprimirCamarote, then, when both went through,
+    // the synchronization (SincronizarTudo). Never raises and shows nothing;
+    // the result holds the box in `registrados` once it is recorded here,
+    // and what failed:
+    //   Registro        nothing recorded (refused, or failed before the
+    //                   service accepted): the sale may be repeated;
+    //   SemConfirmacao  no clear answer (`motivo` says what the service says,
+    //                   `podeRepetir` whether a new attempt makes sense);
+    //                   the screen asks, then tries again or calls
+    //                   DesistirSemConfirmacao;
+    //   NaoRegistrada   the service holds the sale, this terminal could not
+    //                   record it (EPDVCamaroteVendidoException's message);
+    //   Entrega         recorded and credited, the vouchers did not print.
+    // After NaoRegistrada and Entrega nothing was sent: the screen words the
+    // failure, then calls SincronizarTudo.
+    TPDVFinalizacao FinalizarImprimirSincronizarCamarote();
+    // After an unanswered confirmation the cashier does not try again: the
+    // service's state comes back (its failure in `sincronizacao`, logged).
+    // When that synchronization found the sale at the service and recorded
+    // it here, the vouchers print now: `registrados` holds the box and
+    // `entregue` says whether they printed (else Entrega with the failure).
+    // Otherwise nothing is recorded (Registro).
+    TPDVFinalizacao DesistirSemConfirmacao();
+    // The synchronization after a box sale, in the wait window ("Sincronizando
+    // todos os dados..."): the service's catalogue brings the box's new
+    // state (and, after a local failure, the buyer and moment the reprint
+    // needs). A failure is logged as "TPDVCamaroteView.FinalizarImprimir: "
+    // and its message returned; empty when nothing failed.
+    QString SincronizarTudo();
 
 private:
     void SincronizarCamarotes();

@@ -316,15 +316,7 @@ void TPDVCamaroteView::BtnProximoCamaroteClick()
     TTavoRecordSet& camarotes = FVendaCTR->Camarote();
     if (!camarotes.HasCurrent())
         return;
-    bool escolhido = false;
-    try {
-        escolhido = FVendaCTR->SelecionarCamarote();
-    } catch (const std::exception& e) {
-        // The service could not be asked: reported like any failure nobody caught.
-        TMessageContext::ShowFailure(messageOf(e));
-        return;
-    }
-    if (!escolhido) {
+    if (!SelecionarCamarote(*FVendaCTR)) {
         // A failed check may have brought the service's state: the grids show it.
         RecarregarGrades();
         return;
@@ -379,14 +371,7 @@ bool TPDVCamaroteView::Confirmar()
     // still have the focus: the buttons never take it).
     FormatarCpf();
     const qint64 camId = FVendaCTR->VendaCamaroteAtual().AsInt64(QStringLiteral("CAM_ID"));
-    bool disponivel = false;
-    try {
-        disponivel = FVendaCTR->VerificarCamaroteOnline(camId);
-    } catch (const std::exception& e) {
-        TMessageContext::ShowFailure(messageOf(e));
-        return false;
-    }
-    if (!disponivel) {
+    if (!VerificarCamaroteOnline(*FVendaCTR, camId)) {
         m_pagamento->Limpar();
         RecarregarGrades();
         MostrarPagina(TPDVVendaWizard::PaginaEscolha);
@@ -424,7 +409,7 @@ void TPDVCamaroteView::Finalizar()
             m_pcVenda->setEnabled(true);
             m_finalizando = false;
         });
-        fim = FVendaCTR->FinalizarImprimirSincronizarCamarote();
+        fim = FinalizarImprimirSincronizar(*FVendaCTR);
     }
     if (fim == TPDVCamaroteFinalizacao::Encerrada) {
         close();
@@ -434,6 +419,109 @@ void TPDVCamaroteView::Finalizar()
     m_pagamento->Limpar();
     RecarregarGrades();
     MostrarPagina(TPDVVendaWizard::PaginaEscolha);
+}
+
+// ------------------------------------------------- the controller's outcomes
+
+namespace {
+
+// A box check's outcome for the cashier: the warning, then a failure to
+// bring the service's state (reported like any failure nobody caught).
+bool Informar(const TPDVCamaroteVerificacao& verificacao)
+{
+    if (!verificacao.aviso.isEmpty())
+        TMessageContext::Show(verificacao.aviso, TSeverity::Warning);
+    if (!verificacao.sincronizacao.isEmpty())
+        TMessageContext::ShowFailure(verificacao.sincronizacao);
+    return verificacao.disponivel;
+}
+
+// Runs a box check; the service could not be asked: reported like any
+// failure nobody caught.
+bool Verificar(const std::function<TPDVCamaroteVerificacao()>& verificar)
+{
+    try {
+        return Informar(verificar());
+    } catch (const std::exception& e) {
+        TMessageContext::ShowFailure(messageOf(e));
+        return false;
+    }
+}
+
+} // namespace
+
+bool TPDVCamaroteView::SelecionarCamarote(TPDVCamaroteCTR& ctr)
+{
+    return Verificar([&ctr] { return ctr.SelecionarCamarote(); });
+}
+
+bool TPDVCamaroteView::VerificarCamaroteOnline(TPDVCamaroteCTR& ctr, qint64 camId)
+{
+    return Verificar([&ctr, camId] { return ctr.VerificarCamaroteOnline(camId); });
+}
+
+TPDVCamaroteFinalizacao TPDVCamaroteView::FinalizarImprimirSincronizar(TPDVCamaroteCTR& ctr)
+{
+    using Falha = TPDVFinalizacao::Falha;
+    for (;;) {
+        const TPDVFinalizacao fim = ctr.FinalizarImprimirSincronizarCamarote();
+        switch (fim.falha) {
+        case Falha::Nenhuma:
+            if (!fim.sincronizacao.isEmpty())
+                TMessageContext::Show(FalhaSincronizacaoTexto(fim.sincronizacao), TSeverity::Error);
+            return TPDVCamaroteFinalizacao::Encerrada;
+        case Falha::SemConfirmacao: {
+            if (fim.podeRepetir &&
+                TMessageContext::Question(fim.motivo + QStringLiteral("\r\n\r\nDeseja tentar novamente?"),
+                                          TAnswer::No) == TAnswer::Yes)
+                continue;
+            if (!fim.podeRepetir)
+                TMessageContext::Show(fim.motivo, TSeverity::Error);
+            const TPDVFinalizacao depois = ctr.DesistirSemConfirmacao();
+            if (!depois.sincronizacao.isEmpty())
+                TMessageContext::Show(QStringLiteral("ATENÇÃO! Não foi possível sincronizar os dados: ") +
+                                          depois.sincronizacao,
+                                      TSeverity::Error);
+            if (!depois.Registrada())
+                return TPDVCamaroteFinalizacao::NaoConcluida;
+            if (depois.entregue)
+                TMessageContext::Show(QStringLiteral("O servidor confirmou a venda do camarote, que foi registrada "
+                                                     "neste terminal com o seu crédito no caixa. Os vouchers foram "
+                                                     "impressos."),
+                                      TSeverity::Information);
+            else
+                TMessageContext::Show(QStringLiteral("ATENÇÃO! O servidor confirmou a venda do camarote, que foi "
+                                                     "registrada neste terminal com o seu crédito no caixa, mas os "
+                                                     "vouchers não foram impressos: %1 Eles podem ser impressos em "
+                                                     "\"Reimpressão\".")
+                                          .arg(depois.motivo),
+                                      TSeverity::Error);
+            return TPDVCamaroteFinalizacao::Encerrada;
+        }
+        case Falha::Registro:
+            TMessageContext::Show(QStringLiteral("ATENÇÃO! Ocorreu um erro ao finalizar a venda. Repita o processo de "
+                                                 "venda. Erro: ") +
+                                      fim.motivo,
+                                  TSeverity::Error);
+            return TPDVCamaroteFinalizacao::Encerrada;
+        case Falha::Entrega:
+            // The sale is recorded and credited; only the vouchers are missing.
+            TMessageContext::Show(QStringLiteral("ATENÇÃO! A venda do camarote foi concluída, mas os vouchers não "
+                                                 "foram impressos: %1 Eles podem ser impressos em \"Reimpressão\".")
+                                      .arg(fim.motivo),
+                                  TSeverity::Error);
+            break;
+        default: // the service holds the sale, this terminal could not record it
+            TMessageContext::Show(fim.motivo, TSeverity::Error);
+            break;
+        }
+        // The service's catalogue brings the box's new state (and, after a
+        // local failure, the buyer and moment the reprint needs).
+        const QString sincronizacao = ctr.SincronizarTudo();
+        if (!sincronizacao.isEmpty())
+            TMessageContext::Show(FalhaSincronizacaoTexto(sincronizacao), TSeverity::Error);
+        return TPDVCamaroteFinalizacao::Encerrada;
+    }
 }
 
 } // namespace tavo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/Tavo.PDV.Base.MDIChild.View.h"
+#include "framework/Tavo.PDV.Finalizacao.h"
 
 #include <functional>
 #include <memory>
@@ -17,6 +18,12 @@ class TPDVPagamentoPanel;
 class TPDVCamaroteCTR;
 class TPDVVendaWizard;
 class TTavoGrid;
+
+// How the box sale screen goes on after "Finalizar e Imprimir".
+enum class TPDVCamaroteFinalizacao {
+    Encerrada,     // finished (or reported); the screen closes
+    NaoConcluida,  // nothing sold: back to the box page, whose grid shows the service's state
+};
 
 // "Venda de Camarotes": the cashier sells one box of an open event, online,
 // in the steps of the sale screens: the event (TabEvento), the event's cash
@@ -35,6 +42,18 @@ public:
     ~TPDVCamaroteView() override;
 
     TPDVCamaroteCTR& Controller() { return *FVendaCTR; }
+
+    // The controller's box checks as the screen runs them, with their
+    // warnings and failures shown: the choice of the current box, and the
+    // online check of a chosen one before the sale. True when it may be sold.
+    static bool SelecionarCamarote(TPDVCamaroteCTR& ctr);
+    static bool VerificarCamaroteOnline(TPDVCamaroteCTR& ctr, qint64 camId);
+    // "Finalizar e Imprimir" after the checks and the cashier's confirmation:
+    // the controller's attempts, each outcome worded for the cashier. After
+    // an unanswered confirmation the cashier is told what the service says
+    // and, when it makes sense, asked whether to try again; declining brings
+    // the service's state back.
+    static TPDVCamaroteFinalizacao FinalizarImprimirSincronizar(TPDVCamaroteCTR& ctr);
 
     // The buttons' handlers, as the buttons run them.
     void BtnProximoEventoClick();

@@ -5,7 +5,6 @@
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Clock.h"
 #include "framework/Tavo.Logger.h"
-#include "framework/Tavo.MessageContext.h"
 #include "reportengine/Tavo.Report.Output.h"
 #include "reportengine/Tavo.Report.Renderer.h"
 #include "config/Tavo.PDV.Impressao.Estilo.h"
@@ -208,8 +207,32 @@ void TPDVCaixaCTR::ImprimirComprovante()
     }
 }
 
-void TPDVCaixaCTR::Fechamento(bool pIsReimpressao)
+TPDVFinalizacao TPDVCaixaCTR::Lancamento()
 {
+    TPDVFinalizacao fim;
+    try {
+        Gravar();
+    } catch (const std::exception& e) {
+        fim.falha = TPDVFinalizacao::Falha::Registro;
+        fim.motivo = messageOf(e);
+        return fim;
+    }
+    if (m_caixa)
+        fim.registrados = {m_caixa->CAX_EVE_ID};
+    try {
+        if (!TPDVConfig::Instance().ImpressaoCaixaNaJatoTinta())
+            ImprimirComprovante();
+        fim.entregue = true;
+    } catch (const std::exception& e) {
+        fim.falha = TPDVFinalizacao::Falha::Entrega;
+        fim.motivo = messageOf(e);
+    }
+    return fim;
+}
+
+TPDVFinalizacao TPDVCaixaCTR::Fechamento(bool pIsReimpressao)
+{
+    TPDVFinalizacao fim;
     qint64 cacId = 0;
     try {
         TPDVCaixaDAO& dao = m_caixaBC.GetPersistence();
@@ -223,6 +246,7 @@ void TPDVCaixaCTR::Fechamento(bool pIsReimpressao)
                 if (limpar)
                     LimparRelatorios(dao.Connection());
             });
+            fim.registrados = {eveId};
             if (OnFechamento)
                 OnFechamento();
         } else {
@@ -231,24 +255,27 @@ void TPDVCaixaCTR::Fechamento(bool pIsReimpressao)
             cacId = controle.IsEmpty() ? 0 : controle.Current().AsInt64(QStringLiteral("CAC_ID"));
         }
     } catch (const std::exception& e) {
-        logAndRethrow("Fechamento", e);
+        Logger().Error(QStringLiteral("TPDVCaixaCTR.Fechamento: ") + messageOf(e));
+        if (pIsReimpressao)
+            throw;
+        fim.falha = TPDVFinalizacao::Falha::Registro;
+        fim.motivo = messageOf(e);
+        return fim;
     }
 
     try {
         ImprimirFechamento(cacId);
+        fim.entregue = true;
     } catch (const std::exception& e) {
         if (pIsReimpressao)
             logAndRethrow("Fechamento", e);
         Logger().Error(QStringLiteral("TPDVCaixaCTR.Fechamento: ") + messageOf(e));
         // The control is closed and stays closed; repeating the closing is
         // no longer possible, printing the report again is.
-        const QString evento = m_evento.AsString(QStringLiteral("EVE_NOME"));
-        TMessageContext::Show(
-            QStringLiteral("ATENÇÃO! O caixa %1foi fechado, mas o relatório de fechamento não foi impresso. Erro: %2"
-                           "\r\n\r\nPara imprimi-lo, use \"Reimpressão Último Fechamento\" no Fluxo de Caixa.")
-                .arg(evento.isEmpty() ? QString() : QStringLiteral("do evento %1 ").arg(evento), messageOf(e)),
-            TSeverity::Error);
+        fim.falha = TPDVFinalizacao::Falha::Entrega;
+        fim.motivo = messageOf(e);
     }
+    return fim;
 }
 
 void TPDVCaixaCTR::ImprimirFechamento(qint64 pCacId)

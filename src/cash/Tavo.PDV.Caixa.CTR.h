@@ -3,6 +3,7 @@
 #include "store/Tavo.PDV.Caixa.BC.h"
 #include "cash/Tavo.PDV.Caixa.Layouts.h"
 #include "framework/Tavo.Base.CTR.h"
+#include "framework/Tavo.PDV.Finalizacao.h"
 
 #include <functional>
 #include <memory>
@@ -23,9 +24,9 @@ struct TPDVCaixaMovimento {
 // current event, opening, recording a movement and closing its control, and
 // the printouts (movement receipt, closing report). Every control and
 // movement it creates belongs to the stored point of sale. Never shows a
-// widget: failures are raised (and logged with the operation's prefix), and
-// what the operator must know after a closing is reported through the
-// message context.
+// widget or a message: failures are raised (and logged with the operation's
+// prefix); a finishing (a movement with its slip, a closing with its report)
+// returns what it stored and what it left undone for the screen to word.
 class TPDVCaixaCTR : public TPDVBaseCTR {
 public:
     TPDVCaixaCTR();
@@ -64,11 +65,19 @@ public:
     // Two copies of the movement receipt on the receipt printer (nothing when
     // cash printing goes to the ink-jet printer).
     void ImprimirComprovante();
+    // The cash screen's "Gravar": Gravar, then ImprimirComprovante unless
+    // cash printing goes to the ink-jet printer. Never raises: a movement not
+    // recorded is Registro, one recorded whose slip did not print is Entrega
+    // (it must not be entered again); `registrados` holds the movement's
+    // event once it is recorded.
+    TPDVFinalizacao Lancamento();
     // Closes the current event's control and prints its closing report; with
     // `pIsReimpressao` only prints again the report of the newest closed
-    // control. A closing whose printing fails stays closed and the operator
-    // is told how to print the report again.
-    void Fechamento(bool pIsReimpressao);
+    // control. A closing never raises: one that closed nothing is Registro;
+    // once closed, `registrados` holds the event; one whose printing failed
+    // stays closed and is Entrega, and the screen tells how to print the
+    // report again. A reprint stores nothing: its failure is raised.
+    TPDVFinalizacao Fechamento(bool pIsReimpressao);
 
     // Takes a finished event off the cash list (its cash records stay).
     void RemoverEvento(qint64 pEveId);

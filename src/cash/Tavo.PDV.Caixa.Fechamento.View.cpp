@@ -112,15 +112,15 @@ void TPDVCaixaFechamentoView::BtnConfirmarClick()
         if (!registro.AsBoolean(Selecionado))
             continue;
         const QString nome = registro.AsString(QStringLiteral("EVE_NOME"));
+        // The other selected events are still closed after a failure.
+        const QString erro = QStringLiteral("ATENÇÃO! Ocorreu um erro ao fechar o caixa do evento %1. Erro: ").arg(nome);
         try {
             m_ctr->DefinirEvento(registro.AsInt64(QStringLiteral("EVE_ID")));
-            RunWithPreloader([this] { m_ctr->Fechamento(false); }, QStringLiteral("Fechando caixa do evento ") + nome);
         } catch (const std::exception& e) {
-            // The other selected events are still closed.
-            TMessageContext::Show(QStringLiteral("ATENÇÃO! Ocorreu um erro ao fechar o caixa do evento %1. Erro: %2")
-                                      .arg(nome, messageOf(e)),
-                                  TSeverity::Error);
+            TMessageContext::Show(erro + messageOf(e), TSeverity::Error);
+            continue;
         }
+        ExecutarFechamento(*m_ctr, QStringLiteral("Fechando caixa do evento ") + nome, erro);
     }
     if (m_hooks.sincronizar)
         m_hooks.sincronizar();

@@ -78,17 +78,23 @@ bool ConfirmarFechamento(QWidget* owner, qint64 pEveId)
            TAnswer::Yes;
 }
 
-bool ExecutarFechamento(TPDVCaixaCTR& ctr)
+bool ExecutarFechamento(TPDVCaixaCTR& ctr, const QString& espera, const QString& erro)
 {
-    try {
-        RunWithPreloader([&] { ctr.Fechamento(false); }, QStringLiteral("Fechando caixa..."));
-        return true;
-    } catch (const std::exception& e) {
-        TMessageContext::Show(
-            QStringLiteral("ATENÇÃO! Ocorreu um erro ao fechar o caixa. Repita o processo. Erro: ") + messageOf(e),
-            TSeverity::Error);
+    TPDVFinalizacao fim;
+    RunWithPreloader([&] { fim = ctr.Fechamento(false); }, espera);
+    if (fim.falha == TPDVFinalizacao::Falha::Registro) {
+        TMessageContext::Show(erro + fim.motivo, TSeverity::Error);
         return false;
     }
+    if (fim.falha == TPDVFinalizacao::Falha::Entrega) {
+        const QString evento = ctr.EventoRow().AsString(QStringLiteral("EVE_NOME"));
+        TMessageContext::Show(
+            QStringLiteral("ATENÇÃO! O caixa %1foi fechado, mas o relatório de fechamento não foi impresso. Erro: %2"
+                           "\r\n\r\nPara imprimi-lo, use \"Reimpressão Último Fechamento\" no Fluxo de Caixa.")
+                .arg(evento.isEmpty() ? QString() : QStringLiteral("do evento %1 ").arg(evento), fim.motivo),
+            TSeverity::Error);
+    }
+    return true;
 }
 
 bool AbrirCaixa(QWidget* owner, const std::function<void(Currency, const QString&)>& abertura)
@@ -111,9 +117,7 @@ void SincronizarAposOperacao()
     try {
         SyncAposOperacao(RunWithPreloader);
     } catch (const std::exception& e) {
-        TMessageContext::Show(QStringLiteral("A venda foi concluída, mas não foi possível sincronizar os dados: ") +
-                                  messageOf(e),
-                              TSeverity::Error);
+        TMessageContext::Show(FalhaSincronizacaoTexto(messageOf(e)), TSeverity::Error);
     }
 }
 
@@ -359,30 +363,21 @@ void TPDVCaixaView::BtnGravarClick()
     if (TMessageContext::Question(pergunta, TAnswer::No) != TAnswer::Yes)
         return;
 
-    bool gravado = false;
-    try {
-        RunWithPreloader(
-            [&] {
-                m_ctr->Gravar();
-                gravado = true;
-                if (!TPDVConfig::Instance().ImpressaoCaixaNaJatoTinta())
-                    m_ctr->ImprimirComprovante();
-            },
-            QStringLiteral("Finalizando..."));
-    } catch (const std::exception& e) {
-        if (!gravado) {
-            TMessageContext::Show(
-                QStringLiteral("ATENÇÃO! Ocorreu um erro ao gravar o caixa. Repita o processo. Erro: ") + messageOf(e),
-                TSeverity::Error);
-            Finalizar();
-            return;
-        }
+    TPDVFinalizacao fim;
+    RunWithPreloader([&] { fim = m_ctr->Lancamento(); }, QStringLiteral("Finalizando..."));
+    if (fim.falha == TPDVFinalizacao::Falha::Registro) {
+        TMessageContext::Show(
+            QStringLiteral("ATENÇÃO! Ocorreu um erro ao gravar o caixa. Repita o processo. Erro: ") + fim.motivo,
+            TSeverity::Error);
+        Finalizar();
+        return;
+    }
+    if (!fim.Concluida())
         // The movement is recorded: repeating it would record it twice.
         TMessageContext::Show(QStringLiteral("ATENÇÃO! O lançamento foi gravado, mas o comprovante não foi impresso. "
                                              "Não repita o lançamento. Erro: ") +
-                                  messageOf(e),
+                                  fim.motivo,
                               TSeverity::Error);
-    }
     SincronizarAposOperacao();
     Finalizar();
 }

@@ -29,10 +29,15 @@ void SincronizarAposOperacao();
 // PDV.ValidaSenhaEvento is on and the event has one, then "Você confirma o
 // fechamento de caixa?". True when the closing may go on.
 bool ConfirmarFechamento(QWidget* owner, qint64 pEveId);
-// Closes the controller's current event in the waiting window ("Fechando
-// caixa..."). A failure is shown ("ATENÇÃO! Ocorreu um erro ao fechar o
-// caixa. ...") and answers false.
-bool ExecutarFechamento(TPDVCaixaCTR& ctr);
+// Closes the controller's current event in the waiting window (`espera`,
+// "Fechando caixa..." by default) and words the outcome: a closing that
+// closed nothing is shown as `erro` followed by the failure ("ATENÇÃO!
+// Ocorreu um erro ao fechar o caixa. ...") and answers false; one whose
+// report did not print says the cash is closed and how to print the report
+// again ("Reimpressão Último Fechamento") and answers true.
+bool ExecutarFechamento(TPDVCaixaCTR& ctr, const QString& espera = QStringLiteral("Fechando caixa..."),
+                        const QString& erro = QStringLiteral("ATENÇÃO! Ocorreu um erro ao fechar o caixa. Repita o "
+                                                             "processo. Erro: "));
 
 // Opens a cash register through the value dialog ("Abertura de Caixa"): when
 // the dialog is confirmed, `abertura` runs with the typed amount and name in

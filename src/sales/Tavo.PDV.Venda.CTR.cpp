@@ -7,7 +7,6 @@
 #include "framework/Tavo.Helpful.h"
 #include "framework/Tavo.KeepResponsive.h"
 #include "framework/Tavo.Logger.h"
-#include "framework/Tavo.MessageContext.h"
 #include "reportengine/Tavo.Report.Output.h"
 #include "reportengine/Tavo.Report.Renderer.h"
 #include "sales/Tavo.PDV.Venda.Layouts.h"
@@ -123,17 +122,21 @@ void TPDVVendaCTR::RunForeground(const std::function<void()>& step, const QStrin
         step();
 }
 
-// A synchronization after a finished sale failed: the sale stands, what was
-// not sent stays pending. Logged with `prefix` and shown, never raised.
-void TPDVVendaCTR::ShowSyncFailure(const QString& prefix, const QString& message)
+// A synchronization after a finished operation failed: what was stored
+// stands, what was not sent stays pending.
+QString TPDVVendaCTR::SincronizarAposFinalizacao(const QString& prefix, const std::function<void()>& sync)
 {
-    Logger().Error(prefix + message);
+    QString falha;
     try {
-        TMessageContext::Show(QStringLiteral("A venda foi concluída, mas não foi possível sincronizar os dados: ") + message,
-                              TSeverity::Error);
+        sync();
+        return {};
     } catch (const std::exception& e) {
-        Logger().Error(prefix + messageOf(e));
+        falha = messageOf(e);
+    } catch (...) {
+        falha = QStringLiteral("falha desconhecida.");
     }
+    Logger().Error(prefix + falha);
+    return falha;
 }
 
 // An exception of the controller's class with the caught message.
@@ -435,29 +438,49 @@ void TPDVVendaCTR::RestaurarImpressaoCamarote() { RestaurarImpressao(ImpressaoCa
 
 // ------------------------------------------------- the finishing sequence
 
-void TPDVVendaCTR::FinalizarImprimirSincronizar()
+TPDVFinalizacao TPDVVendaCTR::FinalizarImprimirSincronizar()
 {
     FUltimasVendas.clear();
-    if (TPDVConfig::Instance().CatracaIsAtiva()) {
-        RunForeground(
-            [this] {
-                FUltimasVendas = Finalizar();
-                // One turn per ticket stored.
-                if (!FUltimasVendas.isEmpty())
-                    TPDVCatracaManager::GetInstance()->AddSpin(static_cast<int>(FUltimasVendas.size()));
-            },
-            QStringLiteral("Finalizando e enviando a catraca..."));
-    } else {
-        RunForeground(
-            [this] {
-                FUltimasVendas = Finalizar();
-                // Only this purchase is printed; an empty list would print every unprinted sale.
-                if (!FUltimasVendas.isEmpty())
-                    Imprimir(FUltimasVendas);
-            },
-            QStringLiteral("Finalizando e Imprimindo..."));
+    TPDVFinalizacao fim;
+    const bool catraca = TPDVConfig::Instance().CatracaIsAtiva();
+    try {
+        if (catraca) {
+            RunForeground(
+                [this] {
+                    FUltimasVendas = Finalizar();
+                    // One turn per ticket stored.
+                    if (!FUltimasVendas.isEmpty())
+                        TPDVCatracaManager::GetInstance()->AddSpin(static_cast<int>(FUltimasVendas.size()));
+                },
+                QStringLiteral("Finalizando e enviando a catraca..."));
+        } else {
+            RunForeground(
+                [this] {
+                    FUltimasVendas = Finalizar();
+                    // Only this purchase is printed; an empty list would print every unprinted sale.
+                    if (!FUltimasVendas.isEmpty())
+                        Imprimir(FUltimasVendas);
+                },
+                QStringLiteral("Finalizando e Imprimindo..."));
+        }
+    } catch (const std::exception& e) {
+        fim.registrados = FUltimasVendas;
+        fim.motivo = messageOf(e);
+        if (FUltimasVendas.isEmpty()) {
+            fim.falha = TPDVFinalizacao::Falha::Registro;
+        } else if (!catraca && TPDVConfig::Instance().ImprimeComprovante() && UltimasVendasImpressas()) {
+            // Every ticket went to the printer; only the receipt after them failed.
+            fim.entregue = true;
+            fim.falha = TPDVFinalizacao::Falha::Comprovante;
+        } else {
+            fim.falha = TPDVFinalizacao::Falha::Entrega;
+        }
+        return fim;
     }
-    Synchronize();
+    fim.registrados = FUltimasVendas;
+    fim.entregue = true;
+    fim.sincronizacao = Synchronize();
+    return fim;
 }
 
 bool TPDVVendaCTR::UltimasVendasImpressas()
@@ -466,16 +489,10 @@ bool TPDVVendaCTR::UltimasVendasImpressas()
            && FVendaBC->GetPersistence().CountVendasImpressasByIds(FUltimasVendas) == FUltimasVendas.size();
 }
 
-void TPDVVendaCTR::Synchronize()
+QString TPDVVendaCTR::Synchronize()
 {
-    auto fail = [](const QString& message) { ShowSyncFailure(QStringLiteral("TPDVVendaView.Synchronize: "), message); };
-    try {
-        SyncAposOperacao(RunForeground);
-    } catch (const std::exception& e) {
-        fail(messageOf(e));
-    } catch (...) {
-        fail(QStringLiteral("falha desconhecida."));
-    }
+    return SincronizarAposFinalizacao(QStringLiteral("TPDVVendaView.Synchronize: "),
+                                      [] { SyncAposOperacao(RunForeground); });
 }
 
 } // namespace tavo

@@ -3,12 +3,14 @@
 // The controller of a ticket sale: the events, ticket types, boxes and
 // promoters the sale screen shows, the purchase being assembled, and the
 // operations that store a purchase (one transaction), print its tickets copy
-// by copy and send it afterwards. It shows no widget: printing goes through
-// the installed report output, messages through the message context, and the
+// by copy and send it afterwards. It shows no widget and no message: it
+// raises failures and returns a finishing's outcome (TPDVFinalizacao) for the
+// screen to word; printing goes through the installed report output, and the
 // wait window through the foreground runner the program installs.
 
 #include "store/Tavo.PDV.Caixa.BC.h"
 #include "framework/Tavo.Base.CTR.h"
+#include "framework/Tavo.PDV.Finalizacao.h"
 #include "framework/Tavo.RecordSet.h"
 #include "reportengine/Tavo.Report.Data.h"
 #include "reportengine/Tavo.Report.Layout.h"
@@ -153,16 +155,19 @@ public:
 
     // --- the sale screen's finishing sequence
     // In the wait window: finish, then release the turnstile (one turn per
-    // ticket) when it is on, else print the purchase; then Synchronize. A
-    // failure of the finish or the print passes to the caller, and nothing
-    // is sent then.
-    void FinalizarImprimirSincronizar();
+    // ticket) when it is on, else print the purchase; then, when all of it
+    // went through, Synchronize. Never raises and shows nothing: the result
+    // says what was stored (the new sale ids), whether every ticket was
+    // handed out, what failed and why. After a failure nothing is sent: the
+    // screen words the failure first and then calls Synchronize itself.
+    TPDVFinalizacao FinalizarImprimirSincronizar();
     // Sends what the sale left pending: on a box office with automatic
     // delivery, the sales and reprints to the venue database; elsewhere,
     // with internet and the service up, everything. Never raises: a failure
-    // is shown as "A venda foi concluída, mas não foi possível sincronizar os
-    // dados: " and the message.
-    static void Synchronize();
+    // is logged as "TPDVVendaView.Synchronize: " and its message returned
+    // (empty when nothing failed); the screen words it
+    // (FalhaSincronizacaoTexto).
+    static QString Synchronize();
     // The sales the last FinalizarImprimirSincronizar stored (empty when its
     // finish stored nothing), also when printing them failed afterwards: the
     // screen then knows the purchase must not be repeated.
@@ -178,10 +183,10 @@ protected:
     TPDVImpressaoVendas& Impressora() { return *m_impressora; }
     // A step of the finishing sequence inside the installed wait window.
     static void RunForeground(const std::function<void()>& step, const QString& text);
-    // A synchronization after a finished sale failed: logged with `prefix`
-    // and shown ("A venda foi concluída, mas não foi possível sincronizar os
-    // dados: "), never raised.
-    static void ShowSyncFailure(const QString& prefix, const QString& message);
+    // Runs a synchronization after a finished operation. A failure is
+    // logged with `prefix` and its message returned, never raised; empty
+    // when nothing failed.
+    static QString SincronizarAposFinalizacao(const QString& prefix, const std::function<void()>& sync);
     // An exception of the controller's class with the caught message.
     [[noreturn]] static void RaiseAsController(const std::exception& e);
 

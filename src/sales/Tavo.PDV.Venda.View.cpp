@@ -495,52 +495,64 @@ void TPDVVendaView::BtnFinalizarClick()
 
 void TPDVVendaView::Finalizar()
 {
-    try {
+    TPDVFinalizacao fim;
+    {
         Finalizando guard(m_finalizando, m_pcVenda);
-        FVendaCTR->FinalizarImprimirSincronizar();
-    } catch (const std::exception& e) {
-        if (FVendaCTR->UltimasVendas().isEmpty()) {
-            TMessageContext::Show(QStringLiteral("ATENÇÃO! Ocorreu um erro ao finalizar a venda. Repita o processo de "
-                                                 "venda. Erro: ") +
-                                      messageOf(e),
-                                  TSeverity::Error);
-        } else if (!TPDVConfig::Instance().CatracaIsAtiva() && TPDVConfig::Instance().ImprimeComprovante() &&
-                   FVendaCTR->UltimasVendasImpressas()) {
-            // Every ticket went to the printer; only the receipt after them
-            // failed. Reprinting would hand out each ticket twice.
-            TMessageContext::Show(QStringLiteral("ATENÇÃO! A venda foi gravada e todos os ingressos foram impressos (") +
-                                      IngressosDaCompra() +
-                                      QStringLiteral("); somente o comprovante não foi impresso. Não repita a venda "
-                                                     "nem reimprima os ingressos. Erro: ") +
-                                      messageOf(e),
-                                  TSeverity::Error);
-            TPDVVendaCTR::Synchronize();
-        } else {
-            // The purchase is stored and credited: selling it again would sell
-            // every ticket twice. What is missing is the handing out.
-            const QString entrega = TPDVConfig::Instance().CatracaIsAtiva()
-                                        ? QStringLiteral("a catraca não foi liberada")
-                                        : QStringLiteral("nem todos os ingressos foram impressos");
-            TMessageContext::Show(QStringLiteral("ATENÇÃO! A venda foi gravada, mas ") + entrega +
-                                      QStringLiteral(". Não repita a venda; os ingressos que faltam devem ser "
-                                                     "impressos pela Reimpressão. Erro: ") +
-                                      messageOf(e),
-                                  TSeverity::Error);
-            TPDVVendaCTR::Synchronize();
-        }
-        close();
-        return;
+        fim = FinalizarImprimirSincronizar(*FVendaCTR);
     }
-    if (m_rapida)
+    if (fim.Concluida() && m_rapida)
         VoltarParaIngressos();
     else
         close();
 }
 
-QString TPDVVendaView::IngressosDaCompra()
+TPDVFinalizacao TPDVVendaView::FinalizarImprimirSincronizar(TPDVVendaCTR& ctr)
+{
+    const TPDVFinalizacao fim = ctr.FinalizarImprimirSincronizar();
+    switch (fim.falha) {
+    case TPDVFinalizacao::Falha::Nenhuma:
+        break;
+    case TPDVFinalizacao::Falha::Registro:
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! Ocorreu um erro ao finalizar a venda. Repita o processo de "
+                                             "venda. Erro: ") +
+                                  fim.motivo,
+                              TSeverity::Error);
+        return fim;
+    case TPDVFinalizacao::Falha::Comprovante:
+        // Every ticket went to the printer; only the receipt after them
+        // failed. Reprinting would hand out each ticket twice.
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! A venda foi gravada e todos os ingressos foram impressos (") +
+                                  IngressosDaCompra(ctr) +
+                                  QStringLiteral("); somente o comprovante não foi impresso. Não repita a venda "
+                                                 "nem reimprima os ingressos. Erro: ") +
+                                  fim.motivo,
+                              TSeverity::Error);
+        break;
+    default: {
+        // The purchase is stored and credited: selling it again would sell
+        // every ticket twice. What is missing is the handing out.
+        const QString entrega = TPDVConfig::Instance().CatracaIsAtiva()
+                                    ? QStringLiteral("a catraca não foi liberada")
+                                    : QStringLiteral("nem todos os ingressos foram impressos");
+        TMessageContext::Show(QStringLiteral("ATENÇÃO! A venda foi gravada, mas ") + entrega +
+                                  QStringLiteral(". Não repita a venda; os ingressos que faltam devem ser "
+                                                 "impressos pela Reimpressão. Erro: ") +
+                                  fim.motivo,
+                              TSeverity::Error);
+        break;
+    }
+    }
+    // A failed finishing sends nothing itself: what it stored goes now.
+    const QString sincronizacao = fim.Concluida() ? fim.sincronizacao : TPDVVendaCTR::Synchronize();
+    if (!sincronizacao.isEmpty())
+        TMessageContext::Show(FalhaSincronizacaoTexto(sincronizacao), TSeverity::Error);
+    return fim;
+}
+
+QString TPDVVendaView::IngressosDaCompra(TPDVVendaCTR& ctr)
 {
     QStringList linhas;
-    for (const TTavoRow& item : FVendaCTR->VendaItem().Rows())
+    for (const TTavoRow& item : ctr.VendaItem().Rows())
         linhas << QStringLiteral("%1 x %2").arg(item.AsInteger(QStringLiteral("VEI_QTDE")))
                       .arg(item.AsString(QStringLiteral("VEI_DESCRICAO")));
     return linhas.join(QStringLiteral(", "));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/Tavo.PDV.Base.MDIChild.View.h"
+#include "framework/Tavo.PDV.Finalizacao.h"
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,13 @@ public:
     ~TPDVVendaView() override;
 
     TPDVVendaCTR& Controller() { return *FVendaCTR; }
+
+    // The finishing as the screen runs it: the controller's sequence, then
+    // what it left undone worded for the cashier (a purchase that must not be
+    // repeated says so) and, for a purchase stored but not wholly handed
+    // out, the synchronization after the message. Returns the controller's
+    // result.
+    static TPDVFinalizacao FinalizarImprimirSincronizar(TPDVVendaCTR& ctr);
     bool IsVendaRapida() const { return m_rapida; }
 
     // The buttons' handlers, as the buttons run them.
@@ -74,7 +82,7 @@ private:
     void Finalizar();
     void VoltarParaIngressos();
     // The purchase lines as "2 x PISTA, 1 x VIP", for messages about its tickets.
-    QString IngressosDaCompra();
+    static QString IngressosDaCompra(TPDVVendaCTR& ctr);
 
     std::unique_ptr<TPDVVendaCTR> FVendaCTR;
     std::function<void()> m_notificarCaixa;

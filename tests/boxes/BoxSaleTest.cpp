@@ -4,6 +4,8 @@
 // gets no answer, and the finishing sequence the screen runs.
 #include "BoxFixture.h"
 
+#include "boxes/Tavo.PDV.Camarote.View.h"
+
 #include "store/Tavo.PDV.Caixa.BC.h"
 #include "framework/Tavo.Currency.h"
 #include "store/Tavo.PDV.Database.h"
@@ -52,7 +54,7 @@ TEST_F(BoxSale, AcceptedSaleIsRecordedWithOneCreditOfTheBoxPriceAndPrintsOneVouc
     TPDVCaixaBC().OpenControle(PontoVenda, Evento, Currency::fromCents(10000), QStringLiteral("ANA"));
     TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago, {QStringLiteral("ANA PAULA SOUZA"), QStringLiteral("529.982.247-25 ")});
-    ASSERT_TRUE(ctr.SelecionarCamarote());
+    ASSERT_TRUE(ctr.SelecionarCamarote().disponivel);
     ctr.FinalizarCamarote();
 
     // The service holds the sale, the CPF in its formatted form.
@@ -134,7 +136,7 @@ TEST_P(BoxChoice, TheServiceIsAskedAndAFailedCheckBringsItsState)
     ctr.VendaCamarote().EmptyDataSet();
     m_sim.ClearRequests();
 
-    EXPECT_EQ(ctr.SelecionarCamarote(), c.passes);
+    EXPECT_EQ(TPDVCamaroteView::SelecionarCamarote(ctr), c.passes);
     EXPECT_EQ(m_messages->texts(), c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
     EXPECT_EQ(BoxRequests().value(0), QStringLiteral("GET /rest/camarotes/205/situacao"));
     EXPECT_EQ(Downloads() > 0, c.resync);
@@ -224,7 +226,7 @@ TEST_F(BoxSale, ABoxSoldHereIsRefusedWithoutAskingTheService)
     TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
     ctr.VendaCamarote().EmptyDataSet();
-    EXPECT_FALSE(ctr.SelecionarCamarote());
+    EXPECT_FALSE(TPDVCamaroteView::SelecionarCamarote(ctr));
     EXPECT_EQ(m_messages->texts(), QStringList{"ATENÇÃO! Você deve selecionar um camarote ***Ativo***!"});
     EXPECT_EQ(m_messages->messages().front().Severity, TSeverity::Warning);
     EXPECT_TRUE(m_sim.Requests().empty());
@@ -381,7 +383,7 @@ TEST_F(BoxSale, FinishingSellsPrintsAndSendsTheCredit)
 {
     TPDVCamaroteCTR ctr;
     Prepare(ctr, Sombra);
-    EXPECT_EQ(ctr.FinalizarImprimirSincronizarCamarote(), TPDVCamaroteFinalizacao::Encerrada);
+    EXPECT_EQ(TPDVCamaroteView::FinalizarImprimirSincronizar(ctr), TPDVCamaroteFinalizacao::Encerrada);
     EXPECT_EQ(m_waitTexts, (QStringList{"Finalizando e Imprimindo...", "Sincronizando todos os dados..."}));
     EXPECT_TRUE(m_messages->texts().isEmpty()) << Messages(m_messages->texts());
     EXPECT_EQ(Output().files().size(), 1) << "a box without passes prints one voucher";
@@ -418,7 +420,7 @@ TEST_P(BoxRetry, AfterADroppedConfirmationTheCashierIsToldWhatTheServiceSaysAndC
     TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
 
-    EXPECT_EQ(ctr.FinalizarImprimirSincronizarCamarote(), c.result);
+    EXPECT_EQ(TPDVCamaroteView::FinalizarImprimirSincronizar(ctr), c.result);
     ASSERT_EQ(m_messages->questions().size(), 1u);
     EXPECT_THAT(m_messages->questions()[0].Text.toStdString(), HasSubstr("***Ativo***"));
     EXPECT_THAT(m_messages->questions()[0].Text.toStdString(), testing::EndsWith("\r\n\r\nDeseja tentar novamente?"));
@@ -437,13 +439,53 @@ INSTANTIATE_TEST_SUITE_P(Answers, BoxRetry,
                                          RetryCase{"Desiste", false, TPDVCamaroteFinalizacao::NaoConcluida, 0}),
                          [](const testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
 
+// The controller alone: each outcome is in its result, nothing is shown or
+// asked, and nothing is sent after a failure until the screen asks for it.
+TEST_F(BoxSale, TheControllerReportsWhatItStoredAndWhatFailedAndShowsNothing)
+{
+    {
+        SCOPED_TRACE("no clear answer");
+        m_sim.DropConnection("/rest/camarotes/venda");
+        TPDVCamaroteCTR ctr;
+        Prepare(ctr, Lago);
+        const TPDVFinalizacao fim = ctr.FinalizarImprimirSincronizarCamarote();
+        EXPECT_EQ(fim.falha, TPDVFinalizacao::Falha::SemConfirmacao);
+        EXPECT_TRUE(fim.podeRepetir);
+        EXPECT_THAT(fim.motivo.toStdString(), HasSubstr("***Ativo***"));
+        EXPECT_FALSE(fim.Registrada());
+        EXPECT_EQ(m_waitTexts, QStringList{"Finalizando e Imprimindo..."});
+        const TPDVFinalizacao depois = ctr.DesistirSemConfirmacao();
+        EXPECT_FALSE(depois.Registrada());
+        EXPECT_EQ(m_waitTexts.last(), QStringLiteral("Sincronizando todos os dados..."));
+        m_sim.ClearFailures();
+    }
+    {
+        SCOPED_TRACE("vouchers not printed");
+        m_waitTexts.clear();
+        test::RefusingOutput refusing(Output(), 2);
+        ReportOutput::install(&refusing);
+        TPDVCamaroteCTR ctr;
+        Prepare(ctr, Lago);
+        const TPDVFinalizacao fim = ctr.FinalizarImprimirSincronizarCamarote();
+        ReportOutput::install(&Output());
+        EXPECT_EQ(fim.falha, TPDVFinalizacao::Falha::Entrega);
+        EXPECT_EQ(fim.registrados, QList<qint64>{Lago});
+        EXPECT_FALSE(fim.entregue);
+        EXPECT_FALSE(fim.motivo.isEmpty());
+        EXPECT_EQ(m_waitTexts, QStringList{"Finalizando e Imprimindo..."}) << "nothing sent yet";
+        EXPECT_EQ(CashRows(), 1);
+    }
+    EXPECT_TRUE(m_messages->texts().isEmpty()) << Messages(m_messages->texts());
+    EXPECT_TRUE(m_messages->questions().empty());
+}
+
 TEST_F(BoxSale, AFailedPrintLeavesTheSaleRecordedAndTheVouchersReprintable)
 {
     test::RefusingOutput refusing(Output(), 2);
     ReportOutput::install(&refusing);
     TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
-    EXPECT_EQ(ctr.FinalizarImprimirSincronizarCamarote(), TPDVCamaroteFinalizacao::Encerrada);
+    EXPECT_EQ(TPDVCamaroteView::FinalizarImprimirSincronizar(ctr), TPDVCamaroteFinalizacao::Encerrada);
     ReportOutput::install(&Output());
     ASSERT_EQ(m_messages->texts().size(), 1);
     EXPECT_THAT(m_messages->lastText().toStdString(),
@@ -463,7 +505,7 @@ TEST_F(BoxSale, ARefusalIsShownAsAnErrorOfTheSale)
     m_sim.VenderCamarote(VendaDe(Lago, 12, QStringLiteral("111.444.777-35")));
     TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
-    EXPECT_EQ(ctr.FinalizarImprimirSincronizarCamarote(), TPDVCamaroteFinalizacao::Encerrada);
+    EXPECT_EQ(TPDVCamaroteView::FinalizarImprimirSincronizar(ctr), TPDVCamaroteFinalizacao::Encerrada);
     ASSERT_EQ(m_messages->messages().size(), 1u);
     EXPECT_EQ(m_messages->messages()[0].Severity, TSeverity::Error);
     EXPECT_THAT(m_messages->lastText().toStdString(),

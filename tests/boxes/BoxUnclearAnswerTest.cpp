@@ -7,6 +7,8 @@
 // texts checked before anything is sent.
 #include "BoxFixture.h"
 
+#include "boxes/Tavo.PDV.Camarote.View.h"
+
 #include "store/Tavo.PDV.VendaCamarote.BC.h"
 #include "store/Tavo.PDV.Database.h"
 #include "sync/Tavo.PDV.Synchronize.h"
@@ -113,7 +115,7 @@ TEST_P(BoxUnclearAnswer, EndsWithOneSaleHereAndOneAtTheService)
 
     TPDVCamaroteCTR ctr;
     Prepare(ctr, Lago);
-    EXPECT_EQ(ctr.FinalizarImprimirSincronizarCamarote(), TPDVCamaroteFinalizacao::Encerrada);
+    EXPECT_EQ(TPDVCamaroteView::FinalizarImprimirSincronizar(ctr), TPDVCamaroteFinalizacao::Encerrada);
     timer.stop();
 
     EXPECT_EQ(m_sim.CamaroteVendas().size(), 1) << "one sale at the service";

@@ -1,5 +1,6 @@
 #include "CashTestSupport.h"
 #include "cash/Tavo.PDV.Caixa.CTR.h"
+#include "cash/Tavo.PDV.Caixa.View.h"
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Clock.h"
 #include "reportengine/Tavo.Report.Output.h"
@@ -373,7 +374,9 @@ TEST_F(CashController, AClosingWhosePrintingFailsStaysClosedAndSaysHowToPrintAga
     open(ctr, 10, 10000);
     FailingOutput failing;
     ReportOutput::install(&failing);
-    EXPECT_NO_THROW(close(ctr));
+    Clock::setFixed(Fechado);
+    // The controller reports; the screen tells the cashier.
+    EXPECT_TRUE(ExecutarFechamento(ctr));
     ReportOutput::install(&m_prints->output());
 
     EXPECT_EQ(openControls(10), 0);
@@ -394,7 +397,17 @@ TEST_F(CashController, AClosingWhosePrintingFailsStaysClosedAndSaysHowToPrintAga
     // A reprint that fails is raised to the screen.
     ReportOutput::install(&failing);
     EXPECT_THROW(ctr.Fechamento(true), ETavoReportException);
+
+    // The controller alone shows nothing: it says what it stored and what failed.
+    open(ctr, 10, 5000);
+    const TPDVFinalizacao fim = ctr.Fechamento(false);
     ReportOutput::install(&m_prints->output());
+    EXPECT_EQ(fim.falha, TPDVFinalizacao::Falha::Entrega);
+    EXPECT_EQ(fim.registrados, QList<qint64>{10});
+    EXPECT_FALSE(fim.entregue);
+    EXPECT_EQ(fim.motivo, QStringLiteral("Impressora sem papel"));
+    EXPECT_EQ(openControls(10), 0);
+    EXPECT_EQ(m_messages->messages().size(), 1u) << "only the screen's message of the first closing";
 }
 
 TEST_F(CashController, OpeningRefusesASecondOpenControlAndAnEmptyFloat)

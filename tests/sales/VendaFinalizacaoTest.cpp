@@ -7,6 +7,7 @@
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Clock.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
+#include "sales/Tavo.PDV.Venda.View.h"
 #include "server/Tavo.Server.Database.h"
 #include "store/Tavo.PDV.Database.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
@@ -58,11 +59,11 @@ protected:
     }
 
     // Two tickets of the first lot, finished as the screen finishes them.
-    void SellTwo()
+    TPDVFinalizacao SellTwo()
     {
         TPDVVendaCTR ctr;
         test::Choose(ctr, {{1001, 2}}, 101);
-        ctr.FinalizarImprimirSincronizar();
+        return TPDVVendaView::FinalizarImprimirSincronizar(ctr);
     }
 
     std::unique_ptr<test::ScopedSaleOutput> m_sale;
@@ -130,12 +131,36 @@ TEST_F(WebSaleFinishing, RefusedPrintLeavesTheSequenceAndSendsNothing)
 {
     test::RefusingOutput refusing(m_sale->Output(), 2);
     ReportOutput::install(&refusing);
-    EXPECT_THROW(SellTwo(), ETavoPrintException);
+    TPDVVendaCTR ctr;
+    test::Choose(ctr, {{1001, 2}}, 101);
+    const TPDVFinalizacao fim = ctr.FinalizarImprimirSincronizar();
     ReportOutput::install(&m_sale->Output());
+    EXPECT_EQ(fim.falha, TPDVFinalizacao::Falha::Entrega);
+    EXPECT_EQ(fim.registrados, ctr.UltimasVendas());
+    EXPECT_EQ(fim.registrados.size(), 2);
+    EXPECT_FALSE(fim.entregue);
+    EXPECT_FALSE(fim.motivo.isEmpty());
     EXPECT_EQ(m_sale->waitTexts, QStringList{"Finalizando e Imprimindo..."});
     EXPECT_TRUE(m_sim.Requests().empty());
     EXPECT_TRUE(m_messages->texts().isEmpty()) << "the screen reports the failure";
     EXPECT_EQ(Column(QStringLiteral("SELECT VEN_IMPRESSA FROM VENDA ORDER BY VEN_ID")), (QStringList{"N", "S"}));
+}
+
+// The screen words that failure, then sends what the purchase stored.
+TEST_F(WebSaleFinishing, TheScreenSaysARefusedPrintMustNotBeSoldAgainAndThenSends)
+{
+    test::RefusingOutput refusing(m_sale->Output(), 2);
+    ReportOutput::install(&refusing);
+    const TPDVFinalizacao fim = SellTwo();
+    ReportOutput::install(&m_sale->Output());
+    EXPECT_EQ(fim.falha, TPDVFinalizacao::Falha::Entrega);
+    ASSERT_EQ(m_messages->messages().size(), 1u);
+    EXPECT_THAT(m_messages->lastText().toStdString(),
+                testing::StartsWith("ATENÇÃO! A venda foi gravada, mas nem todos os ingressos foram impressos. Não "
+                                    "repita a venda"));
+    EXPECT_EQ(m_sale->waitTexts.first(), QStringLiteral("Finalizando e Imprimindo..."));
+    EXPECT_EQ(m_sale->waitTexts.last(), QStringLiteral("Sincronizando todos os dados..."));
+    EXPECT_EQ(m_sim.Vendas().size(), 2) << "both stored sales reach the service";
 }
 
 // Turnstile mode: nothing is printed, one turn is released per ticket.
@@ -221,7 +246,7 @@ protected:
     {
         TPDVVendaCTR ctr;
         test::Choose(ctr, {{100, 2}}, 10);
-        ctr.FinalizarImprimirSincronizar();
+        TPDVVendaView::FinalizarImprimirSincronizar(ctr);
     }
 
     std::unique_ptr<test::TempProgramFolder> m_folder;
