@@ -6,7 +6,6 @@
 #include "framework/Tavo.Exceptions.h"
 #include "framework/Tavo.MessageContext.h"
 #include "boxes/Tavo.PDV.Camarote.CTR.h"
-#include "sales/Tavo.PDV.VendaWizard.View.h"
 #include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.Grid.h"
 #include "framework/Tavo.UpperCase.View.h"
@@ -18,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -50,41 +48,20 @@ QLabel* Caption(QWidget* parent, const QString& text)
 } // namespace
 
 TPDVCamaroteView::TPDVCamaroteView(std::function<void()> notificarCaixa, QWidget* parent)
-    : TPDVBaseMDIChildView(parent), FVendaCTR(std::make_unique<TPDVCamaroteCTR>()),
-      m_notificarCaixa(std::move(notificarCaixa))
+    : TPDVVendaBaseView(std::make_unique<TPDVCamaroteCTR>(), QStringLiteral("TPDVCamaroteView"),
+                        QStringLiteral("Venda de Camarotes"), std::move(notificarCaixa), parent)
 {
-    setObjectName(QStringLiteral("TPDVCamaroteView"));
-    setWindowTitle(QStringLiteral("Venda de Camarotes"));
-    SetShowMaximized(true);
-    setFont(PixelFont(font(), 21));
-
     // One box sale per screen, starting empty.
-    FVendaCTR->VendaCamarote().EmptyDataSet();
+    CamaroteCTR().VendaCamarote().EmptyDataSet();
 
-    m_pcVenda = new TPDVVendaWizard(this);
-    m_tabEvento = new TPDVEventoPage(*FVendaCTR, this);
-    m_tabCaixa = new TPDVCaixaPage(m_notificarCaixa, this);
     QWidget* tabCamarote = BuildTabCamarote();
     QWidget* tabInfo = BuildTabInfo();
-    m_pcVenda->SetPaginas(m_tabEvento, QStringLiteral("Selecione o Evento"), m_tabCaixa,
-                          QStringLiteral("Abertura do Caixa"), tabCamarote, QStringLiteral("Selecione o Camarote"),
-                          tabInfo, QStringLiteral("Informe o Pagamento"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(m_pcVenda);
-
-    connect(m_tabEvento, &TPDVEventoPage::EventoMovido, this, &TPDVCamaroteView::EventoMovido);
-    connect(m_tabEvento->BtnCancelar(), &QPushButton::clicked, this, &QWidget::close);
-    connect(m_tabEvento->BtnProximo(), &QPushButton::clicked, this, &TPDVCamaroteView::BtnProximoEventoClick);
-    connect(m_tabCaixa->BtnAnterior(), &QPushButton::clicked, this, &TPDVCamaroteView::BtnAnteriorCaixaClick);
-    connect(m_tabCaixa->BtnProximo(), &QPushButton::clicked, this, &TPDVCamaroteView::BtnProximoCaixaClick);
+    MontarPaginas(tabCamarote, QStringLiteral("Selecione o Camarote"), tabInfo, m_pagamento);
 }
 
-TPDVCamaroteView::~TPDVCamaroteView()
-{
-    // The grids show the controller's rows: they go before the controller.
-    delete m_pcVenda;
-}
+TPDVCamaroteView::~TPDVCamaroteView() = default;
+
+TPDVCamaroteCTR& TPDVCamaroteView::CamaroteCTR() { return static_cast<TPDVCamaroteCTR&>(VendaCTR()); }
 
 QWidget* TPDVCamaroteView::BuildTabCamarote()
 {
@@ -101,7 +78,7 @@ QWidget* TPDVCamaroteView::BuildTabCamarote()
          TTavoGridColumn::DateTime(QStringLiteral("CAM_VENDA_DATAHORA"), QStringLiteral("Data e Hora da Venda"), 230)});
     m_grdCamarotes->SetAutoWidth(true);
     m_grdCamarotes->SetEmptyText(QStringLiteral("<Não existem dados para exibir>"));
-    m_grdCamarotes->SetRecordSet(&FVendaCTR->Camarote());
+    m_grdCamarotes->SetRecordSet(&CamaroteCTR().Camarote());
     connect(m_grdCamarotes, &TTavoGrid::CurrentRowChanged, this, [this](int) { AtualizarBotoes(); });
 
     QPushButton* anterior = NewSaleButton(tab, "BtnAnteriorCamarote", QStringLiteral("Anterior"));
@@ -124,7 +101,7 @@ QLineEdit* TPDVCamaroteView::BuyerField(QWidget* parent, const char* name, const
     // The sale row keeps what is typed while the cashier moves between pages.
     const QString column = QLatin1String(field);
     connect(edit, &QLineEdit::textChanged, this,
-            [this, column](const QString& text) { FVendaCTR->VendaCamaroteAtual().Set(column, text); });
+            [this, column](const QString& text) { CamaroteCTR().VendaCamaroteAtual().Set(column, text); });
     return edit;
 }
 
@@ -207,16 +184,6 @@ QWidget* TPDVCamaroteView::BuildTabInfo()
     return tab;
 }
 
-void TPDVCamaroteView::showEvent(QShowEvent* event)
-{
-    TPDVBaseMDIChildView::showEvent(event);
-    if (m_mostrada)
-        return;
-    m_mostrada = true;
-    EventoMovido();
-    MostrarPagina(TPDVVendaWizard::PaginaEvento);
-}
-
 bool TPDVCamaroteView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edtCpf && event->type() == QEvent::FocusOut)
@@ -232,18 +199,9 @@ void TPDVCamaroteView::FormatarCpf()
 
 // ------------------------------------------------------------------ pages
 
-void TPDVCamaroteView::MostrarPagina(int pagina)
+void TPDVCamaroteView::EtapaMostrada(TPDVVendaWizard::Pagina pagina)
 {
-    const auto etapa = static_cast<TPDVVendaWizard::Pagina>(pagina);
-    m_pcVenda->MostrarEtapa(etapa);
-    m_pcVenda->SetCaixaVisivel(CaixaNecessario(*FVendaCTR));
-    switch (etapa) {
-    case TPDVVendaWizard::PaginaEvento:
-        m_tabEvento->Grid()->setFocus();
-        break;
-    case TPDVVendaWizard::PaginaCaixa:
-        m_tabCaixa->Preparar(FVendaCTR->IsOpenCash());
-        break;
+    switch (pagina) {
     case TPDVVendaWizard::PaginaEscolha:
         AtualizarCamarotes();
         m_grdCamarotes->setFocus();
@@ -257,26 +215,14 @@ void TPDVCamaroteView::MostrarPagina(int pagina)
     AtualizarBotoes();
 }
 
-void TPDVCamaroteView::MostrarPaginaEventoOuCaixa()
-{
-    MostrarPagina(CaixaNecessario(*FVendaCTR) ? TPDVVendaWizard::PaginaCaixa : TPDVVendaWizard::PaginaEvento);
-}
-
-void TPDVCamaroteView::EventoMovido()
-{
-    const TTavoRow* evento = m_tabEvento->Evento();
-    m_pcVenda->SetMapa(evento ? evento->AsBytes(QStringLiteral("EVE_MAPA")) : QByteArray());
-    m_pcVenda->SetCaixaVisivel(CaixaNecessario(*FVendaCTR));
-    m_tabCaixa->SetEvento(m_tabEvento->EventoId(), m_tabEvento->EventoTexto(QStringLiteral("EVE_NOME")));
-    AtualizarCamarotes();
-}
+void TPDVCamaroteView::EventoAtualizado() { AtualizarCamarotes(); }
 
 void TPDVCamaroteView::RecarregarGrades()
 {
     // The events were read again; the cursor stays on the event of the sale.
     {
-        const QSignalBlocker blocker(m_tabEvento->Grid());
-        m_tabEvento->Grid()->Refresh();
+        const QSignalBlocker blocker(TabEvento()->Grid());
+        TabEvento()->Grid()->Refresh();
     }
     AtualizarCamarotes();
 }
@@ -289,42 +235,34 @@ void TPDVCamaroteView::AtualizarCamarotes()
 
 void TPDVCamaroteView::AtualizarBotoes()
 {
-    m_tabEvento->BtnProximo()->setEnabled(m_tabEvento->Evento() != nullptr);
-    m_btnProximoCamarote->setEnabled(FVendaCTR->Camarote().HasCurrent());
+    TabEvento()->BtnProximo()->setEnabled(TabEvento()->Evento() != nullptr);
+    m_btnProximoCamarote->setEnabled(CamaroteCTR().Camarote().HasCurrent());
 }
 
 // ---------------------------------------------------------------- buttons
 
-void TPDVCamaroteView::BtnProximoEventoClick()
+void TPDVCamaroteView::EventoEscolhido(qint64 eveId)
 {
-    if (!m_tabEvento->ConfirmarEventoAberto())
-        return;
-    FVendaCTR->VendaCamaroteAtual().Set(QStringLiteral("EVE_ID"), m_tabEvento->EventoId());
-    // The boxes are read again: what was sold meanwhile shows as sold.
-    FVendaCTR->MoverEvento(FVendaCTR->Evento().RecNo());
-    MostrarPagina(CaixaNecessario(*FVendaCTR) ? TPDVVendaWizard::PaginaCaixa : TPDVVendaWizard::PaginaEscolha);
+    // The boxes were read again: what was sold meanwhile shows as sold.
+    CamaroteCTR().VendaCamaroteAtual().Set(QStringLiteral("EVE_ID"), eveId);
 }
-
-void TPDVCamaroteView::BtnProximoCaixaClick() { MostrarPagina(TPDVVendaWizard::PaginaEscolha); }
-
-void TPDVCamaroteView::BtnAnteriorCaixaClick() { MostrarPagina(TPDVVendaWizard::PaginaEvento); }
 
 void TPDVCamaroteView::BtnAnteriorCamaroteClick() { MostrarPaginaEventoOuCaixa(); }
 
 void TPDVCamaroteView::BtnProximoCamaroteClick()
 {
-    TTavoRecordSet& camarotes = FVendaCTR->Camarote();
+    TTavoRecordSet& camarotes = CamaroteCTR().Camarote();
     if (!camarotes.HasCurrent())
         return;
-    if (!SelecionarCamarote(*FVendaCTR)) {
+    if (!SelecionarCamarote(CamaroteCTR())) {
         // A failed check may have brought the service's state: the grids show it.
         RecarregarGrades();
         return;
     }
     const TTavoRow& box = camarotes.Current();
     const Currency valor = box.AsCurrency(QStringLiteral("CAM_VALOR"));
-    m_edtEveNome->setText(m_tabEvento->EventoTexto(QStringLiteral("EVE_NOME")));
-    m_edtEveLocal->setText(m_tabEvento->EventoTexto(QStringLiteral("EVE_LOCAL")));
+    m_edtEveNome->setText(TabEvento()->EventoTexto(QStringLiteral("EVE_NOME")));
+    m_edtEveLocal->setText(TabEvento()->EventoTexto(QStringLiteral("EVE_LOCAL")));
     m_edtCamNumero->setText(box.AsString(QStringLiteral("CAM_NUMERO")));
     m_edtCamDescricao->setText(box.AsString(QStringLiteral("CAM_DESCRICAO")));
     m_edtValorCamarote->setText(valor.toMoneyText());
@@ -341,10 +279,8 @@ void TPDVCamaroteView::BtnAnteriorInfoClick()
 
 // --------------------------------------------------------------- finishing
 
-bool TPDVCamaroteView::Confirmar()
+bool TPDVCamaroteView::ConfirmarFinalizacao()
 {
-    if (!m_pagamento->ConfirmarTroco())
-        return false;
     if (m_edtNome->text().trimmed().isEmpty()) {
         TMessageContext::Show(QStringLiteral("ATENÇÃO! É obrigatório informar o nome do comprador!"),
                               TSeverity::Warning);
@@ -370,8 +306,8 @@ bool TPDVCamaroteView::Confirmar()
     // The sale row as typed, the CPF in its formatted form (the field may
     // still have the focus: the buttons never take it).
     FormatarCpf();
-    const qint64 camId = FVendaCTR->VendaCamaroteAtual().AsInt64(QStringLiteral("CAM_ID"));
-    if (!VerificarCamaroteOnline(*FVendaCTR, camId)) {
+    const qint64 camId = CamaroteCTR().VendaCamaroteAtual().AsInt64(QStringLiteral("CAM_ID"));
+    if (!VerificarCamaroteOnline(CamaroteCTR(), camId)) {
         m_pagamento->Limpar();
         RecarregarGrades();
         MostrarPagina(TPDVVendaWizard::PaginaEscolha);
@@ -386,35 +322,13 @@ bool TPDVCamaroteView::Confirmar()
     return TMessageContext::Question(pergunta, TAnswer::No) == TAnswer::Yes;
 }
 
-void TPDVCamaroteView::BtnFinalizarClick()
+bool TPDVCamaroteView::ExecutarFinalizacao()
 {
-    if (m_finalizando)
-        return;
-    m_finalizando = true;
-    const bool confirmado = Confirmar();
-    m_finalizando = false;
-    if (confirmado)
-        Finalizar();
+    return FinalizarImprimirSincronizar(CamaroteCTR()) == TPDVCamaroteFinalizacao::Encerrada;
 }
 
-void TPDVCamaroteView::Finalizar()
+void TPDVCamaroteView::ContinuarAposFinalizacao()
 {
-    // The page control takes no input while the box is sold, printed and sent,
-    // so a second tap cannot sell it again.
-    TPDVCamaroteFinalizacao fim = TPDVCamaroteFinalizacao::NaoConcluida;
-    {
-        m_finalizando = true;
-        m_pcVenda->setEnabled(false);
-        const auto liberar = qScopeGuard([this] {
-            m_pcVenda->setEnabled(true);
-            m_finalizando = false;
-        });
-        fim = FinalizarImprimirSincronizar(*FVendaCTR);
-    }
-    if (fim == TPDVCamaroteFinalizacao::Encerrada) {
-        close();
-        return;
-    }
     // Nothing was sold: back to the boxes as the service has them.
     m_pagamento->Limpar();
     RecarregarGrades();

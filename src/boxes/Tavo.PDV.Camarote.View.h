@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/Tavo.PDV.Base.MDIChild.View.h"
 #include "framework/Tavo.PDV.Finalizacao.h"
+#include "sales/Tavo.PDV.Venda.Base.View.h"
 
 #include <functional>
 #include <memory>
@@ -12,11 +12,7 @@ class QPushButton;
 
 namespace tavo {
 
-class TPDVCaixaPage;
-class TPDVEventoPage;
-class TPDVPagamentoPanel;
 class TPDVCamaroteCTR;
-class TPDVVendaWizard;
 class TTavoGrid;
 
 // How the box sale screen goes on after "Finalizar e Imprimir".
@@ -33,7 +29,7 @@ enum class TPDVCamaroteFinalizacao {
 // at from any step. The box is checked with the service when it is chosen
 // and again before the sale; the service confirms the sale itself. All
 // business work is the controller's.
-class TPDVCamaroteView : public TPDVBaseMDIChildView {
+class TPDVCamaroteView : public TPDVVendaBaseView {
     Q_OBJECT
 public:
     // `notificarCaixa` runs after the screen opened a cash register (the main
@@ -41,7 +37,7 @@ public:
     explicit TPDVCamaroteView(std::function<void()> notificarCaixa = {}, QWidget* parent = nullptr);
     ~TPDVCamaroteView() override;
 
-    TPDVCamaroteCTR& Controller() { return *FVendaCTR; }
+    TPDVCamaroteCTR& Controller() { return CamaroteCTR(); }
 
     // The controller's box checks as the screen runs them, with their
     // warnings and failures shown: the choice of the current box, and the
@@ -55,43 +51,34 @@ public:
     // the service's state back.
     static TPDVCamaroteFinalizacao FinalizarImprimirSincronizar(TPDVCamaroteCTR& ctr);
 
-    // The buttons' handlers, as the buttons run them.
-    void BtnProximoEventoClick();
-    void BtnProximoCaixaClick();
-    void BtnAnteriorCaixaClick();
+    // The buttons' handlers of its own pages, as the buttons run them (the
+    // event and cash pages' and "Finalizar e Imprimir" are the base's).
     void BtnAnteriorCamaroteClick();
     void BtnProximoCamaroteClick();
     void BtnAnteriorInfoClick();
-    void BtnFinalizarClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void EtapaMostrada(TPDVVendaWizard::Pagina pagina) override;
+    void EventoAtualizado() override;
+    void EventoEscolhido(qint64 eveId) override;
+    // The buyer's name and telephone, internet and the service, the box
+    // checked online again, then the cashier's confirmation.
+    bool ConfirmarFinalizacao() override;
+    bool ExecutarFinalizacao() override;
+    void ContinuarAposFinalizacao() override;
 
 private:
     QWidget* BuildTabCamarote();
     QWidget* BuildTabInfo();
     QLineEdit* BuyerField(QWidget* parent, const char* name, const char* field, int maxLength);
-    void MostrarPagina(int pagina);
-    void MostrarPaginaEventoOuCaixa();
-    // The event or the box under the cursor changed: map, cash tab, captions, buttons.
-    void EventoMovido();
+    TPDVCamaroteCTR& CamaroteCTR();
     void AtualizarBotoes();
     void AtualizarCamarotes();
     // After the controller read events and boxes again (the service's state).
     void RecarregarGrades();
     void FormatarCpf();
-    bool Confirmar();
-    void Finalizar();
 
-    std::unique_ptr<TPDVCamaroteCTR> FVendaCTR;
-    std::function<void()> m_notificarCaixa;
-    bool m_mostrada = false;
-    bool m_finalizando = false;
-
-    TPDVVendaWizard* m_pcVenda = nullptr;
-    TPDVEventoPage* m_tabEvento = nullptr;
-    TPDVCaixaPage* m_tabCaixa = nullptr;
     TTavoGrid* m_grdCamarotes = nullptr;
     QPushButton* m_btnProximoCamarote = nullptr;
     QLineEdit* m_edtEveNome = nullptr;

@@ -6,7 +6,6 @@
 #include "store/Tavo.PDV.Promoter.BC.h"
 #include "sales/Tavo.PDV.Promoter.Edicao.View.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
-#include "sales/Tavo.PDV.VendaWizard.View.h"
 #include "store/Tavo.PDV.PontoVenda.BC.h"
 #include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.CardView.h"
@@ -45,76 +44,31 @@ QIcon SignIcon(bool plus)
     return QIcon(pixmap);
 }
 
-// The running guard of the finishing: the page control takes no input while
-// a purchase is stored, printed and sent, so a second tap cannot sell it again.
-class Finalizando {
-public:
-    Finalizando(bool& flag, QWidget* controls) : m_flag(flag), m_controls(controls)
-    {
-        m_flag = true;
-        m_controls->setEnabled(false);
-    }
-    ~Finalizando()
-    {
-        m_flag = false;
-        if (m_controls)
-            m_controls->setEnabled(true);
-    }
-    Finalizando(const Finalizando&) = delete;
-    Finalizando& operator=(const Finalizando&) = delete;
-
-private:
-    bool& m_flag;
-    QPointer<QWidget> m_controls;
-};
-
 } // namespace
 
 TPDVVendaView::TPDVVendaView(std::function<void()> notificarCaixa, QWidget* parent)
-    : TPDVBaseMDIChildView(parent), FVendaCTR(std::make_unique<TPDVVendaCTR>()),
-      m_notificarCaixa(std::move(notificarCaixa))
+    : TPDVVendaBaseView(std::make_unique<TPDVVendaCTR>(), QStringLiteral("TPDVVendaView"),
+                        QStringLiteral("Venda de Ingressos"), std::move(notificarCaixa), parent)
 {
-    setObjectName(QStringLiteral("TPDVVendaView"));
-    setWindowTitle(QStringLiteral("Venda de Ingressos"));
-    SetShowMaximized(true);
-    setFont(PixelFont(font(), 21));
     m_rapida = !TPDVConfig::Instance().isVendaNormal();
 
     // One purchase at a time, starting empty.
-    FVendaCTR->Venda().EmptyDataSet();
-    FVendaCTR->VendaItem().EmptyDataSet();
+    VendaCTR().Venda().EmptyDataSet();
+    VendaCTR().VendaItem().EmptyDataSet();
 
-    m_pcVenda = new TPDVVendaWizard(this);
-    m_tabEvento = new TPDVEventoPage(*FVendaCTR, this);
-    m_tabCaixa = new TPDVCaixaPage(m_notificarCaixa, this);
     QWidget* tabIngresso = BuildTabIngresso();
     QWidget* tabInfo = BuildTabInfo();
-    m_pcVenda->SetPaginas(m_tabEvento, QStringLiteral("Selecione o Evento"), m_tabCaixa,
-                          QStringLiteral("Abertura do Caixa"), tabIngresso, QStringLiteral("Selecione o Ingresso"),
-                          tabInfo, QStringLiteral("Informe o Pagamento"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(m_pcVenda);
-
-    connect(m_tabEvento, &TPDVEventoPage::EventoMovido, this, &TPDVVendaView::EventoMovido);
-    connect(m_tabEvento->BtnCancelar(), &QPushButton::clicked, this, &QWidget::close);
-    connect(m_tabEvento->BtnProximo(), &QPushButton::clicked, this, &TPDVVendaView::BtnProximoEventoClick);
-    connect(m_tabCaixa->BtnAnterior(), &QPushButton::clicked, this, &TPDVVendaView::BtnAnteriorCaixaClick);
-    connect(m_tabCaixa->BtnProximo(), &QPushButton::clicked, this, &TPDVVendaView::BtnProximoCaixaClick);
+    MontarPaginas(tabIngresso, QStringLiteral("Selecione o Ingresso"), tabInfo, m_pagamento);
 }
 
-TPDVVendaView::~TPDVVendaView()
-{
-    // The grids show the controller's rows: they go before the controller.
-    delete m_pcVenda;
-}
+TPDVVendaView::~TPDVVendaView() = default;
 
 QWidget* TPDVVendaView::BuildTabIngresso()
 {
     auto* tab = new QWidget(this);
     tab->setObjectName(QStringLiteral("TabIngresso"));
     auto* layout = new QVBoxLayout(tab);
-    std::vector<TTavoRow>* rows = &FVendaCTR->IngressoVendido().Rows();
+    std::vector<TTavoRow>* rows = &VendaCTR().IngressoVendido().Rows();
     const QString vazio = QStringLiteral("<Não existem dados para exibir>");
     if (m_rapida) {
         // Quick mode: a card per ticket type; a tap chooses or unchooses it.
@@ -180,7 +134,7 @@ QWidget* TPDVVendaView::BuildTabInfo()
          TTavoGridColumn::Button(QStringLiteral("BtnAdicionarQtde"), QString(), 70, QString(),
                                  QStringLiteral("Adicionar Qtde."), SignIcon(true))});
     m_grdVendaItens->SetAutoWidth(true);
-    m_grdVendaItens->SetRows(&FVendaCTR->VendaItem().Rows());
+    m_grdVendaItens->SetRows(&VendaCTR().VendaItem().Rows());
     connect(m_grdVendaItens, &TTavoGrid::ButtonClicked, this, [this](const QString& button, int row) {
         if (button == QLatin1String("BtnAdicionarQtde"))
             AdicionarQtde(row);
@@ -260,34 +214,19 @@ QWidget* TPDVVendaView::BuildTabInfo()
     return tab;
 }
 
-void TPDVVendaView::showEvent(QShowEvent* event)
+void TPDVVendaView::PrimeiraExibicao()
 {
-    TPDVBaseMDIChildView::showEvent(event);
-    if (m_mostrada)
-        return;
-    m_mostrada = true;
     m_gbPromoter->setVisible(PontoVendaBC().IsPromoter());
     CarregarPromoters();
-    EventoMovido();
-    MostrarPagina(TPDVVendaWizard::PaginaEvento);
 }
 
 // ------------------------------------------------------------------ pages
 
-void TPDVVendaView::MostrarPagina(int pagina)
+void TPDVVendaView::EtapaMostrada(TPDVVendaWizard::Pagina pagina)
 {
-    const auto etapa = static_cast<TPDVVendaWizard::Pagina>(pagina);
-    m_pcVenda->MostrarEtapa(etapa);
-    m_pcVenda->SetCaixaVisivel(CaixaNecessario(*FVendaCTR));
-    switch (etapa) {
-    case TPDVVendaWizard::PaginaEvento:
-        m_tabEvento->Grid()->setFocus();
-        break;
-    case TPDVVendaWizard::PaginaCaixa:
-        m_tabCaixa->Preparar(FVendaCTR->IsOpenCash());
-        break;
+    switch (pagina) {
     case TPDVVendaWizard::PaginaEscolha:
-        FVendaCTR->IngressoVendido().First();
+        VendaCTR().IngressoVendido().First();
         AtualizarIngressos();
         if (m_rapida)
             m_cardIngressos->setFocus();
@@ -295,27 +234,14 @@ void TPDVVendaView::MostrarPagina(int pagina)
             m_grdIngressos->setFocus();
         break;
     case TPDVVendaWizard::PaginaPagamento:
-        m_gbInfoCompra->setTitle(QStringLiteral("Evento: ") + m_tabEvento->EventoTexto(QStringLiteral("EVE_NOME")) +
-                                 QStringLiteral(" (") + m_tabEvento->EventoTexto(QStringLiteral("EVE_LOCAL")) +
+        m_gbInfoCompra->setTitle(QStringLiteral("Evento: ") + TabEvento()->EventoTexto(QStringLiteral("EVE_NOME")) +
+                                 QStringLiteral(" (") + TabEvento()->EventoTexto(QStringLiteral("EVE_LOCAL")) +
                                  QStringLiteral(")"));
         m_grdVendaItens->setFocus();
         break;
     default:
         break;
     }
-}
-
-void TPDVVendaView::MostrarPaginaEventoOuCaixa()
-{
-    MostrarPagina(CaixaNecessario(*FVendaCTR) ? TPDVVendaWizard::PaginaCaixa : TPDVVendaWizard::PaginaEvento);
-}
-
-void TPDVVendaView::EventoMovido()
-{
-    const TTavoRow* evento = m_tabEvento->Evento();
-    m_pcVenda->SetMapa(evento ? evento->AsBytes(QStringLiteral("EVE_MAPA")) : QByteArray());
-    m_pcVenda->SetCaixaVisivel(CaixaNecessario(*FVendaCTR));
-    m_tabCaixa->SetEvento(m_tabEvento->EventoId(), m_tabEvento->EventoTexto(QStringLiteral("EVE_NOME")));
 }
 
 void TPDVVendaView::AtualizarIngressos()
@@ -328,30 +254,21 @@ void TPDVVendaView::AtualizarIngressos()
 
 // ---------------------------------------------------------------- buttons
 
-void TPDVVendaView::BtnProximoEventoClick()
+void TPDVVendaView::EventoEscolhido(qint64 eveId)
 {
-    if (!m_tabEvento->ConfirmarEventoAberto())
-        return;
-    FVendaCTR->VendaHeader().Set(QStringLiteral("VEN_EVE_ID"), m_tabEvento->EventoId());
-    // The ticket types are read again, so a sale window that ended or began
-    // while the screen stood open counts from now; every choice is lost.
-    FVendaCTR->MoverEvento(FVendaCTR->Evento().RecNo());
-    FVendaCTR->RefreshIngressosVendidos();
+    // Every choice is lost with the event's ticket types read again.
+    VendaCTR().VendaHeader().Set(QStringLiteral("VEN_EVE_ID"), eveId);
+    VendaCTR().RefreshIngressosVendidos();
     AtualizarIngressos();
-    MostrarPagina(CaixaNecessario(*FVendaCTR) ? TPDVVendaWizard::PaginaCaixa : TPDVVendaWizard::PaginaEscolha);
 }
-
-void TPDVVendaView::BtnProximoCaixaClick() { MostrarPagina(TPDVVendaWizard::PaginaEscolha); }
-
-void TPDVVendaView::BtnAnteriorCaixaClick() { MostrarPagina(TPDVVendaWizard::PaginaEvento); }
 
 void TPDVVendaView::SelecionarIngresso(int row)
 {
-    TTavoMemTable& ingressos = FVendaCTR->IngressoVendido();
+    TTavoMemTable& ingressos = VendaCTR().IngressoVendido();
     if (row < 0 || row >= ingressos.RecordCount())
         return;
     ingressos.SetRecNo(row);
-    FVendaCTR->SelecionarIngresso();
+    VendaCTR().SelecionarIngresso();
     if (m_rapida)
         m_cardIngressos->RefreshRow(row);
     else
@@ -363,7 +280,7 @@ void TPDVVendaView::BtnAnteriorIngressoClick() { MostrarPaginaEventoOuCaixa(); }
 void TPDVVendaView::BtnProximoIngressoClick()
 {
     bool escolhido = false;
-    for (const TTavoRow& ingresso : FVendaCTR->IngressoVendido().Rows()) {
+    for (const TTavoRow& ingresso : VendaCTR().IngressoVendido().Rows()) {
         if (ingresso.AsInteger(QStringLiteral("ING_SELECIONADO")) != 1)
             continue;
         const QString situacao = ingresso.AsString(QStringLiteral("ING_SITUACAO"));
@@ -380,34 +297,34 @@ void TPDVVendaView::BtnProximoIngressoClick()
                               TSeverity::Warning);
         return;
     }
-    FVendaCTR->CarregarItensDaVenda();
+    VendaCTR().CarregarItensDaVenda();
     m_grdVendaItens->Refresh();
     m_pagamento->Limpar();
-    m_pagamento->SetTotal(FVendaCTR->GetValorTotalItensDaVenda());
+    m_pagamento->SetTotal(VendaCTR().GetValorTotalItensDaVenda());
     MostrarPagina(TPDVVendaWizard::PaginaPagamento);
 }
 
 void TPDVVendaView::AdicionarQtde(int row)
 {
-    TTavoMemTable& itens = FVendaCTR->VendaItem();
+    TTavoMemTable& itens = VendaCTR().VendaItem();
     if (row < 0 || row >= itens.RecordCount())
         return;
     itens.SetRecNo(row);
-    FVendaCTR->AdicionarQtde();
+    VendaCTR().AdicionarQtde();
     m_pagamento->SetTotal(m_pagamento->Total() + itens.Current().AsCurrency(QStringLiteral("VEI_VLR_VENDA")));
     m_grdVendaItens->RefreshRow(row);
 }
 
 void TPDVVendaView::RemoverQtde(int row)
 {
-    TTavoMemTable& itens = FVendaCTR->VendaItem();
+    TTavoMemTable& itens = VendaCTR().VendaItem();
     if (row < 0 || row >= itens.RecordCount())
         return;
     itens.SetRecNo(row);
     if (itens.Current().AsInteger(QStringLiteral("VEI_QTDE")) < 2)
         return;
     m_pagamento->SetTotal(m_pagamento->Total() - itens.Current().AsCurrency(QStringLiteral("VEI_VLR_VENDA")));
-    FVendaCTR->RemoverQtde();
+    VendaCTR().RemoverQtde();
     m_grdVendaItens->RefreshRow(row);
 }
 
@@ -421,7 +338,7 @@ void TPDVVendaView::BtnAnteriorInfoClick()
 
 void TPDVVendaView::CarregarPromoters()
 {
-    const qint64 atual = FVendaCTR->VendaHeader().AsInt64(QStringLiteral("VEN_PRO_ID"));
+    const qint64 atual = VendaCTR().VendaHeader().AsInt64(QStringLiteral("VEN_PRO_ID"));
     const QSignalBlocker blocker(m_cmbPromoter);
     m_promoters->removeRows(0, m_promoters->rowCount());
     // The first entry takes the promoter off the purchase again.
@@ -432,7 +349,7 @@ void TPDVVendaView::CarregarPromoters()
     };
     add(0, QStringLiteral("Sem promoter"), QString());
     int escolhido = 0;
-    for (const TTavoRow& row : FVendaCTR->Promoter().Rows()) {
+    for (const TTavoRow& row : VendaCTR().Promoter().Rows()) {
         const qint64 id = row.AsInt64(QStringLiteral("PRO_ID"));
         add(id, row.AsString(QStringLiteral("PRO_NOME")), row.AsString(QStringLiteral("PRO_CPF")));
         if (id == atual)
@@ -440,13 +357,13 @@ void TPDVVendaView::CarregarPromoters()
     }
     m_cmbPromoter->setCurrentIndex(escolhido);
     if (escolhido == 0)
-        FVendaCTR->VendaHeader().Set(QStringLiteral("VEN_PRO_ID"), qlonglong(0));
+        VendaCTR().VendaHeader().Set(QStringLiteral("VEN_PRO_ID"), qlonglong(0));
 }
 
 void TPDVVendaView::PromoterEscolhido(int index)
 {
     const qint64 id = index < 0 ? 0 : m_promoters->item(index)->data(Qt::UserRole).toLongLong();
-    FVendaCTR->VendaHeader().Set(QStringLiteral("VEN_PRO_ID"), id);
+    VendaCTR().VendaHeader().Set(QStringLiteral("VEN_PRO_ID"), id);
 }
 
 void TPDVVendaView::BtnNovoPromoterClick()
@@ -469,42 +386,33 @@ void TPDVVendaView::BtnNovoPromoterClick()
     }
     if (!salvo)
         return;
-    FVendaCTR->RefreshPromoter();
-    FVendaCTR->VendaHeader().Set(QStringLiteral("VEN_PRO_ID"), novo);
+    VendaCTR().RefreshPromoter();
+    VendaCTR().VendaHeader().Set(QStringLiteral("VEN_PRO_ID"), novo);
     CarregarPromoters();
 }
 
 // --------------------------------------------------------------- finishing
 
-void TPDVVendaView::BtnFinalizarClick()
+bool TPDVVendaView::ConfirmarFinalizacao()
 {
-    if (m_finalizando || !m_pagamento->ConfirmarTroco())
-        return;
-    if (!m_rapida) {
-        const QString br = QStringLiteral("\r\n");
-        const QString pergunta = QStringLiteral("Confira os dados antes da finalização: ") + br + br +
-                                 QStringLiteral("Evento: ") + m_tabEvento->EventoTexto(QStringLiteral("EVE_NOME")) + br +
-                                 QStringLiteral("Local: ") + m_tabEvento->EventoTexto(QStringLiteral("EVE_LOCAL")) + br +
-                                 QStringLiteral("R$ Valor Total: ") + m_pagamento->Total().toLocaleText() + br + br +
-                                 QStringLiteral("Você confirma esta operação?");
-        if (TMessageContext::Question(pergunta, TAnswer::No) != TAnswer::Yes)
-            return;
-    }
-    Finalizar();
+    if (m_rapida)
+        return true;
+    const QString br = QStringLiteral("\r\n");
+    const QString pergunta = QStringLiteral("Confira os dados antes da finalização: ") + br + br +
+                             QStringLiteral("Evento: ") + TabEvento()->EventoTexto(QStringLiteral("EVE_NOME")) + br +
+                             QStringLiteral("Local: ") + TabEvento()->EventoTexto(QStringLiteral("EVE_LOCAL")) + br +
+                             QStringLiteral("R$ Valor Total: ") + m_pagamento->Total().toLocaleText() + br + br +
+                             QStringLiteral("Você confirma esta operação?");
+    return TMessageContext::Question(pergunta, TAnswer::No) == TAnswer::Yes;
 }
 
-void TPDVVendaView::Finalizar()
+bool TPDVVendaView::ExecutarFinalizacao()
 {
-    TPDVFinalizacao fim;
-    {
-        Finalizando guard(m_finalizando, m_pcVenda);
-        fim = FinalizarImprimirSincronizar(*FVendaCTR);
-    }
-    if (fim.Concluida() && m_rapida)
-        VoltarParaIngressos();
-    else
-        close();
+    // A quick sale that went through goes on with the next purchase.
+    return !(FinalizarImprimirSincronizar(VendaCTR()).Concluida() && m_rapida);
 }
+
+void TPDVVendaView::ContinuarAposFinalizacao() { VoltarParaIngressos(); }
 
 TPDVFinalizacao TPDVVendaView::FinalizarImprimirSincronizar(TPDVVendaCTR& ctr)
 {
@@ -562,7 +470,7 @@ void TPDVVendaView::VoltarParaIngressos()
 {
     // The event and the promoter stay for the next purchase.
     m_pagamento->Limpar();
-    FVendaCTR->RemoverSelecaoDeIngressos();
+    VendaCTR().RemoverSelecaoDeIngressos();
     m_grdVendaItens->Refresh();
     MostrarPagina(TPDVVendaWizard::PaginaEscolha);
 }

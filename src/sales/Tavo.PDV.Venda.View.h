@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/Tavo.PDV.Base.MDIChild.View.h"
 #include "framework/Tavo.PDV.Finalizacao.h"
+#include "sales/Tavo.PDV.Venda.Base.View.h"
 
 #include <functional>
 #include <memory>
@@ -13,11 +13,6 @@ class QStandardItemModel;
 
 namespace tavo {
 
-class TPDVCaixaPage;
-class TPDVEventoPage;
-class TPDVPagamentoPanel;
-class TPDVVendaCTR;
-class TPDVVendaWizard;
 class TTavoCardView;
 class TTavoGrid;
 
@@ -32,7 +27,7 @@ class TTavoGrid;
 // confirmation; in quick mode they are cards that a tap chooses, and a
 // finished purchase returns to the ticket page with the event and the
 // promoter kept for the next one.
-class TPDVVendaView : public TPDVBaseMDIChildView {
+class TPDVVendaView : public TPDVVendaBaseView {
     Q_OBJECT
 public:
     // `notificarCaixa` runs after the screen opened a cash register (the main
@@ -40,7 +35,7 @@ public:
     explicit TPDVVendaView(std::function<void()> notificarCaixa = {}, QWidget* parent = nullptr);
     ~TPDVVendaView() override;
 
-    TPDVVendaCTR& Controller() { return *FVendaCTR; }
+    TPDVVendaCTR& Controller() { return VendaCTR(); }
 
     // The finishing as the screen runs it: the controller's sequence, then
     // what it left undone worded for the cashier (a purchase that must not be
@@ -50,14 +45,11 @@ public:
     static TPDVFinalizacao FinalizarImprimirSincronizar(TPDVVendaCTR& ctr);
     bool IsVendaRapida() const { return m_rapida; }
 
-    // The buttons' handlers, as the buttons run them.
-    void BtnProximoEventoClick();
-    void BtnProximoCaixaClick();
-    void BtnAnteriorCaixaClick();
+    // The buttons' handlers of its own pages, as the buttons run them (the
+    // event and cash pages' and "Finalizar e Imprimir" are the base's).
     void BtnAnteriorIngressoClick();
     void BtnProximoIngressoClick();
     void BtnAnteriorInfoClick();
-    void BtnFinalizarClick();
     void BtnNovoPromoterClick();
     // The select button of a row (normal mode) or a tap on a card (quick mode).
     void SelecionarIngresso(int row);
@@ -66,33 +58,25 @@ public:
     void RemoverQtde(int row);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void PrimeiraExibicao() override;
+    void EtapaMostrada(TPDVVendaWizard::Pagina pagina) override;
+    void EventoEscolhido(qint64 eveId) override;
+    bool ConfirmarFinalizacao() override;
+    bool ExecutarFinalizacao() override;
+    void ContinuarAposFinalizacao() override;
 
 private:
     QWidget* BuildTabIngresso();
     QWidget* BuildTabInfo();
-    // Shows a step page: tabs, the cash page's tab, what the page needs.
-    void MostrarPagina(int pagina);
-    void MostrarPaginaEventoOuCaixa();
-    // The event under the grid's cursor moved: map, cash tab and captions.
-    void EventoMovido();
     void AtualizarIngressos();
     void CarregarPromoters();
     void PromoterEscolhido(int index);
-    void Finalizar();
     void VoltarParaIngressos();
     // The purchase lines as "2 x PISTA, 1 x VIP", for messages about its tickets.
     static QString IngressosDaCompra(TPDVVendaCTR& ctr);
 
-    std::unique_ptr<TPDVVendaCTR> FVendaCTR;
-    std::function<void()> m_notificarCaixa;
     bool m_rapida = false;
-    bool m_mostrada = false;
-    bool m_finalizando = false;
 
-    TPDVVendaWizard* m_pcVenda = nullptr;
-    TPDVEventoPage* m_tabEvento = nullptr;
-    TPDVCaixaPage* m_tabCaixa = nullptr;
     TTavoGrid* m_grdIngressos = nullptr;
     TTavoCardView* m_cardIngressos = nullptr;
     QGroupBox* m_gbInfoCompra = nullptr;

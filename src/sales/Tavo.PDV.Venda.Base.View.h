@@ -1,0 +1,93 @@
+#pragma once
+
+#include "framework/Tavo.PDV.Base.MDIChild.View.h"
+#include "sales/Tavo.PDV.VendaWizard.View.h"
+
+#include <functional>
+#include <memory>
+
+namespace tavo {
+
+class TPDVVendaCTR;
+
+// The skeleton both sale screens share ("Venda de Ingressos", "Venda de
+// Camarotes"): it owns the sale controller and the wizard (the page control
+// PcVenda with the event page TabEvento, the cash page TabCaixa, the event's
+// map), the order in which they go, the page navigation around the choice
+// page and the payment page, and the finishing guard. A screen derives from
+// it, builds its choice page (tickets, boxes) and its payment page, hands
+// them over with MontarPaginas, and fills the hooks below.
+class TPDVVendaBaseView : public TPDVBaseMDIChildView {
+    Q_OBJECT
+public:
+    ~TPDVVendaBaseView() override;
+
+    // The buttons' handlers the two screens share, as the buttons run them.
+    // "Próximo" on the event page: an open event is read again (what was
+    // sold meanwhile shows), handed to EventoEscolhido, then the cash page
+    // when the event's register must be opened, else the choice page.
+    void BtnProximoEventoClick();
+    void BtnProximoCaixaClick();
+    void BtnAnteriorCaixaClick();
+    // "Finalizar e Imprimir": ignored while a finishing runs; the change must
+    // be right, then the screen's confirmation (ConfirmarFinalizacao), then
+    // the finishing (ExecutarFinalizacao) with the page control taking no
+    // input, so a second tap cannot sell again. The screen closes afterwards
+    // unless the finishing says it goes on (ContinuarAposFinalizacao).
+    void BtnFinalizarClick();
+
+protected:
+    // `objectName` and `titulo` name the screen; the controller is the
+    // screen's (a TPDVVendaCTR or one derived from it).
+    TPDVVendaBaseView(std::unique_ptr<TPDVVendaCTR> ctr, const QString& objectName, const QString& titulo,
+                      std::function<void()> notificarCaixa, QWidget* parent);
+
+    // Puts the pages in the wizard: the event page, the cash page, the
+    // screen's choice page and its payment page (whose TPDVPagamentoPanel
+    // is `pagamento`), and wires the shared buttons.
+    void MontarPaginas(QWidget* escolha, const QString& captionEscolha, QWidget* info, TPDVPagamentoPanel* pagamento);
+
+    // Shows a step page (tabs, the cash page's tab, the event grid's focus,
+    // the cash page's state), then lets the screen prepare it (EtapaMostrada).
+    void MostrarPagina(TPDVVendaWizard::Pagina pagina);
+    // Back from the choice page: to the cash page when the event's register
+    // must be opened, else to the events.
+    void MostrarPaginaEventoOuCaixa();
+
+    // --- hooks
+    // The first time the screen shows, before the event page does.
+    virtual void PrimeiraExibicao() {}
+    // A page was shown; the screen prepares its own pages (focus, lists).
+    virtual void EtapaMostrada(TPDVVendaWizard::Pagina pagina) = 0;
+    // The event under the grid's cursor moved; the wizard's map, cash tab and
+    // cash page already follow it.
+    virtual void EventoAtualizado() {}
+    // The cashier chose the open event `eveId` and it was read again.
+    virtual void EventoEscolhido(qint64 eveId) = 0;
+    // The screen's confirmation before the finishing (the change was checked).
+    virtual bool ConfirmarFinalizacao() = 0;
+    // The finishing; true when the screen closes afterwards.
+    virtual bool ExecutarFinalizacao() = 0;
+    // The finishing left the screen open: the screen goes on.
+    virtual void ContinuarAposFinalizacao() {}
+
+    TPDVVendaCTR& VendaCTR() { return *FVendaCTR; }
+    TPDVVendaWizard* Wizard() const { return m_pcVenda; }
+    TPDVEventoPage* TabEvento() const { return m_tabEvento; }
+    TPDVPagamentoPanel* Pagamento() const { return m_pagamento; }
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void EventoMovido();
+
+    std::unique_ptr<TPDVVendaCTR> FVendaCTR;
+    bool m_mostrada = false;
+    bool m_finalizando = false;
+    TPDVVendaWizard* m_pcVenda = nullptr;
+    TPDVEventoPage* m_tabEvento = nullptr;
+    TPDVCaixaPage* m_tabCaixa = nullptr;
+    TPDVPagamentoPanel* m_pagamento = nullptr;
+};
+
+} // namespace tavo
