@@ -11,6 +11,7 @@
 #include "sales/Tavo.PDV.VendaWizard.View.h"
 #include "store/Tavo.PDV.Database.h"
 #include "support/ModalDialogs.h"
+#include "support/SaleScreenDriver.h"
 #include "support/WaitUntil.h"
 #include "sync/Tavo.PDV.Synchronize.h"
 #include "ui/Tavo.Grid.h"
@@ -39,51 +40,11 @@ namespace {
 
 using test::kLagoHistorico;
 
-// One box sale screen: its widgets by name, tapped and typed into.
-class Screen {
+// One box sale screen: the shared driver, and the box page's own widgets.
+class Screen : public test::SaleScreenDriver<TPDVCamaroteView> {
 public:
-    explicit Screen(TPDVCamaroteView* view) : m_view(view) {}
-    ~Screen() { delete m_view.data(); }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
+    using SaleScreenDriver::SaleScreenDriver;
 
-    TPDVCamaroteView* view() const { return m_view.data(); }
-    bool closed() { return test::waitUntil([this] { return m_view.isNull(); }); }
-
-    template <class T = QWidget>
-    T* child(const char* name) const
-    {
-        T* widget = m_view ? m_view->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void tap(std::initializer_list<const char*> names) { Tap(*m_view, names); }
-    bool enabled(const char* name) const { return child(name)->isEnabled(); }
-    QString text(const char* name) const { return child<QLineEdit>(name)->text(); }
-    QString page() const { return child<QTabWidget>("PcVenda")->currentWidget()->objectName(); }
-    bool tabShown(const char* name) const
-    {
-        auto* tabs = child<QTabWidget>("PcVenda");
-        const int index = tabs->indexOf(child(name));
-        return tabs->isTabVisible(index) && tabs->isTabEnabled(index);
-    }
-
-    // Taps the row of `id` in a grid (on the column `column`).
-    void tapRow(const char* grid, const char* field, qint64 id, const char* column)
-    {
-        auto* g = child<TTavoGrid>(grid);
-        int row = -1;
-        for (int r = 0; r < g->GridModel()->rowCount() && row < 0; ++r)
-            if (g->GridModel()->Row(r)->AsInt64(QLatin1String(field)) == id)
-                row = r;
-        ASSERT_GE(row, 0) << field << " " << id;
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellCenter(QLatin1String(column), row));
-    }
-    void chooseEvent(qint64 eveId)
-    {
-        tapRow("GrdEventos", "EVE_ID", eveId, "EVE_NOME");
-        tap({"BtnProximoEvento"});
-    }
     void chooseBox(qint64 camId)
     {
         tapRow("GrdCamarotes", "CAM_ID", camId, "CAM_DESCRICAO");
@@ -93,31 +54,9 @@ public:
     QString listed(qint64 camId) const
     {
         auto* g = child<TTavoGrid>("GrdCamarotes");
-        for (int r = 0; r < g->GridModel()->rowCount(); ++r)
-            if (g->GridModel()->Row(r)->AsInt64(QStringLiteral("CAM_ID")) == camId)
-                return g->GridModel()->Row(r)->AsString(QStringLiteral("CAM_SITUACAO"));
-        return {};
+        const int row = test::RowOf(*g->GridModel(), "CAM_ID", camId);
+        return row < 0 ? QString() : g->GridModel()->Row(row)->AsString(QStringLiteral("CAM_SITUACAO"));
     }
-    void type(const char* field, const QString& text) { QTest::keyClicks(child<QLineEdit>(field), text); }
-    // The cashier leaves a field (taps another one).
-    void leave(const char* field)
-    {
-        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
-        QApplication::sendEvent(child<QLineEdit>(field), &out);
-    }
-    void openCash(std::initializer_list<const char*> keys, const QString& usuario)
-    {
-        auto seen = OnModal<TPDVValorView>([keys, usuario](TPDVValorView& dialog) {
-            Tap(dialog, keys);
-            QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("EdtUsuario")), usuario);
-            Tap(dialog, {"BtnConfirmar"});
-        });
-        tap({"BtnAberturaCaixa"});
-        EXPECT_TRUE(*seen);
-    }
-
-private:
-    QPointer<TPDVCamaroteView> m_view;
 };
 
 class BoxScreen : public test::BoxFixture {

@@ -21,6 +21,7 @@
 #include "support/InternetSwitch.h"
 #include "support/LocalSeed.h"
 #include "support/ModalDialogs.h"
+#include "support/SaleScreenDriver.h"
 #include "support/TerminalFixture.h"
 #include "support/WaitUntil.h"
 #include "sync/Tavo.PDV.Synchronize.h"
@@ -61,63 +62,19 @@ const QString kTrocoNegativo =
     QStringLiteral("ATENÇÃO! Verifique o valor do troco, pois ele deve ser igual ou maior que 0 (zero)!");
 
 using test::OnModal;
+using test::RowOf;
 using test::Tap;
 
-// The row of `field` = `value` in a grid's rows, -1 when none.
-int RowOf(const TTavoGridModel& model, const char* field, qint64 value)
-{
-    for (int row = 0; row < model.rowCount(); ++row)
-        if (model.Row(row)->AsInt64(QLatin1String(field)) == value)
-            return row;
-    return -1;
-}
-
-// Drives one sale screen: finds its widgets by name and taps them.
-class Screen {
+// Drives one ticket sale screen: the shared driver, and the ticket page's
+// and the payment page's own widgets.
+class Screen : public test::SaleScreenDriver<TPDVVendaView> {
 public:
-    explicit Screen(TPDVVendaView* view) : m_view(view) {}
-    ~Screen() { delete m_view.data(); }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-
-    TPDVVendaView* view() const { return m_view.data(); }
-    bool closed() { return test::waitUntil([this] { return m_view.isNull(); }); }
-
-    template <class T = QWidget>
-    T* child(const char* name) const
-    {
-        T* widget = m_view ? m_view->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void tap(std::initializer_list<const char*> names) { Tap(*m_view, names); }
-    bool enabled(const char* name) const { return child(name)->isEnabled(); }
-    QString text(const char* name) const { return child<QLineEdit>(name)->text(); }
-
-    QTabWidget* pages() const { return child<QTabWidget>("PcVenda"); }
-    // The object name of the page on screen.
-    QString page() const { return pages()->currentWidget()->objectName(); }
-    bool tabShown(const char* name) const
-    {
-        QTabWidget* tabs = pages();
-        const int index = tabs->indexOf(child(name));
-        return tabs->isTabVisible(index) && tabs->isTabEnabled(index);
-    }
-
-    // Taps the event's row, then "Próximo".
-    void chooseEvent(qint64 eveId)
-    {
-        auto* grid = child<TTavoGrid>("GrdEventos");
-        const int row = RowOf(*grid->GridModel(), "EVE_ID", eveId);
-        ASSERT_GE(row, 0) << "event " << eveId;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellCenter(QStringLiteral("EVE_NOME"), row));
-        tap({"BtnProximoEvento"});
-    }
+    using SaleScreenDriver::SaleScreenDriver;
 
     // Chooses (or unchooses) a ticket type: its select button, or its card.
     void toggleTicket(qint64 ingId)
     {
-        if (auto* cards = m_view->findChild<TTavoCardView*>(QStringLiteral("GrdIngressos"))) {
+        if (auto* cards = view()->findChild<TTavoCardView*>(QStringLiteral("GrdIngressos"))) {
             const int row = RowOf(*cards->GridModel(), "ING_ID", ingId);
             ASSERT_GE(row, 0) << "ticket type " << ingId;
             QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->CardCenter(row));
@@ -132,7 +89,7 @@ public:
     QList<qint64> chosenTickets() const
     {
         QList<qint64> ids;
-        for (const TTavoRow& row : m_view->Controller().IngressoVendido().Rows())
+        for (const TTavoRow& row : view()->Controller().IngressoVendido().Rows())
             if (row.AsInteger(QStringLiteral("ING_SELECIONADO")) == 1)
                 ids << row.AsInt64(QStringLiteral("ING_ID"));
         return ids;
@@ -173,23 +130,6 @@ public:
             return combo->currentIndex() == index && !list->isVisible();
         }));
     }
-
-    // Opens the event's cash register through the value dialog.
-    void openCash(std::initializer_list<const char*> keys, const QString& usuario)
-    {
-        auto seen = OnModal<TPDVValorView>([keys, usuario](TPDVValorView& dialog) {
-            Tap(dialog, keys);
-            QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("EdtUsuario")), usuario);
-            Tap(dialog, {"BtnConfirmar"});
-        });
-        tap({"BtnAberturaCaixa"});
-        EXPECT_TRUE(*seen);
-    }
-
-    QImage picture() const { return m_view->grab().toImage(); }
-
-private:
-    QPointer<TPDVVendaView> m_view;
 };
 
 // Opens the sale screen as the main window would, on a screen `largura`
