@@ -55,6 +55,10 @@
 #include <QVBoxLayout>
 
 namespace tavo {
+
+namespace {
+const TLogPrefix kLogPrincipal("TPDVPrincipalView");
+} // namespace
 namespace {
 
 struct ActionSpec {
@@ -315,7 +319,7 @@ void TPDVPrincipalView::FirstShow()
     try {
         TPDVConfig::Instance();
     } catch (const std::exception& e) {
-        EndAtStart(QStringLiteral("TPDVPrincipalView.FirstShow: ") + messageOf(e), messageOf(e));
+        EndAtStart(kLogPrincipal("FirstShow") + messageOf(e), messageOf(e));
         return;
     }
     // 2. The offer of a newer version; its installer ends the program.
@@ -327,7 +331,7 @@ void TPDVPrincipalView::FirstShow()
     // A folder this program may not write would open read-only, or fail
     // with texts that read like damage: the operator is told the cause.
     if (const QString unwritable = UnwritableLocation(TPDVDatabase::DatabasePath()); !unwritable.isEmpty()) {
-        EndAtStart(QStringLiteral("TPDVPrincipalView.FirstShow: sem permissão de gravação em ") + unwritable,
+        EndAtStart(kLogPrincipal("FirstShow") + QStringLiteral("sem permissão de gravação em ") + unwritable,
                    UnwritableFolderText(unwritable));
         return;
     }
@@ -336,7 +340,7 @@ void TPDVPrincipalView::FirstShow()
     } catch (const std::exception& e) {
         const QString unwritable = UnwritableLocation(TPDVDatabase::DatabasePath());
         const QString message = messageOf(e);
-        EndAtStart(QStringLiteral("TPDVPrincipalView.FirstShow: o banco de dados local não pôde ser aberto: ") + message,
+        EndAtStart(kLogPrincipal("FirstShow") + QStringLiteral("o banco de dados local não pôde ser aberto: ") + message,
                    !unwritable.isEmpty()        ? UnwritableFolderText(unwritable)
                    : IsDiskFullText(message) ? message
                                                   : DatabaseFailureText(TPDVDatabase::DatabasePath()));
@@ -362,7 +366,7 @@ void TPDVPrincipalView::FirstShow()
         try {
             SeedImpressaoTemplates(ImpressaoWebAddress());
         } catch (const std::exception& e) {
-            Logger().Error(QStringLiteral("TPDVPrincipalView.FirstShow: ") + messageOf(e));
+            Logger().Error(kLogPrincipal("FirstShow") + messageOf(e));
         }
     }
     NotificarPendencias();
@@ -380,7 +384,7 @@ void TPDVPrincipalView::AvisarVendasNaoImpressas()
                          QStringLiteral("Verificando impressões pendentes..."));
         naoImpressas = TPDVVendaCTR::CountVendasNaoImpressas();
     } catch (const std::exception& e) {
-        Logger().Error(QStringLiteral("TPDVPrincipalView.AvisarVendasNaoImpressas: ") + messageOf(e));
+        Logger().Error(kLogPrincipal("AvisarVendasNaoImpressas") + messageOf(e));
         TMessageContext::Show(QStringLiteral("Não foi possível verificar as impressões pendentes: ") + messageOf(e),
                               TSeverity::Error);
         return;
@@ -452,7 +456,7 @@ void TPDVPrincipalView::Synchronize(bool pShowMsg, bool pUploadLocal)
         if (pShowMsg)
             TMessageContext::Show(QStringLiteral("Sincronização efetuada com sucesso!"), TSeverity::Information);
     } catch (const std::exception& e) {
-        Logger().Error(QStringLiteral("TPDVPrincipalView.Synchronize: ") + messageOf(e));
+        Logger().Error(kLogPrincipal("Synchronize") + messageOf(e));
         if (pShowMsg)
             TMessageContext::Show(QStringLiteral("Não foi possível sincronizar os dados: ") + messageOf(e),
                                   TSeverity::Error);
@@ -478,7 +482,7 @@ void TPDVPrincipalView::NotificarPendencias()
         m_statusPanels[3]->setText(text);
     } catch (const std::exception& e) {
         m_statusPanels[3]->setText(QStringLiteral("A enviar: indisponível"));
-        Logger().Error(QStringLiteral("TPDVPrincipalView.NotificarPendencias: ") + messageOf(e));
+        Logger().Error(kLogPrincipal("NotificarPendencias") + messageOf(e));
     }
 }
 

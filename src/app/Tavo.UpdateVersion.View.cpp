@@ -31,9 +31,10 @@ namespace tavo {
 
 namespace {
 
-const QString kCreate = QStringLiteral("TTavoUpdateVersionView.Create: ");
+const TLogPrefix kLogUpdate("TTavoUpdateVersionView");
+const QString kCreate = kLogUpdate("Create");
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kInstall = QStringLiteral("TTavoUpdateVersionView.BtnInstallClick: ");
+const QString kInstall = kLogUpdate("BtnInstallClick");
 
 // The install helper's answers (packaging/tavo-pdv-install-update).
 enum HelperExit {
@@ -314,7 +315,7 @@ void TTavoUpdateVersionView::InstallPackage(const TInstallerCommand& command, co
 void TTavoUpdateVersionView::RefuseInstaller(const QString& reason)
 {
     QFile::remove(UpdateInstallerPath());
-    Logger().Error(QStringLiteral("TTavoUpdateVersionView: instalador recusado (%1), arquivo apagado: %2")
+    Logger().Error(QLatin1String(kLogUpdate.Name()) + QStringLiteral(": instalador recusado (%1), arquivo apagado: %2")
                        .arg(reason, m_downloader->Url()));
     m_isCompleteDownload = false;
     ResetProgress();
@@ -374,7 +375,7 @@ void TTavoUpdateVersionView::DownloaderFinished(TUpdateDownloader::TDownloadStat
                                                 const QString& error)
 {
     if (!error.isEmpty())
-        Logger().Error(QStringLiteral("TTavoUpdateVersionView.Download: ") + error);
+        Logger().Error(kLogUpdate("Download") + error);
     SocketClosed(state, complete);
     AfterDownload(state);
     // The installer was deleted by the downloader; the operator learns why.

@@ -40,6 +40,9 @@ const QString kVendido = QStringLiteral("Vendido");
 const QString kInativo = QStringLiteral("Inativo");
 const QString kSincronizando = QStringLiteral("Sincronizando todos os dados...");
 
+// The box sale was the sale controller's: its lines keep that name.
+const TLogPrefix kLogCamarote("TPDVVendaCTR");
+
 // What the service says about a box after a confirmation went unanswered.
 QString SemConfirmacaoText(const QString& falha, const std::optional<TCamaroteSituacaoDTO>& situacao,
                            const QString& falhaConsulta, bool vendidoAOutro)
@@ -262,7 +265,7 @@ void TPDVCamaroteCTR::FinalizarCamarote()
                     .arg(descricao, messageOf(e), VendaValorTexto(valor)));
         }
     } catch (const std::exception& e) {
-        Logger().Error(QStringLiteral("TPDVVendaCTR.FinalizarCamarote: ") + messageOf(e));
+        Logger().Error(kLogCamarote("FinalizarCamarote") + messageOf(e));
         RaiseAsController(e);
     }
 }
@@ -285,13 +288,13 @@ void TPDVCamaroteCTR::ConfirmarSemResposta(qint64 camId, const QString& falha)
         try {
             SyncEventos();
         } catch (const std::exception& download) {
-            Logger().Error(QStringLiteral("TPDVVendaCTR.FinalizarCamarote: ") + messageOf(download));
+            Logger().Error(kLogCamarote("FinalizarCamarote") + messageOf(download));
         }
         // The download settles pending box sales (SyncEventos): this one is
         // recorded when the catalogue shows it sold to this point of sale,
         // dropped when it shows it sold to another one.
         if (vendas.IsRegistrado(camId, PontoVendaBC().Id())) {
-            Logger().Info(QStringLiteral("TPDVVendaCTR.FinalizarCamarote: sem resposta (%1), o servidor mostra o "
+            Logger().Info(kLogCamarote("FinalizarCamarote") + QStringLiteral("sem resposta (%1), o servidor mostra o "
                                          "camarote %2 vendido a este ponto de venda; a venda foi registrada")
                               .arg(falha)
                               .arg(camId));
@@ -314,10 +317,6 @@ void TPDVCamaroteCTR::ImprimirCamarote()
     if (camId == 0)
         return;
     ImprimirCamarotes({camId});
-}
-
-namespace {
-const QString kPrefixoFinalizacao = QStringLiteral("TPDVCamaroteView.FinalizarImprimir: ");
 }
 
 TPDVFinalizacao TPDVCamaroteCTR::FinalizarImprimirSincronizarCamarote()
@@ -343,13 +342,8 @@ TPDVFinalizacao TPDVCamaroteCTR::FinalizarImprimirSincronizarCamarote()
         return fim;
     } catch (const std::exception& e) {
         fim.motivo = messageOf(e);
-        if (fim.Registrada()) {
-            // The sale is recorded and credited; only the vouchers are missing.
-            Logger().Error(kPrefixoFinalizacao + fim.motivo);
-            fim.falha = TPDVFinalizacao::Falha::Entrega;
-        } else {
-            fim.falha = TPDVFinalizacao::Falha::Registro;
-        }
+        // Recorded and credited, only the vouchers are missing; or nothing recorded.
+        fim.falha = fim.Registrada() ? TPDVFinalizacao::Falha::Entrega : TPDVFinalizacao::Falha::Registro;
         return fim;
     }
     fim.entregue = true;
@@ -366,7 +360,7 @@ TPDVFinalizacao TPDVCamaroteCTR::DesistirSemConfirmacao()
     TPDVVendaCamaroteBC vendas;
     const bool pendente = vendas.IsPendente(camId);
     // The grid shows what this terminal knows when this fails.
-    fim.sincronizacao = SincronizarAposFinalizacao(kPrefixoFinalizacao, [this] { SincronizarCamarotes(); });
+    fim.sincronizacao = FalhaDe([this] { SincronizarCamarotes(); });
     // The synchronization found the sale at the service and recorded it: the
     // buyer is still here, so the vouchers print now.
     if (!pendente || !vendas.IsRegistrado(camId, PontoVendaBC().Id())) {
@@ -379,7 +373,6 @@ TPDVFinalizacao TPDVCamaroteCTR::DesistirSemConfirmacao()
         fim.entregue = true;
     } catch (const std::exception& e) {
         fim.motivo = messageOf(e);
-        Logger().Error(kPrefixoFinalizacao + fim.motivo);
         fim.falha = TPDVFinalizacao::Falha::Entrega;
     }
     return fim;
@@ -387,7 +380,7 @@ TPDVFinalizacao TPDVCamaroteCTR::DesistirSemConfirmacao()
 
 QString TPDVCamaroteCTR::SincronizarTudo()
 {
-    return SincronizarAposFinalizacao(kPrefixoFinalizacao, [] { RunForeground(SyncEverything, kSincronizando); });
+    return FalhaDe([] { RunForeground(SyncEverything, kSincronizando); });
 }
 
 } // namespace tavo

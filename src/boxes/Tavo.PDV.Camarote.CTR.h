@@ -126,7 +126,7 @@ public:
     // failure, then calls SincronizarTudo.
     TPDVFinalizacao FinalizarImprimirSincronizarCamarote();
     // After an unanswered confirmation the cashier does not try again: the
-    // service's state comes back (its failure in `sincronizacao`, logged).
+    // service's state comes back (its failure in `sincronizacao`).
     // When that synchronization found the sale at the service and recorded
     // it here, the vouchers print now: `registrados` holds the box and
     // `entregue` says whether they printed (else Entrega with the failure).
@@ -135,8 +135,8 @@ public:
     // The synchronization after a box sale, in the wait window ("Sincronizando
     // todos os dados..."): the service's catalogue brings the box's new
     // state (and, after a local failure, the buyer and moment the reprint
-    // needs). A failure is logged as "TPDVCamaroteView.FinalizarImprimir: "
-    // and its message returned; empty when nothing failed.
+    // needs). A failure comes back as its message, never raised; empty when
+    // nothing failed.
     QString SincronizarTudo();
 
 private:

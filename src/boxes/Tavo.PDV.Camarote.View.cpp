@@ -4,6 +4,7 @@
 #include "sync/Tavo.PDV.SyncPolicy.h"
 #include "framework/Tavo.Cpf.h"
 #include "framework/Tavo.Exceptions.h"
+#include "framework/Tavo.Logger.h"
 #include "framework/Tavo.MessageContext.h"
 #include "boxes/Tavo.PDV.Camarote.CTR.h"
 #include "ui/Tavo.Buttons.h"
@@ -25,6 +26,15 @@ namespace tavo {
 namespace {
 
 const QString kAtivo = QStringLiteral("Ativo");
+
+const TLogPrefix kLogCamaroteView("TPDVCamaroteView");
+
+// What the finishing left undone is logged as the screen's finishing.
+const QString& Registrar(const QString& falha)
+{
+    Logger().Error(kLogCamaroteView("FinalizarImprimir") + falha);
+    return falha;
+}
 
 // A field the cashier reads and does not type in.
 QLineEdit* ReadOnlyField(QWidget* parent, const char* name, int pixels, bool bold)
@@ -382,7 +392,7 @@ TPDVCamaroteFinalizacao TPDVCamaroteView::FinalizarImprimirSincronizar(TPDVCamar
         switch (fim.falha) {
         case Falha::Nenhuma:
             if (!fim.sincronizacao.isEmpty())
-                TMessageContext::Show(FalhaSincronizacaoTexto(fim.sincronizacao), TSeverity::Error);
+                TMessageContext::Show(FalhaSincronizacaoTexto(Registrar(fim.sincronizacao)), TSeverity::Error);
             return TPDVCamaroteFinalizacao::Encerrada;
         case Falha::SemConfirmacao: {
             if (fim.podeRepetir &&
@@ -394,7 +404,7 @@ TPDVCamaroteFinalizacao TPDVCamaroteView::FinalizarImprimirSincronizar(TPDVCamar
             const TPDVFinalizacao depois = ctr.DesistirSemConfirmacao();
             if (!depois.sincronizacao.isEmpty())
                 TMessageContext::Show(QStringLiteral("ATENÇÃO! Não foi possível sincronizar os dados: ") +
-                                          depois.sincronizacao,
+                                          Registrar(depois.sincronizacao),
                                       TSeverity::Error);
             if (!depois.Registrada())
                 return TPDVCamaroteFinalizacao::NaoConcluida;
@@ -408,7 +418,7 @@ TPDVCamaroteFinalizacao TPDVCamaroteView::FinalizarImprimirSincronizar(TPDVCamar
                                                      "registrada neste terminal com o seu crédito no caixa, mas os "
                                                      "vouchers não foram impressos: %1 Eles podem ser impressos em "
                                                      "\"Reimpressão\".")
-                                          .arg(depois.motivo),
+                                          .arg(Registrar(depois.motivo)),
                                       TSeverity::Error);
             return TPDVCamaroteFinalizacao::Encerrada;
         }
@@ -422,7 +432,7 @@ TPDVCamaroteFinalizacao TPDVCamaroteView::FinalizarImprimirSincronizar(TPDVCamar
             // The sale is recorded and credited; only the vouchers are missing.
             TMessageContext::Show(QStringLiteral("ATENÇÃO! A venda do camarote foi concluída, mas os vouchers não "
                                                  "foram impressos: %1 Eles podem ser impressos em \"Reimpressão\".")
-                                      .arg(fim.motivo),
+                                      .arg(Registrar(fim.motivo)),
                                   TSeverity::Error);
             break;
         default: // the service holds the sale, this terminal could not record it
@@ -433,7 +443,7 @@ TPDVCamaroteFinalizacao TPDVCamaroteView::FinalizarImprimirSincronizar(TPDVCamar
         // local failure, the buyer and moment the reprint needs).
         const QString sincronizacao = ctr.SincronizarTudo();
         if (!sincronizacao.isEmpty())
-            TMessageContext::Show(FalhaSincronizacaoTexto(sincronizacao), TSeverity::Error);
+            TMessageContext::Show(FalhaSincronizacaoTexto(Registrar(sincronizacao)), TSeverity::Error);
         return TPDVCamaroteFinalizacao::Encerrada;
     }
 }

@@ -25,9 +25,11 @@ const QString EventoColumns =
 
 const QString Finalizado = QStringLiteral("Finalizado");
 
+constexpr TLogPrefix kLogCaixa("TPDVCaixaCTR");
+
 [[noreturn]] void logAndRethrow(const char* operation, const std::exception& e)
 {
-    Logger().Error(QStringLiteral("TPDVCaixaCTR.%1: %2").arg(QString::fromLatin1(operation), messageOf(e)));
+    Logger().Error(kLogCaixa(operation) + messageOf(e));
     throw;
 }
 
@@ -255,7 +257,7 @@ TPDVFinalizacao TPDVCaixaCTR::Fechamento(bool pIsReimpressao)
             cacId = controle.IsEmpty() ? 0 : controle.Current().AsInt64(QStringLiteral("CAC_ID"));
         }
     } catch (const std::exception& e) {
-        Logger().Error(QStringLiteral("TPDVCaixaCTR.Fechamento: ") + messageOf(e));
+        Logger().Error(kLogCaixa("Fechamento") + messageOf(e));
         if (pIsReimpressao)
             throw;
         fim.falha = TPDVFinalizacao::Falha::Registro;
@@ -269,7 +271,7 @@ TPDVFinalizacao TPDVCaixaCTR::Fechamento(bool pIsReimpressao)
     } catch (const std::exception& e) {
         if (pIsReimpressao)
             logAndRethrow("Fechamento", e);
-        Logger().Error(QStringLiteral("TPDVCaixaCTR.Fechamento: ") + messageOf(e));
+        Logger().Error(kLogCaixa("Fechamento") + messageOf(e));
         // The control is closed and stays closed; repeating the closing is
         // no longer possible, printing the report again is.
         fim.falha = TPDVFinalizacao::Falha::Entrega;

@@ -23,6 +23,26 @@ public:
 
 TTavoLogger& Logger();
 
+// The start of a class's log lines, "<name>.<operation>: ". Each class that
+// logs keeps the name it logs under in one constant beside its code
+// (kLogVenda, kLogCaixa, ...), so that its lines agree with each other. The
+// name is the one the logs have always carried for that work, which support
+// searches by; where work moved to another class, its lines kept their name
+// (printing logs as "TPDVVendaCTR" from TPDVImpressaoVendas), and the
+// constant's comment says so.
+class TLogPrefix {
+public:
+    constexpr explicit TLogPrefix(const char* name) : m_name(name) {}
+    QString operator()(const char* operation) const
+    {
+        return QLatin1String(m_name) + QLatin1Char('.') + QLatin1String(operation) + QStringLiteral(": ");
+    }
+    const char* Name() const { return m_name; }
+
+private:
+    const char* m_name;
+};
+
 // Configures the logger from the program's folder now (the program calls it
 // while it loads; any later first use does the same). Never raises.
 void ConfigureLogger();

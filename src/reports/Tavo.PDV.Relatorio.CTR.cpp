@@ -14,14 +14,20 @@
 
 namespace tavo {
 
-// The texts and log prefix of one report.
+// The texts and log line of one report.
 struct TPDVRelatorioTextos {
-    const char* nenhum;   // no rows to report
-    const char* falha;    // rows found, table still empty
-    const char* prefixo;  // log prefix of its failures
+    const char* nenhum;    // no rows to report
+    const char* falha;     // rows found, table still empty
+    TLogPrefix log;        // the name its failures are logged under
+    const char* operacao;  // and the operation
 };
 
 namespace {
+
+// The report controller's lines; the sales report's carry the older name
+// "TRelatorioCTR", as they always have.
+constexpr TLogPrefix kLogRelatorio("TPDVRelatorioCTR");
+constexpr TLogPrefix kLogRelatorioVendas("TRelatorioCTR");
 
 // The zero moment of the stored dates: what an empty date counts as.
 QDateTime zeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
@@ -70,15 +76,15 @@ size_t qHash(const LinhaDeVendas& k, size_t seed = 0)
 const TPDVRelatorioTextos Vendas{
     "Nenhuma venda foi localizada para impressão do relatório!",
     "Não foi possível carregar as vendas para impressão do relatório!",
-    "TRelatorioCTR.PrintVendasImpressasByEventoAndPeriodo: "};
+    kLogRelatorioVendas, "PrintVendasImpressasByEventoAndPeriodo"};
 const TPDVRelatorioTextos Caixas{
     "Nenhum lançamento de caixa foi localizado para impressão do relatório!",
     "Não foi possível carregar os lançamentos de caixa para impressão do relatório!",
-    "TPDVRelatorioCTR.PrintCaixasImpressasByEvento: "};
+    kLogRelatorio, "PrintCaixasImpressasByEvento"};
 const TPDVRelatorioTextos Camarotes{
     "Nenhuma venda de camarote foi localizada para impressão do relatório!",
     "Não foi possível carregar as vendas de camarotes para impressão do relatório!",
-    "TPDVRelatorioCTR.PrintCamarotesVendidosByEvento: "};
+    kLogRelatorio, "PrintCamarotesVendidosByEvento"};
 } // namespace
 
 TPDVRelatorioCTR::TPDVRelatorioCTR()
@@ -126,7 +132,7 @@ void TPDVRelatorioCTR::Mostrar(const TPDVRelatorioTextos& relatorio, bool semLin
             RenderRelatorio(layout(termica), data, termica, inicio, fim, margins, Clock::now()), printer);
     } catch (const std::exception& e) {
         esvaziar();
-        Logger().Error(QString::fromUtf8(relatorio.prefixo) + messageOf(e));
+        Logger().Error(relatorio.log(relatorio.operacao) + messageOf(e));
         throw EPDVRelatorioCTRException(messageOf(e));
     }
 }
@@ -436,7 +442,7 @@ void TPDVRelatorioCTR::RemoverCaixasFechados()
         const QDateTime momento = m_relatorioDAO->FindAberturaUltimoControleAberto().value_or(Clock::now());
         m_relatorioDAO->UpdateRelatoriosAPartirDe(momento);
     } catch (const std::exception& e) {
-        Logger().Error(QStringLiteral("TPDVRelatorioCTR.RemoverCaixasFechados: ") + messageOf(e));
+        Logger().Error(kLogRelatorio("RemoverCaixasFechados") + messageOf(e));
         throw;
     }
 }
@@ -450,7 +456,7 @@ void TPDVRelatorioCTR::RestaurarUltimoCaixaFechado()
         m_relatorioDAO->UpdateRelatoriosNoPeriodo(controle ? controle->abertura : zeroDate(),
                                                   controle ? controle->fechamento : Clock::now());
     } catch (const std::exception& e) {
-        Logger().Error(QStringLiteral("TPDVRelatorioCTR.RestaurarUltimoCaixaFechado: ") + messageOf(e));
+        Logger().Error(kLogRelatorio("RestaurarUltimoCaixaFechado") + messageOf(e));
         throw;
     }
 }

@@ -28,6 +28,9 @@ namespace tavo {
 
 namespace {
 
+// The sale controller's lines carry "TVendaCTR", as they always have.
+const TLogPrefix kLogVenda("TVendaCTR");
+
 std::mutex runnerMutex;
 TPDVVendaCTR::ForegroundRunner foregroundRunner;
 
@@ -87,7 +90,7 @@ TPDVVendaCTR::TPDVVendaCTR()
         RefreshIngressosVendidos();
         FValorTotalItensDaVenda = Currency();
     } catch (const std::exception& e) {
-        Logger().Error(QStringLiteral("TVendaCTR.DataModuleCreate: ") + messageOf(e));
+        Logger().Error(kLogVenda("DataModuleCreate") + messageOf(e));
         throw;
     }
 }
@@ -124,19 +127,16 @@ void TPDVVendaCTR::RunForeground(const std::function<void()>& step, const QStrin
 
 // A synchronization after a finished operation failed: what was stored
 // stands, what was not sent stays pending.
-QString TPDVVendaCTR::SincronizarAposFinalizacao(const QString& prefix, const std::function<void()>& sync)
+QString TPDVVendaCTR::FalhaDe(const std::function<void()>& sync)
 {
-    QString falha;
     try {
         sync();
         return {};
     } catch (const std::exception& e) {
-        falha = messageOf(e);
+        return messageOf(e);
     } catch (...) {
-        falha = QStringLiteral("falha desconhecida.");
+        return QStringLiteral("falha desconhecida.");
     }
-    Logger().Error(prefix + falha);
-    return falha;
 }
 
 // An exception of the controller's class with the caught message.
@@ -388,7 +388,7 @@ QList<qint64> TPDVVendaCTR::Finalizar()
             vendaDao.Venda().Close();
             caixaDao.Caixa().Close();
         }
-        Logger().Error(QStringLiteral("TVendaCTR.Finalizar: ") + messageOf(e));
+        Logger().Error(kLogVenda("Finalizar") + messageOf(e));
         RaiseAsController(e);
     }
 }
@@ -491,8 +491,7 @@ bool TPDVVendaCTR::UltimasVendasImpressas()
 
 QString TPDVVendaCTR::Synchronize()
 {
-    return SincronizarAposFinalizacao(QStringLiteral("TPDVVendaView.Synchronize: "),
-                                      [] { SyncAposOperacao(RunForeground); });
+    return FalhaDe([] { SyncAposOperacao(RunForeground); });
 }
 
 } // namespace tavo

@@ -164,9 +164,8 @@ public:
     // Sends what the sale left pending: on a box office with automatic
     // delivery, the sales and reprints to the venue database; elsewhere,
     // with internet and the service up, everything. Never raises: a failure
-    // is logged as "TPDVVendaView.Synchronize: " and its message returned
-    // (empty when nothing failed); the screen words it
-    // (FalhaSincronizacaoTexto).
+    // comes back as its message (empty when nothing failed); the screen logs
+    // it ("TPDVVendaView.Synchronize: ") and words it (FalhaSincronizacaoTexto).
     static QString Synchronize();
     // The sales the last FinalizarImprimirSincronizar stored (empty when its
     // finish stored nothing), also when printing them failed afterwards: the
@@ -183,10 +182,9 @@ protected:
     TPDVImpressaoVendas& Impressora() { return *m_impressora; }
     // A step of the finishing sequence inside the installed wait window.
     static void RunForeground(const std::function<void()>& step, const QString& text);
-    // Runs a synchronization after a finished operation. A failure is
-    // logged with `prefix` and its message returned, never raised; empty
-    // when nothing failed.
-    static QString SincronizarAposFinalizacao(const QString& prefix, const std::function<void()>& sync);
+    // Runs a synchronization after a finished operation: the message of its
+    // failure, never raised; empty when nothing failed.
+    static QString FalhaDe(const std::function<void()>& sync);
     // An exception of the controller's class with the caught message.
     [[noreturn]] static void RaiseAsController(const std::exception& e);
 

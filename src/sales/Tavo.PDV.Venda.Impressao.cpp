@@ -18,6 +18,12 @@ namespace tavo {
 
 namespace {
 
+// Printing was the sale controller's: its lines keep the names they always
+// had, the controller's ("TPDVVendaCTR") and, for the copy's callback, the
+// sale controller's older one ("TVendaCTR").
+const TLogPrefix kLogImpressao("TPDVVendaCTR");
+const TLogPrefix kLogCopia("TVendaCTR");
+
 QVariant moneyValue(Currency value) { return QVariant::fromValue(value); }
 
 std::vector<TTavoField> fieldsNamed(const QStringList& names)
@@ -176,7 +182,7 @@ void TPDVImpressaoVendas::ImpressaoInterna(bool reimpressao, const QList<qint64>
     } catch (const std::exception& e) {
         m_impressao.clear();
         m_comprovante.EmptyDataSet();
-        Logger().Error(QStringLiteral("TPDVVendaCTR.ImpressaoInterna: ") + messageOf(e));
+        Logger().Error(kLogImpressao("ImpressaoInterna") + messageOf(e));
         throw;
     }
 }
@@ -203,15 +209,15 @@ int TPDVImpressaoVendas::AcertarImpressoes()
         switch (output.settleJob(job)) {
         case ReportJobOutcome::Printed:
             dao.UpdateViaToImpressa(venId, numero);
-            Logger().Info(QStringLiteral("TPDVVendaCTR.AcertarImpressoes: impressa: ") + copia);
+            Logger().Info(kLogImpressao("AcertarImpressoes") + QStringLiteral("impressa: ") + copia);
             break;
         case ReportJobOutcome::NotPrinted:
             dao.LiberarViaDoTrabalho(venId, numero);
-            Logger().Info(QStringLiteral("TPDVVendaCTR.AcertarImpressoes: não impressa: ") + copia);
+            Logger().Info(kLogImpressao("AcertarImpressoes") + QStringLiteral("não impressa: ") + copia);
             break;
         case ReportJobOutcome::Unknown:
             ++naoAcertadas;
-            Logger().Error(QStringLiteral("TPDVVendaCTR.AcertarImpressoes: situação desconhecida: ") + copia);
+            Logger().Error(kLogImpressao("AcertarImpressoes") + QStringLiteral("situação desconhecida: ") + copia);
             break;
         }
     }
@@ -254,7 +260,7 @@ void TPDVImpressaoVendas::ppDetailBand1AfterPrint(qint64 venId, qint64 numero)
         // The copy, and the sale once its last copy came out.
         m_vendaBC->GetPersistence().UpdateViaToImpressa(venId, numero);
     } catch (const std::exception& e) {
-        Logger().Error(QStringLiteral("TVendaCTR.ppDetailBand1AfterPrint: ") + messageOf(e));
+        Logger().Error(kLogCopia("ppDetailBand1AfterPrint") + messageOf(e));
         throw;
     }
 }
@@ -298,7 +304,7 @@ void TPDVImpressaoVendas::ImprimirCamarotes(const QList<qint64>& ids)
     } catch (const std::exception& e) {
         m_impressaoCamarote.clear();
         m_comprovanteCamarote.EmptyDataSet();
-        Logger().Error(QStringLiteral("TPDVVendaCTR.ImprimirCamarotes: ") + messageOf(e));
+        Logger().Error(kLogImpressao("ImprimirCamarotes") + messageOf(e));
         throw;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "config/Tavo.PDV.Config.h"
 #include "framework/Tavo.Exceptions.h"
+#include "framework/Tavo.Logger.h"
 #include "framework/Tavo.MessageContext.h"
 #include "store/Tavo.PDV.Promoter.BC.h"
 #include "sales/Tavo.PDV.Promoter.Edicao.View.h"
@@ -29,6 +30,8 @@ namespace tavo {
 namespace {
 
 const QString Ativo = QStringLiteral("Ativo");
+
+const TLogPrefix kLogVendaView("TPDVVendaView");
 
 // The faces of the quantity buttons: a thick plus or minus.
 QIcon SignIcon(bool plus)
@@ -452,8 +455,10 @@ TPDVFinalizacao TPDVVendaView::FinalizarImprimirSincronizar(TPDVVendaCTR& ctr)
     }
     // A failed finishing sends nothing itself: what it stored goes now.
     const QString sincronizacao = fim.Concluida() ? fim.sincronizacao : TPDVVendaCTR::Synchronize();
-    if (!sincronizacao.isEmpty())
+    if (!sincronizacao.isEmpty()) {
+        Logger().Error(kLogVendaView("Synchronize") + sincronizacao);
         TMessageContext::Show(FalhaSincronizacaoTexto(sincronizacao), TSeverity::Error);
+    }
     return fim;
 }
 

@@ -11,6 +11,8 @@ namespace tavo {
 
 namespace {
 
+const TLogPrefix kLogVendaCamarote("TPDVVendaCamaroteBC");
+
 const QString kVendido = QStringLiteral("Vendido");
 
 } // namespace
@@ -103,14 +105,14 @@ QList<qint64> TPDVVendaCamaroteBC::Conciliar()
         if (p.value(QStringLiteral("PONTO")).toLongLong() == p.value(QStringLiteral("CPE_POV_ID")).toLongLong()) {
             if (Registrar(camId)) {
                 registrados << camId;
-                Logger().Info(QStringLiteral("TPDVVendaCamaroteBC.Conciliar: a venda do camarote %1, confirmada pelo "
+                Logger().Info(kLogVendaCamarote("Conciliar") + QStringLiteral("a venda do camarote %1, confirmada pelo "
                                              "servidor depois de uma resposta perdida, foi registrada com o seu "
                                              "crédito no caixa")
                                   .arg(camId));
             }
         } else {
             Descartar(camId);
-            Logger().Info(QStringLiteral("TPDVVendaCamaroteBC.Conciliar: o camarote %1 foi vendido por outro ponto de "
+            Logger().Info(kLogVendaCamarote("Conciliar") + QStringLiteral("o camarote %1 foi vendido por outro ponto de "
                                          "venda; a venda sem resposta deste terminal foi descartada")
                               .arg(camId));
         }

@@ -16,7 +16,13 @@
 #include "web/Tavo.Web.Resource.h"
 
 namespace tavo {
+
 namespace {
+
+const TLogPrefix kLogSync("PDVSynchronize");
+// The background cycle logs as the synchronization thread always has.
+const TLogPrefix kLogCiclo("TSynchronizeThread");
+
 std::mutex g_lastMutex;
 QDateTime g_lastSuccess;
 } // namespace
@@ -55,11 +61,11 @@ void SyncEverything()
         SyncEventos();
     } catch (const std::exception& e) {
         const QString message = messageOf(e);
-        Logger().Error(QStringLiteral("PDVSynchronize.SyncEverything: ") + message);
+        Logger().Error(kLogSync("SyncEverything") + message);
         throw EPDVSynchronizeException(message);
     }
     RecordSynchronization();
-    Logger().Info(QStringLiteral("PDVSynchronize.SyncEverything: os dados foram sincronizados as ") +
+    Logger().Info(kLogSync("SyncEverything") + QStringLiteral("os dados foram sincronizados as ") +
                   SyncMomentText(Clock::now()));
 }
 
@@ -155,26 +161,26 @@ void TPDVAutoSynchronizeThread::Cycle()
                 SyncEventos();
                 RecordSynchronization();
             }
-            Logger().Info(QStringLiteral("TSynchronizeThread.Execute: sistema sincronizou com servidor local "
+            Logger().Info(kLogCiclo("Execute") + QStringLiteral("sistema sincronizou com servidor local "
                                          "automaticamente as ") +
                           SyncMomentText(Clock::now()));
         } else if (TInternetTest::IsConnected()) {
             if (NewStatusResource()->Online()) {
                 SyncEverything();
-                Logger().Info(QStringLiteral("TSynchronizeThread.Execute: sistema sincronizou automaticamente as ") +
+                Logger().Info(kLogCiclo("Execute") + QStringLiteral("sistema sincronizou automaticamente as ") +
                               SyncMomentText(Clock::now()));
             } else {
-                Logger().Info(QStringLiteral("TSynchronizeThread.Execute: sistema não sincronizou. O sistema web está "
+                Logger().Info(kLogCiclo("Execute") + QStringLiteral("sistema não sincronizou. O sistema web está "
                                              "fora as ") +
                               SyncMomentText(Clock::now()));
             }
         } else {
-            Logger().Info(QStringLiteral("TSynchronizeThread.Execute: sistema não sincronizou não havia conexão com a "
+            Logger().Info(kLogCiclo("Execute") + QStringLiteral("sistema não sincronizou não havia conexão com a "
                                          "internet as ") +
                           SyncMomentText(Clock::now()));
         }
     } catch (const std::exception& e) {
-        Logger().Error(QStringLiteral("TSynchronizeThread.Execute: ") + messageOf(e));
+        Logger().Error(kLogCiclo("Execute") + messageOf(e));
     }
 }
 

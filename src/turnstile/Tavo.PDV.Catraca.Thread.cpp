@@ -7,7 +7,7 @@
 namespace tavo {
 
 namespace {
-const QString kPrefixoErro = QStringLiteral("TPDVCatracaSynchronizeThread.Execute: ");
+const TLogPrefix kLogCatraca("TPDVCatracaSynchronizeThread");
 const QString kSpin = QStringLiteral("Spin");
 } // namespace
 
@@ -115,7 +115,7 @@ void TPDVCatracaSynchronizeThread::Execute()
 
         // The turn being served stays queued and is released again on the
         // next pass, over a fresh connection.
-        Logger().Error(kPrefixoErro + failure);
+        Logger().Error(kLogCatraca("Execute") + failure);
         m_catraca->Disconnect();
         try {
             m_catraca->Connect();

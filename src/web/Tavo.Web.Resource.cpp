@@ -8,6 +8,8 @@ namespace tavo {
 
 namespace {
 
+const TLogPrefix kLogStatus("TStatusResource");
+
 const QString kApiKeyPontoVenda = QStringLiteral("A ApiKey do ponto de venda não foi localizada!");
 const QString kNoPermission = QStringLiteral("Você não possui permissão para acessar o sistema web!");
 const QString kNothingFound = QStringLiteral("Nenhuma informação foi localizada!");
@@ -223,9 +225,9 @@ bool TStatusResource::Online()
     try {
         return LookUp(QStringLiteral("/rest/status")).status == 200;
     } catch (const std::exception& e) {
-        Logger().Error(QStringLiteral("TStatusResource.Online: ") + messageOf(e));
+        Logger().Error(kLogStatus("Online") + messageOf(e));
     } catch (...) {
-        Logger().Error(QStringLiteral("TStatusResource.Online: falha desconhecida"));
+        Logger().Error(kLogStatus("Online") + QStringLiteral("falha desconhecida"));
     }
     return false;
 }

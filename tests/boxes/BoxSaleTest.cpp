@@ -491,6 +491,7 @@ TEST_F(BoxSale, AFailedPrintLeavesTheSaleRecordedAndTheVouchersReprintable)
     EXPECT_THAT(m_messages->lastText().toStdString(),
                 testing::StartsWith("ATENÇÃO! A venda do camarote foi concluída, mas os vouchers não foram impressos: "));
     EXPECT_THAT(m_messages->lastText().toStdString(), HasSubstr("\"Reimpressão\""));
+    EXPECT_THAT(test::LoggedErrors(folder()).last().toStdString(), HasSubstr("TPDVCamaroteView.FinalizarImprimir: "));
     EXPECT_THAT(LagoRow().toStdString(), testing::StartsWith("Vendido|ANA PAULA SOUZA|"));
     EXPECT_EQ(CashRows(), 1);
     EXPECT_EQ(m_waitTexts.last(), QStringLiteral("Sincronizando todos os dados..."));

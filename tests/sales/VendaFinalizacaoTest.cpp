@@ -123,6 +123,7 @@ TEST_F(WebSaleFinishing, FailingServiceIsShownAndTheSaleStaysStoredAndPrinted)
     ASSERT_EQ(m_messages->messages().size(), 1u);
     EXPECT_EQ(m_messages->messages()[0].Severity, TSeverity::Error);
     EXPECT_THAT(m_messages->lastText().toStdString(), testing::StartsWith(kFalhaSincronizacao.toStdString()));
+    EXPECT_THAT(test::LoggedErrors(folder()).join(u'\n').toStdString(), HasSubstr("TPDVVendaView.Synchronize: "));
     EXPECT_EQ(Column(QStringLiteral("SELECT VEN_IMPRESSA || VEN_ONLINE FROM VENDA")), (QStringList{"SN", "SN"}));
     EXPECT_EQ(m_sale->Output().files().size(), 2);
 }
