@@ -18,41 +18,41 @@ TPDVVendaBaseView::TPDVVendaBaseView(std::unique_ptr<TPDVVendaCTR> ctr, const QS
     setWindowTitle(titulo);
     SetShowMaximized(true);
     setFont(PixelFont(font(), 21));
-    m_pcVenda = new TPDVVendaWizard(this);
-    m_tabEvento = new TPDVEventoPage(*FVendaCTR, this);
-    m_tabCaixa = new TPDVCaixaPage(std::move(notificarCaixa), this);
+    FPcVenda = new TPDVVendaWizard(this);
+    FTabEvento = new TPDVEventoPage(*FVendaCTR, this);
+    FTabCaixa = new TPDVCaixaPage(std::move(notificarCaixa), this);
 }
 
 TPDVVendaBaseView::~TPDVVendaBaseView()
 {
     // The grids show the controller's rows: they go before the controller.
-    delete m_pcVenda;
+    delete FPcVenda;
 }
 
 void TPDVVendaBaseView::MontarPaginas(QWidget* escolha, const QString& captionEscolha, QWidget* info,
                                       TPDVPagamentoPanel* pagamento)
 {
-    m_pagamento = pagamento;
-    m_pcVenda->SetPaginas(m_tabEvento, QStringLiteral("Selecione o Evento"), m_tabCaixa,
+    FPagamento = pagamento;
+    FPcVenda->SetPaginas(FTabEvento, QStringLiteral("Selecione o Evento"), FTabCaixa,
                           QStringLiteral("Abertura do Caixa"), escolha, captionEscolha, info,
                           QStringLiteral("Informe o Pagamento"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(m_pcVenda);
+    layout->addWidget(FPcVenda);
 
-    connect(m_tabEvento, &TPDVEventoPage::EventoMovido, this, &TPDVVendaBaseView::EventoMovido);
-    connect(m_tabEvento->BtnCancelar(), &QPushButton::clicked, this, &QWidget::close);
-    connect(m_tabEvento->BtnProximo(), &QPushButton::clicked, this, &TPDVVendaBaseView::BtnProximoEventoClick);
-    connect(m_tabCaixa->BtnAnterior(), &QPushButton::clicked, this, &TPDVVendaBaseView::BtnAnteriorCaixaClick);
-    connect(m_tabCaixa->BtnProximo(), &QPushButton::clicked, this, &TPDVVendaBaseView::BtnProximoCaixaClick);
+    connect(FTabEvento, &TPDVEventoPage::EventoMovido, this, &TPDVVendaBaseView::EventoMovido);
+    connect(FTabEvento->BtnCancelar(), &QPushButton::clicked, this, &QWidget::close);
+    connect(FTabEvento->BtnProximo(), &QPushButton::clicked, this, &TPDVVendaBaseView::BtnProximoEventoClick);
+    connect(FTabCaixa->BtnAnterior(), &QPushButton::clicked, this, &TPDVVendaBaseView::BtnAnteriorCaixaClick);
+    connect(FTabCaixa->BtnProximo(), &QPushButton::clicked, this, &TPDVVendaBaseView::BtnProximoCaixaClick);
 }
 
 void TPDVVendaBaseView::showEvent(QShowEvent* event)
 {
     TPDVBaseMDIChildView::showEvent(event);
-    if (m_mostrada)
+    if (FMostrada)
         return;
-    m_mostrada = true;
+    FMostrada = true;
     PrimeiraExibicao();
     EventoMovido();
     MostrarPagina(TPDVVendaWizard::PaginaEvento);
@@ -62,12 +62,12 @@ void TPDVVendaBaseView::showEvent(QShowEvent* event)
 
 void TPDVVendaBaseView::MostrarPagina(TPDVVendaWizard::Pagina pagina)
 {
-    m_pcVenda->MostrarEtapa(pagina);
-    m_pcVenda->SetCaixaVisivel(CaixaNecessario(*FVendaCTR));
+    FPcVenda->MostrarEtapa(pagina);
+    FPcVenda->SetCaixaVisivel(CaixaNecessario(*FVendaCTR));
     if (pagina == TPDVVendaWizard::PaginaEvento)
-        m_tabEvento->Grid()->setFocus();
+        FTabEvento->Grid()->setFocus();
     else if (pagina == TPDVVendaWizard::PaginaCaixa)
-        m_tabCaixa->Preparar(FVendaCTR->IsOpenCash());
+        FTabCaixa->Preparar(FVendaCTR->IsOpenCash());
     EtapaMostrada(pagina);
 }
 
@@ -78,10 +78,10 @@ void TPDVVendaBaseView::MostrarPaginaEventoOuCaixa()
 
 void TPDVVendaBaseView::EventoMovido()
 {
-    const TTavoRow* evento = m_tabEvento->Evento();
-    m_pcVenda->SetMapa(evento ? evento->AsBytes(QStringLiteral("EVE_MAPA")) : QByteArray());
-    m_pcVenda->SetCaixaVisivel(CaixaNecessario(*FVendaCTR));
-    m_tabCaixa->SetEvento(m_tabEvento->EventoId(), m_tabEvento->EventoTexto(QStringLiteral("EVE_NOME")));
+    const TTavoRow* evento = FTabEvento->Evento();
+    FPcVenda->SetMapa(evento ? evento->AsBytes(QStringLiteral("EVE_MAPA")) : QByteArray());
+    FPcVenda->SetCaixaVisivel(CaixaNecessario(*FVendaCTR));
+    FTabCaixa->SetEvento(FTabEvento->EventoId(), FTabEvento->EventoTexto(QStringLiteral("EVE_NOME")));
     EventoAtualizado();
 }
 
@@ -89,11 +89,11 @@ void TPDVVendaBaseView::EventoMovido()
 
 void TPDVVendaBaseView::BtnProximoEventoClick()
 {
-    if (!m_tabEvento->ConfirmarEventoAberto())
+    if (!FTabEvento->ConfirmarEventoAberto())
         return;
     // The event's offer is read again, so that what was sold, or a sale
     // window that ended or began while the screen stood open, counts from now.
-    const qint64 eveId = m_tabEvento->EventoId();
+    const qint64 eveId = FTabEvento->EventoId();
     FVendaCTR->MoverEvento(FVendaCTR->Evento().RecNo());
     EventoEscolhido(eveId);
     MostrarPagina(CaixaNecessario(*FVendaCTR) ? TPDVVendaWizard::PaginaCaixa : TPDVVendaWizard::PaginaEscolha);
@@ -107,13 +107,13 @@ void TPDVVendaBaseView::BtnAnteriorCaixaClick() { MostrarPagina(TPDVVendaWizard:
 
 void TPDVVendaBaseView::BtnFinalizarClick()
 {
-    if (m_finalizando || !m_pagamento->ConfirmarTroco())
+    if (FFinalizando || !FPagamento->ConfirmarTroco())
         return;
     bool confirmado = false;
     {
         // The confirmation may wait on the service: a second tap meanwhile is ignored.
-        m_finalizando = true;
-        const auto liberar = qScopeGuard([this] { m_finalizando = false; });
+        FFinalizando = true;
+        const auto liberar = qScopeGuard([this] { FFinalizando = false; });
         confirmado = ConfirmarFinalizacao();
     }
     if (!confirmado)
@@ -122,13 +122,13 @@ void TPDVVendaBaseView::BtnFinalizarClick()
     {
         // The page control takes no input while the sale is stored, handed
         // out and sent, so a second tap cannot sell it again.
-        m_finalizando = true;
-        const QPointer<QWidget> controles = m_pcVenda;
+        FFinalizando = true;
+        const QPointer<QWidget> controles = FPcVenda;
         controles->setEnabled(false);
         const auto liberar = qScopeGuard([this, controles] {
             if (controles)
                 controles->setEnabled(true);
-            m_finalizando = false;
+            FFinalizando = false;
         });
         fechar = ExecutarFinalizacao();
     }

@@ -72,9 +72,9 @@ protected:
     virtual void ContinuarAposFinalizacao() {}
 
     TPDVVendaCTR& VendaCTR() { return *FVendaCTR; }
-    TPDVVendaWizard* Wizard() const { return m_pcVenda; }
-    TPDVEventoPage* TabEvento() const { return m_tabEvento; }
-    TPDVPagamentoPanel* Pagamento() const { return m_pagamento; }
+    TPDVVendaWizard* Wizard() const { return FPcVenda; }
+    TPDVEventoPage* TabEvento() const { return FTabEvento; }
+    TPDVPagamentoPanel* Pagamento() const { return FPagamento; }
 
     void showEvent(QShowEvent* event) override;
 
@@ -82,12 +82,12 @@ private:
     void EventoMovido();
 
     std::unique_ptr<TPDVVendaCTR> FVendaCTR;
-    bool m_mostrada = false;
-    bool m_finalizando = false;
-    TPDVVendaWizard* m_pcVenda = nullptr;
-    TPDVEventoPage* m_tabEvento = nullptr;
-    TPDVCaixaPage* m_tabCaixa = nullptr;
-    TPDVPagamentoPanel* m_pagamento = nullptr;
+    bool FMostrada = false;
+    bool FFinalizando = false;
+    TPDVVendaWizard* FPcVenda = nullptr;
+    TPDVEventoPage* FTabEvento = nullptr;
+    TPDVCaixaPage* FTabCaixa = nullptr;
+    TPDVPagamentoPanel* FPagamento = nullptr;
 };
 
 } // namespace tavo

@@ -58,17 +58,17 @@ QVariant money(Currency value) { return QVariant::fromValue(value); }
 // ------------------------------------------------------------------ creation
 
 TPDVVendaCTR::TPDVVendaCTR()
-    : m_venda(QStringLiteral("Venda"), named({"VEN_EVE_ID", "VEN_PRO_ID"}),
+    : FVenda(QStringLiteral("Venda"), named({"VEN_EVE_ID", "VEN_PRO_ID"}),
               {{QStringLiteral("VEN_EVE_ID"), qlonglong(0)}, {QStringLiteral("VEN_PRO_ID"), qlonglong(0)}}),
-      m_ingressoVendido(QStringLiteral("IngressoVendido"), ingressoVendidoFields(),
+      FIngressoVendido(QStringLiteral("IngressoVendido"), ingressoVendidoFields(),
                         {{QStringLiteral("ING_SELECIONADO"), 0}}),
-      m_vendaItem(QStringLiteral("VendaItem"),
+      FVendaItem(QStringLiteral("VendaItem"),
                   named({"VEI_ING_ID", "VEI_DESCRICAO", "VEI_QTDE", "VEI_TIPO", "VEI_VLR_NORMAL", "VEI_VLR_MEIA",
                          "VEI_VLR_OUTRO", "VEI_VLR_VENDA"}),
                   {{QStringLiteral("VEI_TIPO"), QStringLiteral("N/D")},
                    {QStringLiteral("VEI_QTDE"), 1},
                    {QStringLiteral("VEI_VLR_VENDA"), money(Currency())}}),
-      m_impressora(std::make_unique<TPDVImpressaoVendas>())
+      FImpressora(std::make_unique<TPDVImpressaoVendas>())
 {
     try {
         FVendaBC = std::make_unique<TPDVVendaBC>();
@@ -76,15 +76,15 @@ TPDVVendaCTR::TPDVVendaCTR()
         FVendaBC->GetPersistence().OpenEmpty(QStringLiteral("Venda"));
         FCaixaBC->GetPersistence().OpenEmpty(QStringLiteral("Caixa"));
 
-        m_data = std::make_unique<TPDVVendaCatalogoDAO>();
-        m_data->OpenEvento(PontoVendaBC().Id());
+        FData = std::make_unique<TPDVVendaCatalogoDAO>();
+        FData->OpenEvento(PontoVendaBC().Id());
         AbrirDetalhesDoEvento();
-        m_data->OpenPromoter();
+        FData->OpenPromoter();
 
-        m_data->FetchAll(m_data->m_impressaoConfig);
-        if (!m_data->HasTemplate(ImpressaoIngressoTemplate) || !m_data->HasTemplate(ImpressaoCamaroteTemplate)) {
+        FData->FetchAll(FData->m_impressaoConfig);
+        if (!FData->HasTemplate(ImpressaoIngressoTemplate) || !FData->HasTemplate(ImpressaoCamaroteTemplate)) {
             SeedImpressaoTemplates(ImpressaoWebAddress());
-            m_data->FetchAll(m_data->m_impressaoConfig);
+            FData->FetchAll(FData->m_impressaoConfig);
         }
 
         RefreshIngressosVendidos();
@@ -97,12 +97,12 @@ TPDVVendaCTR::TPDVVendaCTR()
 
 TPDVVendaCTR::~TPDVVendaCTR()
 {
-    if (m_data)
-        for (TTavoRecordSet* set : {m_data->m_evento, m_data->m_ingresso, m_data->m_camarote, m_data->m_promoter,
-                                    m_data->m_impressaoConfig})
+    if (FData)
+        for (TTavoRecordSet* set : {FData->m_evento, FData->m_ingresso, FData->m_camarote, FData->m_promoter,
+                                    FData->m_impressaoConfig})
             set->Close();
     for (TTavoMemTable* table :
-         {&m_venda, &m_ingressoVendido, &m_vendaItem})
+         {&FVenda, &FIngressoVendido, &FVendaItem})
         table->EmptyDataSet();
 }
 
@@ -147,26 +147,26 @@ void TPDVVendaCTR::RaiseAsController(const std::exception& e)
     throw EPDVVendaCTRException(messageOf(e));
 }
 
-TTavoRecordSet& TPDVVendaCTR::Evento() { return *m_data->m_evento; }
-TTavoRecordSet& TPDVVendaCTR::Ingresso() { return *m_data->m_ingresso; }
-TTavoRecordSet& TPDVVendaCTR::Camarote() { return *m_data->m_camarote; }
-TTavoRecordSet& TPDVVendaCTR::Promoter() { return *m_data->m_promoter; }
-TTavoRecordSet& TPDVVendaCTR::ImpressaoConfig() { return *m_data->m_impressaoConfig; }
-void TPDVVendaCTR::RefreshPromoter() { m_data->OpenPromoter(); }
+TTavoRecordSet& TPDVVendaCTR::Evento() { return *FData->m_evento; }
+TTavoRecordSet& TPDVVendaCTR::Ingresso() { return *FData->m_ingresso; }
+TTavoRecordSet& TPDVVendaCTR::Camarote() { return *FData->m_camarote; }
+TTavoRecordSet& TPDVVendaCTR::Promoter() { return *FData->m_promoter; }
+TTavoRecordSet& TPDVVendaCTR::ImpressaoConfig() { return *FData->m_impressaoConfig; }
+void TPDVVendaCTR::RefreshPromoter() { FData->OpenPromoter(); }
 
 TTavoRow& TPDVVendaCTR::VendaHeader()
 {
-    if (m_venda.IsEmpty())
-        return m_venda.Append();
-    m_venda.First();
-    return m_venda.Current();
+    if (FVenda.IsEmpty())
+        return FVenda.Append();
+    FVenda.First();
+    return FVenda.Current();
 }
 
 // ------------------------------------------------------------ the purchase
 
 qint64 TPDVVendaCTR::EventoAtual() const
 {
-    const TTavoRecordSet& evento = *m_data->m_evento;
+    const TTavoRecordSet& evento = *FData->m_evento;
     if (!evento.HasCurrent())
         return 0;
     return evento.Rows()[static_cast<size_t>(evento.RecNo())].AsInt64(QStringLiteral("EVE_ID"));
@@ -175,19 +175,19 @@ qint64 TPDVVendaCTR::EventoAtual() const
 void TPDVVendaCTR::AbrirDetalhesDoEvento()
 {
     const qint64 eveId = EventoAtual();
-    m_data->OpenIngresso(eveId, PontoVendaBC().IsBilheteria(), Clock::now());
-    m_data->OpenCamarote(eveId);
+    FData->OpenIngresso(eveId, PontoVendaBC().IsBilheteria(), Clock::now());
+    FData->OpenCamarote(eveId);
 }
 
 void TPDVVendaCTR::MoverEvento(int position)
 {
-    m_data->m_evento->SetRecNo(position);
+    FData->m_evento->SetRecNo(position);
     AbrirDetalhesDoEvento();
 }
 
 bool TPDVVendaCTR::LocateEvento(qint64 eveId)
 {
-    const auto& rows = m_data->m_evento->Rows();
+    const auto& rows = FData->m_evento->Rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].AsInt64(QStringLiteral("EVE_ID")) == eveId) {
             MoverEvento(static_cast<int>(i));
@@ -218,22 +218,22 @@ TPDVPrecoVenda PrecoDeVenda(const TTavoRow& ingresso)
 
 void TPDVVendaCTR::RefreshIngressosVendidos()
 {
-    m_ingressoVendido.EmptyDataSet();
-    TTavoRecordSet& ingresso = *m_data->m_ingresso;
+    FIngressoVendido.EmptyDataSet();
+    TTavoRecordSet& ingresso = *FData->m_ingresso;
     for (const TTavoRow& row : ingresso.Rows()) {
-        TTavoRow& oferecido = m_ingressoVendido.Append();
-        m_ingressoVendido.CopyFields(row, oferecido);
+        TTavoRow& oferecido = FIngressoVendido.Append();
+        FIngressoVendido.CopyFields(row, oferecido);
         // What the screens show as the ticket type's price is what the sale charges.
         oferecido.Set(QStringLiteral("ING_VLR_VENDA"), money(PrecoDeVenda(row).valor));
     }
     ingresso.First();
-    m_ingressoVendido.First();
+    FIngressoVendido.First();
 }
 
 void TPDVVendaCTR::RefreshEventosAndIngressosAndCamarotes()
 {
     const qint64 atual = EventoAtual();
-    m_data->OpenEvento(PontoVendaBC().Id());
+    FData->OpenEvento(PontoVendaBC().Id());
     if (!LocateEvento(atual))
         MoverEvento(0);
     RefreshIngressosVendidos();
@@ -241,31 +241,31 @@ void TPDVVendaCTR::RefreshEventosAndIngressosAndCamarotes()
 
 void TPDVVendaCTR::SelecionarIngresso()
 {
-    TTavoRow& row = m_ingressoVendido.Current();
+    TTavoRow& row = FIngressoVendido.Current();
     row.Set(QStringLiteral("ING_SELECIONADO"), row.AsInteger(QStringLiteral("ING_SELECIONADO")) == 1 ? 0 : 1);
 }
 
 void TPDVVendaCTR::RemoverSelecaoDeIngressos()
 {
-    for (TTavoRow& row : m_ingressoVendido.Rows())
+    for (TTavoRow& row : FIngressoVendido.Rows())
         row.Set(QStringLiteral("ING_SELECIONADO"), 0);
-    m_ingressoVendido.First();
+    FIngressoVendido.First();
     FValorTotalItensDaVenda = Currency();
-    m_vendaItem.EmptyDataSet();
+    FVendaItem.EmptyDataSet();
 }
 
 void TPDVVendaCTR::CarregarItensDaVenda()
 {
     FValorTotalItensDaVenda = Currency();
-    m_vendaItem.EmptyDataSet();
-    for (const TTavoRow& ingresso : m_ingressoVendido.Rows()) {
+    FVendaItem.EmptyDataSet();
+    for (const TTavoRow& ingresso : FIngressoVendido.Rows()) {
         if (ingresso.AsInteger(QStringLiteral("ING_SELECIONADO")) != 1)
             continue;
         const Currency normal = ingresso.AsCurrency(QStringLiteral("ING_VLR_NORMAL"));
         const Currency meia = ingresso.AsCurrency(QStringLiteral("ING_VLR_MEIA"));
         const Currency outro = ingresso.AsCurrency(QStringLiteral("ING_VLR_OUTRO"));
         const auto [tipo, venda] = PrecoDeVenda(normal, meia, outro);
-        TTavoRow& item = m_vendaItem.Append();
+        TTavoRow& item = FVendaItem.Append();
         item.Set(QStringLiteral("VEI_ING_ID"), ingresso.AsInt64(QStringLiteral("ING_ID")));
         item.Set(QStringLiteral("VEI_DESCRICAO"), ingresso.AsString(QStringLiteral("ING_DESCRICAO")));
         item.Set(QStringLiteral("VEI_VLR_NORMAL"), money(normal));
@@ -276,25 +276,25 @@ void TPDVVendaCTR::CarregarItensDaVenda()
         item.Set(QStringLiteral("VEI_VLR_VENDA"), money(venda));
         FValorTotalItensDaVenda += venda;
     }
-    m_vendaItem.First();
+    FVendaItem.First();
 }
 
 void TPDVVendaCTR::AdicionarQtde()
 {
-    TTavoRow& item = m_vendaItem.Current();
+    TTavoRow& item = FVendaItem.Current();
     item.Set(QStringLiteral("VEI_QTDE"), item.AsInteger(QStringLiteral("VEI_QTDE")) + 1);
 }
 
 void TPDVVendaCTR::RemoverQtde()
 {
-    TTavoRow& item = m_vendaItem.Current();
+    TTavoRow& item = FVendaItem.Current();
     item.Set(QStringLiteral("VEI_QTDE"), std::max(1, item.AsInteger(QStringLiteral("VEI_QTDE")) - 1));
 }
 
 int TPDVVendaCTR::GetQtdeTotalVendaItem() const
 {
     int total = 0;
-    for (const TTavoRow& item : m_vendaItem.Rows())
+    for (const TTavoRow& item : FVendaItem.Rows())
         total += item.AsInteger(QStringLiteral("VEI_QTDE"));
     return total;
 }
@@ -309,7 +309,7 @@ bool TPDVVendaCTR::IsOpenCash()
 
 QList<qint64> TPDVVendaCTR::Finalizar()
 {
-    if (m_venda.IsEmpty() || m_vendaItem.IsEmpty())
+    if (FVenda.IsEmpty() || FVendaItem.IsEmpty())
         return {};
     TPDVVendaDAO& vendaDao = FVendaBC->GetPersistence();
     TPDVCaixaDAO& caixaDao = FCaixaBC->GetPersistence();
@@ -318,7 +318,7 @@ QList<qint64> TPDVVendaCTR::Finalizar()
         vendaDao.OpenEmpty(&vendaDao.Venda());
         caixaDao.OpenEmpty(&caixaDao.Caixa());
 
-        const TTavoRow& header = m_venda.Rows().front();
+        const TTavoRow& header = FVenda.Rows().front();
         const qint64 eveId = header.AsInt64(QStringLiteral("VEN_EVE_ID"));
         const qint64 proId = header.AsInt64(QStringLiteral("VEN_PRO_ID"));
         const qint64 povId = PontoVendaBC().Id();
@@ -327,7 +327,7 @@ QList<qint64> TPDVVendaCTR::Finalizar()
         // The promoter's registry row as it stands now; none found, empty texts.
         QString promoter[4] = {QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")};
         if (proId > 0) {
-            for (const TTavoRow& row : m_data->m_promoter->Rows()) {
+            for (const TTavoRow& row : FData->m_promoter->Rows()) {
                 if (row.AsInt64(QStringLiteral("PRO_ID")) == proId) {
                     promoter[0] = row.AsString(QStringLiteral("PRO_CPF"));
                     promoter[1] = row.AsString(QStringLiteral("PRO_NOME"));
@@ -343,7 +343,7 @@ QList<qint64> TPDVVendaCTR::Finalizar()
             TTavoRecordSet& venda = vendaDao.Venda();
             const qint64 cacId = caixaDao.FindControleId(povId, eveId);
             const QString controleId = caixaDao.FindControleUUID(povId, eveId);
-            for (const TTavoRow& item : m_vendaItem.Rows()) {
+            for (const TTavoRow& item : FVendaItem.Rows()) {
                 const qint64 ingId = item.AsInt64(QStringLiteral("VEI_ING_ID"));
                 const QString tipo = item.AsString(QStringLiteral("VEI_TIPO"));
                 Currency valor;
@@ -395,9 +395,9 @@ QList<qint64> TPDVVendaCTR::Finalizar()
 
 // ------------------------------------------------------------ printing
 
-void TPDVVendaCTR::Imprimir(const QList<qint64>& ids) { m_impressora->Imprimir(ids); }
+void TPDVVendaCTR::Imprimir(const QList<qint64>& ids) { FImpressora->Imprimir(ids); }
 
-void TPDVVendaCTR::ReImprimir(const QList<qint64>& ids) { m_impressora->ReImprimir(ids); }
+void TPDVVendaCTR::ReImprimir(const QList<qint64>& ids) { FImpressora->ReImprimir(ids); }
 
 int TPDVVendaCTR::AcertarImpressoes() { return TPDVImpressaoVendas::AcertarImpressoes(); }
 
@@ -413,13 +413,13 @@ void TPDVVendaCTR::ConfigurarImpressao(void (IPDVImpressaoTemplates::*configurar
             QStringLiteral("ATENÇÃO! A configuração de impressão não está disponível neste terminal."));
     SeedImpressaoTemplates(ImpressaoWebAddress());
     ((*designer).*configurar)();
-    m_data->FetchAll(m_data->m_impressaoConfig);
+    FData->FetchAll(FData->m_impressaoConfig);
 }
 
 void TPDVVendaCTR::RestaurarImpressao(const QString& nome)
 {
     tavo::RestaurarImpressao(nome);
-    m_data->FetchAll(m_data->m_impressaoConfig);
+    FData->FetchAll(FData->m_impressaoConfig);
 }
 
 void TPDVVendaCTR::ConfigurarImpressaoIngresso()

@@ -75,20 +75,20 @@ public:
 
     // --- in-memory tables
     // The purchase header: VEN_EVE_ID and VEN_PRO_ID; at most one row.
-    TTavoMemTable& Venda() { return m_venda; }
+    TTavoMemTable& Venda() { return FVenda; }
     // The header row, created (both ids 0) when there is none.
     TTavoRow& VendaHeader();
     // The ticket types offered for the event, with ING_SELECIONADO (1 = chosen).
-    TTavoMemTable& IngressoVendido() { return m_ingressoVendido; }
+    TTavoMemTable& IngressoVendido() { return FIngressoVendido; }
     // The purchase lines: VEI_ING_ID, VEI_DESCRICAO, VEI_QTDE, VEI_TIPO and
     // the prices VEI_VLR_NORMAL, VEI_VLR_MEIA, VEI_VLR_OUTRO, VEI_VLR_VENDA.
-    TTavoMemTable& VendaItem() { return m_vendaItem; }
+    TTavoMemTable& VendaItem() { return FVendaItem; }
     // The copy being printed (one row while it prints) and the receipt lines.
-    const ReportData& Impressao() const { return m_impressora->Impressao(); }
-    TTavoMemTable& Comprovante() { return m_impressora->Comprovante(); }
+    const ReportData& Impressao() const { return FImpressora->Impressao(); }
+    TTavoMemTable& Comprovante() { return FImpressora->Comprovante(); }
     // The box printing tables (box sale).
-    const ReportData& ImpressaoCamarote() const { return m_impressora->ImpressaoCamarote(); }
-    TTavoMemTable& ComprovanteCamarote() { return m_impressora->ComprovanteCamarote(); }
+    const ReportData& ImpressaoCamarote() const { return FImpressora->ImpressaoCamarote(); }
+    TTavoMemTable& ComprovanteCamarote() { return FImpressora->ComprovanteCamarote(); }
 
     // --- the purchase
     // Moves the event cursor to the row at `position` (or to the event of
@@ -179,7 +179,7 @@ protected:
     // What the box sale (TPDVCamaroteCTR) shares with the ticket sale.
     TPDVVendaBC& VendaBC() { return *FVendaBC; }
     TPDVCaixaBC& CaixaBC() { return *FCaixaBC; }
-    TPDVImpressaoVendas& Impressora() { return *m_impressora; }
+    TPDVImpressaoVendas& Impressora() { return *FImpressora; }
     // A step of the finishing sequence inside the installed wait window.
     static void RunForeground(const std::function<void()>& step, const QString& text);
     // Runs a synchronization after a finished operation: the message of its
@@ -194,15 +194,15 @@ private:
     void AbrirDetalhesDoEvento();
     qint64 EventoAtual() const;
 
-    TTavoMemTable m_venda;
-    TTavoMemTable m_ingressoVendido;
-    TTavoMemTable m_vendaItem;
+    TTavoMemTable FVenda;
+    TTavoMemTable FIngressoVendido;
+    TTavoMemTable FVendaItem;
     // Tickets and box vouchers go to the printer through it.
-    std::unique_ptr<TPDVImpressaoVendas> m_impressora;
+    std::unique_ptr<TPDVImpressaoVendas> FImpressora;
 
     std::unique_ptr<TPDVVendaBC> FVendaBC;
     std::unique_ptr<TPDVCaixaBC> FCaixaBC;
-    std::unique_ptr<TPDVVendaCatalogoDAO> m_data;
+    std::unique_ptr<TPDVVendaCatalogoDAO> FData;
     Currency FValorTotalItensDaVenda;
     QList<qint64> FUltimasVendas;
 };

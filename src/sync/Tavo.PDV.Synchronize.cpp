@@ -194,9 +194,9 @@ TPDVAutoSynchronize& TPDVAutoSynchronize::GetInstance()
 
 bool TPDVAutoSynchronize::Start()
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(FMutex);
     if (!FSynchronizeThread)
-        FSynchronizeThread = std::make_unique<TPDVAutoSynchronizeThread>(m_period);
+        FSynchronizeThread = std::make_unique<TPDVAutoSynchronizeThread>(FPeriod);
     return true;
 }
 
@@ -204,7 +204,7 @@ bool TPDVAutoSynchronize::Stop()
 {
     std::unique_ptr<TPDVAutoSynchronizeThread> thread;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(FMutex);
         thread = std::move(FSynchronizeThread);
     }
     thread.reset(); // finishes and waits for the thread, outside the lock
@@ -213,20 +213,20 @@ bool TPDVAutoSynchronize::Stop()
 
 bool TPDVAutoSynchronize::IsRunning() const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(FMutex);
     return FSynchronizeThread != nullptr;
 }
 
 int TPDVAutoSynchronize::CompletedCycles() const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(FMutex);
     return FSynchronizeThread ? FSynchronizeThread->CompletedCycles() : 0;
 }
 
 void TPDVAutoSynchronize::SetPeriod(std::chrono::milliseconds period)
 {
-    std::lock_guard lock(m_mutex);
-    m_period = period;
+    std::lock_guard lock(FMutex);
+    FPeriod = period;
 }
 
 } // namespace tavo

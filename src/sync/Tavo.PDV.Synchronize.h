@@ -97,8 +97,8 @@ public:
     void SetPeriod(std::chrono::milliseconds period);
 
 private:
-    mutable std::mutex m_mutex;
-    std::chrono::milliseconds m_period = DefaultPeriod;
+    mutable std::mutex FMutex;
+    std::chrono::milliseconds FPeriod = DefaultPeriod;
     std::unique_ptr<TPDVAutoSynchronizeThread> FSynchronizeThread;
 };
 
