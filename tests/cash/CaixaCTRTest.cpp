@@ -23,12 +23,7 @@ namespace {
 const QDateTime Abertura(QDate(2026, 7, 10), QTime(18, 0, 5));
 const QDateTime Fechado(QDate(2026, 7, 11), QTime(2, 15, 30));
 
-// A printer that fails every job, as one out of paper would.
-class FailingOutput : public ReportOutput {
-public:
-    void print(const RenderedReport&, const QString&) override { throw ETavoReportException(QStringLiteral("Impressora sem papel")); }
-    void preview(const RenderedReport&, const QString&) override { throw ETavoReportException(QStringLiteral("Impressora sem papel")); }
-};
+using test::FailingOutput;
 
 class CashController : public test::LocalDatabaseFixture {
 protected:

@@ -278,6 +278,43 @@ TEST_F(CashScreen, MovementFormKeypadDefaultsAndAmountCheck)
     EXPECT_EQ(screen->findChild<QLineEdit*>(QStringLiteral("EdtHistorico"))->text(), QString());
 }
 
+// A movement recorded whose slip did not print must not be entered again:
+// the screen says so, and what was recorded is sent.
+TEST_F(CashScreen, AMovementWhoseSlipDoesNotPrintIsRecordedAndNotToBeRepeated)
+{
+    OpenWithoutScreen(102);
+    TPDVPrincipalView window;
+    test::FailingOutput failing;
+    ReportOutput* previous = ReportOutput::install(&failing);
+    recordMovement(window, 102, -1, {"Btn2"}, QStringLiteral("sangria"));
+    ReportOutput::install(previous);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE CAX_HISTORICO = 'SANGRIA'")).toLongLong(), 1);
+    ASSERT_FALSE(m_messages->messages().empty());
+    EXPECT_EQ(m_messages->messages().back().Severity, TSeverity::Error);
+    EXPECT_EQ(m_messages->lastText(), QStringLiteral("ATENÇÃO! O lançamento foi gravado, mas o comprovante não foi "
+                                                     "impresso. Não repita o lançamento. Erro: Impressora sem papel"));
+
+    // The controller alone says the same and shows nothing.
+    const size_t shown = m_messages->messages().size();
+    TPDVCaixaCTR ctr;
+    ctr.DefinirEvento(102);
+    ctr.Caixa().CAX_TIPO = 1;
+    ctr.Caixa().CAX_VALOR = Currency::fromCents(500);
+    ReportOutput::install(&failing);
+    const TPDVFinalizacao fim = ctr.Lancamento();
+    ReportOutput::install(previous);
+    EXPECT_EQ(fim.falha, TPDVFinalizacao::Falha::Entrega);
+    EXPECT_EQ(fim.registrados, QList<qint64>{102});
+    EXPECT_EQ(fim.motivo, QStringLiteral("Impressora sem papel"));
+    // A movement that cannot be recorded is Registro, and nothing is stored.
+    ctr.Caixa().CAX_VALOR = Currency();
+    const TPDVFinalizacao recusado = ctr.Lancamento();
+    EXPECT_EQ(recusado.falha, TPDVFinalizacao::Falha::Registro);
+    EXPECT_FALSE(recusado.Registrada());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CAIXA")).toLongLong(), 3);
+    EXPECT_EQ(m_messages->messages().size(), shown);
+}
+
 TEST_F(CashScreen, DefaultDescriptionsFollowTheType)
 {
     OpenWithoutScreen(102);

@@ -56,6 +56,13 @@ private:
     ReportOutput* m_previous;
 };
 
+// A printer that fails every job, as one out of paper would.
+class FailingOutput : public ReportOutput {
+public:
+    void print(const RenderedReport&, const QString&) override { throw ETavoReportException(QStringLiteral("Impressora sem papel")); }
+    void preview(const RenderedReport&, const QString&) override { throw ETavoReportException(QStringLiteral("Impressora sem papel")); }
+};
+
 // The terminal settings of a cash test: receipt printer "Termica" and the
 // extra lines given.
 inline void WriteCashSettings(TempProgramFolder& folder, const QByteArray& extra = {})
