@@ -322,12 +322,15 @@ void TPDVCamaroteCTR::ImprimirCamarote()
 TPDVFinalizacao TPDVCamaroteCTR::FinalizarImprimirSincronizarCamarote()
 {
     TPDVFinalizacao fim;
-    const qint64 camId = m_vendaCamarote.IsEmpty() ? 0 : m_vendaCamarote.Rows().front().AsInt64(QStringLiteral("CAM_ID"));
+    const qint64 camId =
+        m_vendaCamarote.IsEmpty() ? 0 : m_vendaCamarote.Rows().front().AsInt64(QStringLiteral("CAM_ID"));
     try {
         RunForeground(
             [this, &fim, camId] {
                 FinalizarCamarote();
-                fim.registrados = {camId};
+                // Without a box prepared nothing was recorded.
+                if (camId != 0)
+                    fim.registrados = {camId};
                 ImprimirCamarote();
             },
             QStringLiteral("Finalizando e Imprimindo..."));

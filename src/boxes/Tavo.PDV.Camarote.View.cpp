@@ -91,13 +91,9 @@ QWidget* TPDVCamaroteView::BuildTabCamarote()
     m_grdCamarotes->SetRecordSet(&CamaroteCTR().Camarote());
     connect(m_grdCamarotes, &TTavoGrid::CurrentRowChanged, this, [this](int) { AtualizarBotoes(); });
 
-    QPushButton* anterior = NewSaleButton(tab, "BtnAnteriorCamarote", QStringLiteral("Anterior"));
-    m_btnProximoCamarote = NewSaleButton(tab, "BtnProximoCamarote", QStringLiteral("Próximo"));
-    connect(anterior, &QPushButton::clicked, this, &TPDVCamaroteView::BtnAnteriorCamaroteClick);
-    connect(m_btnProximoCamarote, &QPushButton::clicked, this, &TPDVCamaroteView::BtnProximoCamaroteClick);
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(m_grdCamarotes, 1);
-    layout->addLayout(NewFooter(anterior, m_btnProximoCamarote));
+    layout->addLayout(RodapeEscolha(tab, "BtnAnteriorCamarote", "BtnProximoCamarote", &m_btnProximoCamarote));
     return tab;
 }
 
@@ -182,15 +178,11 @@ QWidget* TPDVCamaroteView::BuildTabInfo()
     meio->addWidget(comprador, 3, Qt::AlignTop);
     meio->addWidget(m_pagamento->GbCalc(), 0, Qt::AlignTop);
 
-    QPushButton* anterior = NewSaleButton(tab, "BtnAnteriorInfo", QStringLiteral("Anterior"));
-    m_btnFinalizar = NewSaleButton(tab, "BtnFinalizar", QStringLiteral("Finalizar e Imprimir"), 260);
-    connect(anterior, &QPushButton::clicked, this, &TPDVCamaroteView::BtnAnteriorInfoClick);
-    connect(m_btnFinalizar, &QPushButton::clicked, this, &TPDVCamaroteView::BtnFinalizarClick);
 
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(venda);
     layout->addLayout(meio, 1);
-    layout->addLayout(NewFooter(anterior, m_btnFinalizar));
+    layout->addLayout(RodapePagamento(tab));
     return tab;
 }
 
@@ -257,9 +249,7 @@ void TPDVCamaroteView::EventoEscolhido(qint64 eveId)
     CamaroteCTR().VendaCamaroteAtual().Set(QStringLiteral("EVE_ID"), eveId);
 }
 
-void TPDVCamaroteView::BtnAnteriorCamaroteClick() { MostrarPaginaEventoOuCaixa(); }
-
-void TPDVCamaroteView::BtnProximoCamaroteClick()
+void TPDVCamaroteView::ProximoDaEscolha()
 {
     TTavoRecordSet& camarotes = CamaroteCTR().Camarote();
     if (!camarotes.HasCurrent())
@@ -279,12 +269,6 @@ void TPDVCamaroteView::BtnProximoCamaroteClick()
     m_pagamento->Limpar();
     m_pagamento->SetTotal(valor);
     MostrarPagina(TPDVVendaWizard::PaginaPagamento);
-}
-
-void TPDVCamaroteView::BtnAnteriorInfoClick()
-{
-    m_pagamento->Limpar();
-    MostrarPagina(TPDVVendaWizard::PaginaEscolha);
 }
 
 // --------------------------------------------------------------- finishing

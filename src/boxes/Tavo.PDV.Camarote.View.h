@@ -51,17 +51,13 @@ public:
     // the service's state back.
     static TPDVCamaroteFinalizacao FinalizarImprimirSincronizar(TPDVCamaroteCTR& ctr);
 
-    // The buttons' handlers of its own pages, as the buttons run them (the
-    // event and cash pages' and "Finalizar e Imprimir" are the base's).
-    void BtnAnteriorCamaroteClick();
-    void BtnProximoCamaroteClick();
-    void BtnAnteriorInfoClick();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void EtapaMostrada(TPDVVendaWizard::Pagina pagina) override;
     void EventoAtualizado() override;
     void EventoEscolhido(qint64 eveId) override;
+    // The box chosen is checked (SelecionarCamarote); the payment page shows it.
+    void ProximoDaEscolha() override;
     // The buyer's name and telephone, internet and the service, the box
     // checked online again, then the cashier's confirmation.
     bool ConfirmarFinalizacao() override;
@@ -91,7 +87,6 @@ private:
     QLineEdit* m_edtTelefone = nullptr;
     QLineEdit* m_edtCpf = nullptr;
     QLineEdit* m_edtEmail = nullptr;
-    QPushButton* m_btnFinalizar = nullptr;
 };
 
 } // namespace tavo

@@ -1,10 +1,12 @@
 #include "sales/Tavo.PDV.Venda.Base.View.h"
 
 #include "sales/Tavo.PDV.Venda.CTR.h"
+#include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.Grid.h"
 
 #include <QPointer>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -71,9 +73,36 @@ void TPDVVendaBaseView::MostrarPagina(TPDVVendaWizard::Pagina pagina)
     EtapaMostrada(pagina);
 }
 
-void TPDVVendaBaseView::MostrarPaginaEventoOuCaixa()
+void TPDVVendaBaseView::BtnAnteriorEscolhaClick()
 {
     MostrarPagina(CaixaNecessario(*FVendaCTR) ? TPDVVendaWizard::PaginaCaixa : TPDVVendaWizard::PaginaEvento);
+}
+
+void TPDVVendaBaseView::BtnAnteriorInfoClick()
+{
+    FPagamento->Limpar();
+    MostrarPagina(TPDVVendaWizard::PaginaEscolha);
+}
+
+QHBoxLayout* TPDVVendaBaseView::RodapeEscolha(QWidget* pagina, const char* anterior, const char* proximo,
+                                              QPushButton** btnProximo)
+{
+    QPushButton* voltar = NewSaleButton(pagina, anterior, QStringLiteral("Anterior"));
+    QPushButton* seguir = NewSaleButton(pagina, proximo, QStringLiteral("Próximo"));
+    connect(voltar, &QPushButton::clicked, this, &TPDVVendaBaseView::BtnAnteriorEscolhaClick);
+    connect(seguir, &QPushButton::clicked, this, [this] { ProximoDaEscolha(); });
+    if (btnProximo)
+        *btnProximo = seguir;
+    return NewFooter(voltar, seguir);
+}
+
+QHBoxLayout* TPDVVendaBaseView::RodapePagamento(QWidget* pagina)
+{
+    QPushButton* anterior = NewSaleButton(pagina, "BtnAnteriorInfo", QStringLiteral("Anterior"));
+    QPushButton* finalizar = NewSaleButton(pagina, "BtnFinalizar", QStringLiteral("Finalizar e Imprimir"), 260);
+    connect(anterior, &QPushButton::clicked, this, &TPDVVendaBaseView::BtnAnteriorInfoClick);
+    connect(finalizar, &QPushButton::clicked, this, &TPDVVendaBaseView::BtnFinalizarClick);
+    return NewFooter(anterior, finalizar);
 }
 
 void TPDVVendaBaseView::EventoMovido()

@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 
+class QHBoxLayout;
+class QPushButton;
+
 namespace tavo {
 
 class TPDVVendaCTR;
@@ -29,6 +32,12 @@ public:
     void BtnProximoEventoClick();
     void BtnProximoCaixaClick();
     void BtnAnteriorCaixaClick();
+    // "Anterior" on the choice page: the cash page when the event's register
+    // must be opened, else the events.
+    void BtnAnteriorEscolhaClick();
+    // "Anterior" on the payment page (BtnAnteriorInfo): back to the choice
+    // page, the payment cleared.
+    void BtnAnteriorInfoClick();
     // "Finalizar e Imprimir": ignored while a finishing runs; the change must
     // be right, then the screen's confirmation (ConfirmarFinalizacao), then
     // the finishing (ExecutarFinalizacao) with the page control taking no
@@ -50,9 +59,14 @@ protected:
     // Shows a step page (tabs, the cash page's tab, the event grid's focus,
     // the cash page's state), then lets the screen prepare it (EtapaMostrada).
     void MostrarPagina(TPDVVendaWizard::Pagina pagina);
-    // Back from the choice page: to the cash page when the event's register
-    // must be opened, else to the events.
-    void MostrarPaginaEventoOuCaixa();
+    // The footers of the screen's pages, wired to the shared handlers: the
+    // choice page's "Anterior" (`anterior`) and "Próximo" (`proximo`, which
+    // runs ProximoDaEscolha; its button comes back in `btnProximo` when
+    // asked), and the payment page's "Anterior" (BtnAnteriorInfo) and
+    // "Finalizar e Imprimir" (BtnFinalizar).
+    QHBoxLayout* RodapeEscolha(QWidget* pagina, const char* anterior, const char* proximo,
+                               QPushButton** btnProximo = nullptr);
+    QHBoxLayout* RodapePagamento(QWidget* pagina);
 
     // --- hooks
     // The first time the screen shows, before the event page does.
@@ -64,6 +78,9 @@ protected:
     virtual void EventoAtualizado() {}
     // The cashier chose the open event `eveId` and it was read again.
     virtual void EventoEscolhido(qint64 eveId) = 0;
+    // "Próximo" on the choice page: the screen checks the choice and shows
+    // the payment page.
+    virtual void ProximoDaEscolha() = 0;
     // The screen's confirmation before the finishing (the change was checked).
     virtual bool ConfirmarFinalizacao() = 0;
     // The finishing; true when the screen closes afterwards.

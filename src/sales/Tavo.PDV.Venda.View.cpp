@@ -108,11 +108,7 @@ QWidget* TPDVVendaView::BuildTabIngresso()
                 [this](const QString&, int row) { SelecionarIngresso(row); });
         layout->addWidget(m_grdIngressos, 1);
     }
-    QPushButton* anterior = NewSaleButton(tab, "BtnAnteriorIngresso", QStringLiteral("Anterior"));
-    QPushButton* proximo = NewSaleButton(tab, "BtnProximoIngresso", QStringLiteral("Próximo"));
-    layout->addLayout(NewFooter(anterior, proximo));
-    connect(anterior, &QPushButton::clicked, this, &TPDVVendaView::BtnAnteriorIngressoClick);
-    connect(proximo, &QPushButton::clicked, this, &TPDVVendaView::BtnProximoIngressoClick);
+    layout->addLayout(RodapeEscolha(tab, "BtnAnteriorIngresso", "BtnProximoIngresso"));
     return tab;
 }
 
@@ -205,15 +201,11 @@ QWidget* TPDVVendaView::BuildTabInfo()
     valores->addLayout(meio, 1);
     valores->addWidget(m_pagamento->GbCalc(), 0, Qt::AlignTop);
 
-    QPushButton* anterior = NewSaleButton(tab, "BtnAnteriorInfo", QStringLiteral("Anterior"));
-    m_btnFinalizar = NewSaleButton(tab, "BtnFinalizar", QStringLiteral("Finalizar e Imprimir"), 260);
-    connect(anterior, &QPushButton::clicked, this, &TPDVVendaView::BtnAnteriorInfoClick);
-    connect(m_btnFinalizar, &QPushButton::clicked, this, &TPDVVendaView::BtnFinalizarClick);
 
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(m_gbInfoCompra, 1);
     layout->addLayout(valores);
-    layout->addLayout(NewFooter(anterior, m_btnFinalizar));
+    layout->addLayout(RodapePagamento(tab));
     return tab;
 }
 
@@ -278,9 +270,7 @@ void TPDVVendaView::SelecionarIngresso(int row)
         m_grdIngressos->RefreshRow(row);
 }
 
-void TPDVVendaView::BtnAnteriorIngressoClick() { MostrarPaginaEventoOuCaixa(); }
-
-void TPDVVendaView::BtnProximoIngressoClick()
+void TPDVVendaView::ProximoDaEscolha()
 {
     bool escolhido = false;
     for (const TTavoRow& ingresso : VendaCTR().IngressoVendido().Rows()) {
@@ -329,12 +319,6 @@ void TPDVVendaView::RemoverQtde(int row)
     m_pagamento->SetTotal(m_pagamento->Total() - itens.Current().AsCurrency(QStringLiteral("VEI_VLR_VENDA")));
     VendaCTR().RemoverQtde();
     m_grdVendaItens->RefreshRow(row);
-}
-
-void TPDVVendaView::BtnAnteriorInfoClick()
-{
-    MostrarPagina(TPDVVendaWizard::PaginaEscolha);
-    m_pagamento->Limpar();
 }
 
 // --------------------------------------------------------------- promoters

@@ -45,11 +45,8 @@ public:
     static TPDVFinalizacao FinalizarImprimirSincronizar(TPDVVendaCTR& ctr);
     bool IsVendaRapida() const { return m_rapida; }
 
-    // The buttons' handlers of its own pages, as the buttons run them (the
-    // event and cash pages' and "Finalizar e Imprimir" are the base's).
-    void BtnAnteriorIngressoClick();
-    void BtnProximoIngressoClick();
-    void BtnAnteriorInfoClick();
+    // The handlers of its own pages' buttons, as the buttons run them (the
+    // footers' are the base's).
     void BtnNovoPromoterClick();
     // The select button of a row (normal mode) or a tap on a card (quick mode).
     void SelecionarIngresso(int row);
@@ -61,6 +58,8 @@ protected:
     void PrimeiraExibicao() override;
     void EtapaMostrada(TPDVVendaWizard::Pagina pagina) override;
     void EventoEscolhido(qint64 eveId) override;
+    // The chosen ticket types must all be "Ativo"; their lines are loaded.
+    void ProximoDaEscolha() override;
     bool ConfirmarFinalizacao() override;
     bool ExecutarFinalizacao() override;
     void ContinuarAposFinalizacao() override;
@@ -85,7 +84,6 @@ private:
     QGroupBox* m_gbPromoter = nullptr;
     QComboBox* m_cmbPromoter = nullptr;
     QStandardItemModel* m_promoters = nullptr;
-    QPushButton* m_btnFinalizar = nullptr;
 };
 
 } // namespace tavo
