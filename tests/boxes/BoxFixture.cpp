@@ -154,14 +154,6 @@ std::vector<PrintedJob> BoxFixture::Jobs() const
     return jobs;
 }
 
-void RefusingOutput::print(const RenderedReport& report, const QString& printerName)
-{
-    if (++m_jobs == m_failAt)
-        throw ETavoPrintException(
-            QStringLiteral("A impressora \"%1\" recusou a impressão de \"%2\".").arg(printerName, report.documentName()));
-    m_next.print(report, printerName);
-}
-
 QString Squeezed(const QString& text)
 {
     QString out;

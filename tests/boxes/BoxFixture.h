@@ -10,6 +10,7 @@
 
 #include "reportengine/Tavo.Report.Output.h"
 #include "boxes/Tavo.PDV.Camarote.CTR.h"
+#include "support/RefusingOutput.h"
 #include "support/LocalQueries.h"
 #include "support/ScriptedMessageAppender.h"
 #include "support/TerminalFixture.h"
@@ -68,23 +69,6 @@ protected:
 private:
     std::unique_ptr<ReportPdfFolderOutput> m_output;
     ReportOutput* m_previous = nullptr;
-};
-
-// A report output that passes jobs to another until job `failAt` (1 for the
-// first), which it refuses as the print service does.
-class RefusingOutput : public ReportOutput {
-public:
-    RefusingOutput(ReportOutput& next, int failAt) : m_next(next), m_failAt(failAt) {}
-    void print(const RenderedReport& report, const QString& printerName) override;
-    void preview(const RenderedReport& report, const QString& printerName) override
-    {
-        m_next.preview(report, printerName);
-    }
-
-private:
-    ReportOutput& m_next;
-    int m_failAt;
-    int m_jobs = 0;
 };
 
 // A printed text without its blanks and line breaks: the 68 mm roll wraps

@@ -83,12 +83,4 @@ void Choose(TPDVVendaCTR& ctr, const std::vector<std::pair<qint64, int>>& lines,
     ASSERT_EQ(ChoosePurchase(ctr, lines, eveId, proId), QString());
 }
 
-void RefusingOutput::print(const RenderedReport& report, const QString& printerName)
-{
-    if (++m_jobs == m_failAt)
-        throw ETavoPrintException(
-            QStringLiteral("A impressora \"%1\" recusou a impressão de \"%2\".").arg(printerName, report.documentName()));
-    m_folder.print(report, printerName);
-}
-
 } // namespace tavo::test

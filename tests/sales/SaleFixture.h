@@ -3,6 +3,7 @@
 #include "framework/Tavo.Currency.h"
 #include "reportengine/Tavo.Report.Output.h"
 #include "sales/Tavo.PDV.Venda.CTR.h"
+#include "support/RefusingOutput.h"
 #include "support/LocalDatabaseFixture.h"
 #include "support/LocalQueries.h"
 #include "support/ScriptedMessageAppender.h"
@@ -72,22 +73,6 @@ protected:
 
 private:
     std::unique_ptr<ScopedSaleOutput> m_sale;
-};
-
-// A report output that takes jobs into a folder of PDF files until job
-// `failAt` (1 for the first), which the printer refuses as the print service
-// reports it.
-class RefusingOutput : public ReportOutput {
-public:
-    RefusingOutput(ReportPdfFolderOutput& folder, int failAt) : m_folder(folder), m_failAt(failAt) {}
-
-    void print(const RenderedReport& report, const QString& printerName) override;
-    void preview(const RenderedReport& report, const QString& printerName) override { m_folder.preview(report, printerName); }
-
-private:
-    ReportPdfFolderOutput& m_folder;
-    int m_failAt;
-    int m_jobs = 0;
 };
 
 } // namespace tavo::test
