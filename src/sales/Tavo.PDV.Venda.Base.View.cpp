@@ -4,9 +4,9 @@
 #include "ui/Tavo.Buttons.h"
 #include "ui/Tavo.Grid.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -36,8 +36,8 @@ void TPDVVendaBaseView::MontarPaginas(QWidget* escolha, const QString& captionEs
 {
     FPagamento = pagamento;
     FPcVenda->SetPaginas(FTabEvento, QStringLiteral("Selecione o Evento"), FTabCaixa,
-                          QStringLiteral("Abertura do Caixa"), escolha, captionEscolha, info,
-                          QStringLiteral("Informe o Pagamento"));
+                         QStringLiteral("Abertura do Caixa"), escolha, captionEscolha, info,
+                         QStringLiteral("Informe o Pagamento"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(FPcVenda);

@@ -59,15 +59,15 @@ QVariant money(Currency value) { return QVariant::fromValue(value); }
 
 TPDVVendaCTR::TPDVVendaCTR()
     : FVenda(QStringLiteral("Venda"), named({"VEN_EVE_ID", "VEN_PRO_ID"}),
-              {{QStringLiteral("VEN_EVE_ID"), qlonglong(0)}, {QStringLiteral("VEN_PRO_ID"), qlonglong(0)}}),
+             {{QStringLiteral("VEN_EVE_ID"), qlonglong(0)}, {QStringLiteral("VEN_PRO_ID"), qlonglong(0)}}),
       FIngressoVendido(QStringLiteral("IngressoVendido"), ingressoVendidoFields(),
-                        {{QStringLiteral("ING_SELECIONADO"), 0}}),
+                       {{QStringLiteral("ING_SELECIONADO"), 0}}),
       FVendaItem(QStringLiteral("VendaItem"),
-                  named({"VEI_ING_ID", "VEI_DESCRICAO", "VEI_QTDE", "VEI_TIPO", "VEI_VLR_NORMAL", "VEI_VLR_MEIA",
-                         "VEI_VLR_OUTRO", "VEI_VLR_VENDA"}),
-                  {{QStringLiteral("VEI_TIPO"), QStringLiteral("N/D")},
-                   {QStringLiteral("VEI_QTDE"), 1},
-                   {QStringLiteral("VEI_VLR_VENDA"), money(Currency())}}),
+                 named({"VEI_ING_ID", "VEI_DESCRICAO", "VEI_QTDE", "VEI_TIPO", "VEI_VLR_NORMAL", "VEI_VLR_MEIA",
+                        "VEI_VLR_OUTRO", "VEI_VLR_VENDA"}),
+                 {{QStringLiteral("VEI_TIPO"), QStringLiteral("N/D")},
+                  {QStringLiteral("VEI_QTDE"), 1},
+                  {QStringLiteral("VEI_VLR_VENDA"), money(Currency())}}),
       FImpressora(std::make_unique<TPDVImpressaoVendas>())
 {
     try {
