@@ -23,12 +23,17 @@ void InstallPreloader(PreloaderRunner runner, PreloaderText text)
     installed() = Installed{std::move(runner), std::move(text)};
 }
 
-void RunWithPreloader(const std::function<void()>& procedure, const QString& text)
+void RunThrough(const PreloaderRunner& runner, const std::function<void()>& procedure, const QString& text)
 {
-    if (const PreloaderRunner& runner = installed().runner)
+    if (runner)
         runner(procedure, text);
     else
         procedure();
+}
+
+void RunWithPreloader(const std::function<void()>& procedure, const QString& text)
+{
+    RunThrough(installed().runner, procedure, text);
 }
 
 QString SetPreloaderText(const QString& text)

@@ -11,8 +11,14 @@
 namespace tavo {
 
 // Runs `procedure` on the calling (user-interface) thread while `text` is
-// shown; whatever happens, the message goes when it returns or raises.
+// shown; whatever happens, the message goes when it returns or raises. The
+// installed waiting window is one; the sale controller, the turnstile and the
+// synchronization sequences take one from their caller (tests install one
+// that records the texts).
 using PreloaderRunner = std::function<void(const std::function<void()>& procedure, const QString& text)>;
+// Runs `procedure` through `runner`, or directly when there is none; an
+// exception passes on to the caller.
+void RunThrough(const PreloaderRunner& runner, const std::function<void()>& procedure, const QString& text);
 // Replaces the text shown while a step runs; returns the text it replaced.
 using PreloaderText = std::function<QString(const QString& text)>;
 

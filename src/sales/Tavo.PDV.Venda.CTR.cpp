@@ -119,10 +119,7 @@ void TPDVVendaCTR::RunForeground(const std::function<void()>& step, const QStrin
         std::lock_guard lock(runnerMutex);
         runner = foregroundRunner;
     }
-    if (runner)
-        runner(step, text);
-    else
-        step();
+    RunThrough(runner, step, text);
 }
 
 // A synchronization after a finished operation failed: what was stored

@@ -8,6 +8,7 @@
 // screen to word; printing goes through the installed report output, and the
 // wait window through the foreground runner the program installs.
 
+#include "framework/Tavo.Preloader.h"
 #include "store/Tavo.PDV.Caixa.BC.h"
 #include "framework/Tavo.Base.CTR.h"
 #include "framework/Tavo.PDV.Finalizacao.h"
@@ -43,7 +44,7 @@ TPDVPrecoVenda PrecoDeVenda(const TTavoRow& ingresso);
 class TPDVVendaCTR : public TPDVBaseCTR {
 public:
     // Runs a foreground step while the wait window shows `text`.
-    using ForegroundRunner = std::function<void(const std::function<void()>& step, const QString& text)>;
+    using ForegroundRunner = PreloaderRunner;
 
     // Opens the sale and cash rows, the events of the stored point of sale
     // with the ticket types and boxes of the first one, the promoters and the

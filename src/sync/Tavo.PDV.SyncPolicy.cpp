@@ -14,19 +14,11 @@ namespace {
 
 const QString kSincronizandoTudo = QStringLiteral("Sincronizando todos os dados...");
 
-void Run(const TSyncStepRunner& run, const std::function<void()>& step, const QString& text)
-{
-    if (run)
-        run(step, text);
-    else
-        step();
-}
-
 bool Passes(const TSyncStepRunner& run, const std::function<bool()>& test, const QString& text)
 {
     bool passed = false;
     try {
-        Run(run, [&] { passed = test(); }, text);
+        RunThrough(run, [&] { passed = test(); }, text);
     } catch (...) {
         passed = false;
     }
@@ -66,7 +58,7 @@ void SyncAposOperacao(const TSyncStepRunner& run)
         return;
     }
     if (Reachable(run))
-        Run(run, SyncEverything, kSincronizandoTudo);
+        RunThrough(run, SyncEverything, kSincronizandoTudo);
     // Otherwise what was stored stays pending for the next synchronization.
 }
 
@@ -75,7 +67,7 @@ void SyncJanelaPrincipal(const TSyncStepRunner& run, bool servidorLocal)
     if (PontoVendaBC().IsBilheteria()) {
         bool synchronized = false;
         if (Reachable(run)) {
-            Run(run, SyncPontoVenda, QStringLiteral("Sincronizando ponto de venda..."));
+            RunThrough(run, SyncPontoVenda, QStringLiteral("Sincronizando ponto de venda..."));
             synchronized = true;
         }
         if (servidorLocal) {
@@ -83,7 +75,7 @@ void SyncJanelaPrincipal(const TSyncStepRunner& run, bool servidorLocal)
             synchronized = true;
         }
         if (Reachable(run)) {
-            Run(run, SyncEventos, QStringLiteral("Sincronizando eventos..."));
+            RunThrough(run, SyncEventos, QStringLiteral("Sincronizando eventos..."));
             synchronized = true;
         }
         if (synchronized)
@@ -94,7 +86,7 @@ void SyncJanelaPrincipal(const TSyncStepRunner& run, bool servidorLocal)
         const QString problem = TWebConfig::Problem();
         throw Exception(problem.isEmpty() ? QStringLiteral("Sem conexão de internet ou servidor web offline!") : problem);
     }
-    Run(run, SyncEverything, kSincronizandoTudo);
+    RunThrough(run, SyncEverything, kSincronizandoTudo);
 }
 
 } // namespace tavo

@@ -71,14 +71,8 @@ void SyncEverything()
 
 void SyncServidorLocal(const TSyncStepRunner& run)
 {
-    const auto step = [&run](void (*routine)(), const QString& text) {
-        if (run)
-            run(routine, text);
-        else
-            routine();
-    };
-    step(SyncVendas, QStringLiteral("Sincronizando vendas..."));
-    step(SyncReimpressoes, QStringLiteral("Sincronizando reimpressões..."));
+    RunThrough(run, SyncVendas, QStringLiteral("Sincronizando vendas..."));
+    RunThrough(run, SyncReimpressoes, QStringLiteral("Sincronizando reimpressões..."));
     RecordSynchronization();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/Tavo.Preloader.h"
+
 #include <QDateTime>
 #include <chrono>
 #include <condition_variable>
@@ -24,7 +26,7 @@ void SyncEverything();
 
 // Runs one step of a synchronization sequence: inside the caller's wait
 // window, or (when empty) directly.
-using TSyncStepRunner = std::function<void(const std::function<void()>& step, const QString& text)>;
+using TSyncStepRunner = PreloaderRunner;
 
 // What a box office delivers to its venue database, in this order: sales,
 // then reprints, each step through `run`. A box office keeps no cash book at

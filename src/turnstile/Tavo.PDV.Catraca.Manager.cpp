@@ -31,10 +31,7 @@ bool TPDVCatracaManager::Initialize()
 
     std::unique_ptr<TPDVCatracaSynchronizeThread> thread;
     auto connect = [&] { thread = std::make_unique<TPDVCatracaSynchronizeThread>(m_settings()); };
-    if (m_runner)
-        m_runner(connect, QStringLiteral("Conectando com a catraca..."));
-    else
-        connect();
+    RunThrough(m_runner, connect, QStringLiteral("Conectando com a catraca..."));
     if (!thread) // a runner that skipped the step: nothing is connected
         throw EPDVCatracaException(QStringLiteral("Não foi possível estabelecer uma comunicação com a catraca!"));
     thread->Start();

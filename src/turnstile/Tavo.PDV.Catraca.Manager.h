@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/Tavo.Preloader.h"
 #include "turnstile/Tavo.PDV.Catraca.h"
 #include "turnstile/Tavo.PDV.Catraca.Thread.h"
 
@@ -30,7 +31,7 @@ class TPDVCatracaManager final : public IPDVCatracaManager {
 public:
     using SettingsProvider = std::function<TPDVCatracaSettings()>;
     // Runs a foreground step while the wait window shows `text`.
-    using ForegroundRunner = std::function<void(const std::function<void()>& step, const QString& text)>;
+    using ForegroundRunner = PreloaderRunner;
 
     // `settings` is asked for the controller's address each time a thread is
     // created; the program's manager reads the terminal settings.
